@@ -1,0 +1,11 @@
+// The centred, fading message line over the view.
+#pragma once
+
+#include "tolve.h"
+
+extern const char* currentMessage;   // not copied: callers pass lasting text
+extern float messageTimeRemaining;   // drops by 0.016 per presented frame
+
+void messagepopup_show_message(const char* text);
+void messagepopup_clear(void);
+void messagepopup_render(void);

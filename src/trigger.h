@@ -1,0 +1,10 @@
+// Tile triggers: messages, alarms and events.
+#pragma once
+
+#include "tolve.h"
+
+void trigger_tile_entered(int32_t x, int32_t y);
+void trigger_activate(Trigger* trigger, int32_t x, int32_t y);
+void trigger_activate_message(Trigger* trigger);
+void trigger_activate_alert_enemies(int32_t x, int32_t y);
+void trigger_activate_event(Trigger* trigger, int32_t x, int32_t y);

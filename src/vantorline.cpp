@@ -1,0 +1,193 @@
+#include "vantorline.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "audio.h"
+#include "controls.h"
+#include "enemy.h"
+#include "gib.h"
+#include "messagePopup.h"
+#include "player.h"
+#include "raycaster.h"
+#include "sprite.h"
+#include "world.h"
+
+const VantorLevel vantor_levels[VANTOR_LEVEL_COUNT] = {
+    {"Assets/prison.png", "Assets/PRISON.MAP", "PRISON BREAK", 1},
+    {"Assets/dock.png", "Assets/DOCK.MAP", "DOCK DANGER", 2},
+    {"Assets/ship.png", "Assets/SHIP.MAP", "SHIP SHAPE", 3},
+};
+
+uint32_t* pixeldata = nullptr;
+RenderTexture2D vantor_renderTexture;
+Font vantor_font_ui;
+bool vantor_quit = false;
+
+int vantor_current_level_index = 0;
+const char* vantor_spritesheet_filepath = nullptr;
+const char* vantor_map_filepath = nullptr;
+bool vantor_game_in_progress = false;
+bool is_needing_next_map = false;
+
+static const char* const VANTOR_FONT_PATH = "Assets/YoungSerif-Regular.otf";
+
+// ---------------------------------------------------------------------------
+// Start-up
+// ---------------------------------------------------------------------------
+
+void vantorline_init(void) {
+    vantor_load_config();
+    // The buffer lives for the whole run; all zero before the first frame.
+    pixeldata = static_cast<uint32_t*>(calloc(SCREEN_WIDTH * SCREEN_HEIGHT, sizeof(uint32_t)));
+    if (pixeldata == nullptr) {
+        fputs("TOLVE: out of memory for the pixel buffer\n", stderr);
+        exit(1);
+    }
+    InitWindow(SCREEN_WIDTH * WINDOW_SCALE, SCREEN_HEIGHT * WINDOW_SCALE, "TOLVE");
+    SetTargetFPS(60);
+    SetExitKey(KEY_F4);
+    vantor_renderTexture = LoadRenderTexture(SCREEN_WIDTH, SCREEN_HEIGHT);
+    vantor_font_ui = LoadFont(VANTOR_FONT_PATH);
+    audio_init();
+    player_init();
+    enemy_init();
+    sprite_init();
+}
+
+// ---------------------------------------------------------------------------
+// Levels
+// ---------------------------------------------------------------------------
+
+void vantorline_load_level(int levelIndex) {
+    // Only 0..2 occur; keep a stray index from reading past the table.
+    const VantorLevel& level = vantor_levels[((levelIndex % VANTOR_LEVEL_COUNT) + VANTOR_LEVEL_COUNT) %
+                                             VANTOR_LEVEL_COUNT];
+    player_reset();
+    messagepopup_clear();
+    vantor_spritesheet_filepath = level.spritesheet;
+    vantor_map_filepath = level.map;
+    audio_play_music(level.music);
+    messagepopup_show_message(level.title);
+    world_init();
+    playerPosition = Vector2{8.0f, 8.0f};
+    player_teleport_to_spawn();
+    vantor_game_in_progress = true;
+    playerRotation = 0.0f;
+}
+
+static void vantorline_next_level(void) {
+    player_hand_count_at_start_of_map = player_current_hand_count;
+    vantor_current_level_index = (vantor_current_level_index + 1) % VANTOR_LEVEL_COUNT;
+    vantorline_load_level(vantor_current_level_index);
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+// ---------------------------------------------------------------------------
+
+void vantorline_tick(void) {
+    if (!vantor_game_in_progress) {
+        vantorline_load_level(vantor_current_level_index);
+    }
+    if (is_needing_next_map) {
+        vantorline_next_level();
+    }
+    is_needing_next_map = false;
+
+    controls_tick();
+    gib_tick_all();
+    enemy_tick_all();
+    player_move();
+    world_calculate_sprite_lighting();
+    raycaster_render(playerPosition.x, playerPosition.y, playerRotation);
+
+    if (playerScene == 1 && IsKeyPressed(KEY_SPACE)) {
+        // The reloaded level shows its first frame on the next tick.
+        vantorline_load_level(vantor_current_level_index);
+        return;
+    }
+    if (IsKeyReleased(KEY_ESCAPE)) {
+        vantor_quit = true;
+        controls_reset_mouse();
+    }
+    vantorline_draw_to_window();
+    audio_tick();
+}
+
+Color vantor_damage_tint(float damageFlash) {
+    // Truncate to 16 bits, then keep the low byte of the complement, so the
+    // tint is defined for any flash value (only 0..1 occur in play).
+    float scaled = damageFlash * 255.0f;
+    int16_t t = 0;
+    if (std::isfinite(scaled) && scaled > -32768.0f && scaled < 32768.0f) {
+        t = static_cast<int16_t>(scaled);
+    }
+    unsigned char c = static_cast<unsigned char>(~t & 0xFF);
+    return Color{255, c, c, 255};
+}
+
+void vantorline_draw_to_window(void) {
+    UpdateTexture(vantor_renderTexture.texture, pixeldata);
+    BeginTextureMode(vantor_renderTexture);
+    player_render_hands();
+    player_render_ui();
+    player_render_blackout();
+    messagepopup_render();
+    EndTextureMode();
+
+    Color tint = vantor_damage_tint(playerDamageFlash);
+    BeginDrawing();
+    DrawTexturePro(vantor_renderTexture.texture,
+                   Rectangle{0.0f, 0.0f, static_cast<float>(SCREEN_WIDTH), -static_cast<float>(SCREEN_HEIGHT)},
+                   Rectangle{0.0f, 0.0f, static_cast<float>(SCREEN_WIDTH * WINDOW_SCALE),
+                             static_cast<float>(SCREEN_HEIGHT * WINDOW_SCALE)},
+                   Vector2{0.0f, 0.0f}, 0.0f, tint);
+    EndDrawing();
+}
+
+// ---------------------------------------------------------------------------
+// Settings file: 13 key bindings, mouse sensitivity, two volumes (64 bytes)
+// ---------------------------------------------------------------------------
+
+static const char* const VANTOR_CONFIG_PATH = "config.cc";
+inline constexpr unsigned int VANTOR_CONFIG_SIZE = 64;
+
+static void vantor_config_defaults(void) {
+    controls_set_defaults();
+    audio_set_defaults();
+}
+
+// A NaN or infinity in the file would poison the view for the whole run;
+// such a value counts as missing.
+static float vantor_config_float(const unsigned char* data, int offset, float fallback) {
+    float value;
+    memcpy(&value, data + offset, sizeof(value));
+    return std::isfinite(value) ? value : fallback;
+}
+
+void vantor_load_config(void) {
+    if (!FileExists(VANTOR_CONFIG_PATH)) {
+        vantor_config_defaults();
+        return;
+    }
+    unsigned int size = 0;
+    unsigned char* data = LoadFileData(VANTOR_CONFIG_PATH, &size);
+    if (data == nullptr || size != VANTOR_CONFIG_SIZE) {
+        UnloadFileData(data);
+        vantor_config_defaults();
+        return;
+    }
+    memcpy(controls_button_mapping, data, sizeof(int32_t) * CONTROL_SLOTS);
+    controls_set_mouse_sensitivity(vantor_config_float(data, 52, 1.0f));
+    audio_set_sfx_volume(vantor_config_float(data, 60, 0.8f));
+    audio_set_music_volume(vantor_config_float(data, 56, 0.8f));
+    UnloadFileData(data);
+    controls_button_mapping[8] = KEY_ONE;
+    controls_button_mapping[9] = KEY_TWO;
+    if (controls_button_mapping[CONTROL_FORWARD] == 0) {
+        vantor_config_defaults();
+    }
+}
