@@ -1,0 +1,87 @@
+// The level cycle driven through the frame tick.
+#include <gtest/gtest.h>
+
+#include "messagePopup.h"
+#include "player.h"
+#include "test_support.h"
+#include "vantorline.h"
+
+namespace {
+
+class LevelCycle : public testing::Test {
+protected:
+    void SetUp() override {
+        test_init_game_once();
+        vantor_game_in_progress = false;
+        vantor_current_level_index = 0;
+        is_needing_next_map = false;
+        player_hand_count_at_start_of_map = 1;
+        testing::internal::CaptureStdout();
+        vantorline_tick();
+        testing::internal::GetCapturedStdout();
+    }
+
+    void tick_quietly() {
+        testing::internal::CaptureStdout();
+        vantorline_tick();
+        testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(LevelCycle, FirstTickStartsPrisonBreak) {
+    EXPECT_TRUE(vantor_game_in_progress);
+    EXPECT_EQ(vantor_current_level_index, 0);
+    EXPECT_STREQ(currentMessage, "PRISON BREAK");
+    EXPECT_STREQ(vantor_spritesheet_filepath, "Assets/prison.png");
+    EXPECT_STREQ(vantor_map_filepath, "Assets/PRISON.MAP");
+    EXPECT_FLOAT_EQ(playerRotation, 0.0f);
+}
+
+TEST_F(LevelCycle, NextMapAdvancesOneLevelPerFrameAndWraps) {
+    const char* titles[] = {"DOCK DANGER", "SHIP SHAPE", "PRISON BREAK"};
+    const char* maps[] = {"Assets/DOCK.MAP", "Assets/SHIP.MAP", "Assets/PRISON.MAP"};
+    for (int step = 0; step < 3; step++) {
+        // Two exits reached in one frame still ask for one level.
+        is_needing_next_map = true;
+        is_needing_next_map = true;
+        tick_quietly();
+        EXPECT_EQ(vantor_current_level_index, (step + 1) % 3);
+        EXPECT_STREQ(currentMessage, titles[step]);
+        EXPECT_STREQ(vantor_map_filepath, maps[step]);
+        EXPECT_FALSE(is_needing_next_map);
+        tick_quietly();
+        EXPECT_EQ(vantor_current_level_index, (step + 1) % 3);
+    }
+}
+
+TEST_F(LevelCycle, NextMapCarriesTheGunsAlong) {
+    vantor_current_level_index = 2;
+    player_current_hand_count = 8;
+    playerHands = 2;
+    is_needing_next_map = true;
+    tick_quietly();
+    EXPECT_EQ(vantor_current_level_index, 0);
+    EXPECT_EQ(player_hand_count_at_start_of_map, 8);
+    EXPECT_EQ(player_current_hand_count, 8);
+    EXPECT_EQ(playerHands, 1);  // a new level starts in pistol mode
+    EXPECT_EQ(playerHealth, 100);
+}
+
+TEST_F(LevelCycle, ReloadRestoresTheGunsHeldAtEntry) {
+    vantor_current_level_index = 0;
+    player_current_hand_count = 2;
+    is_needing_next_map = true;
+    tick_quietly();
+    ASSERT_EQ(vantor_current_level_index, 1);
+    player_current_hand_count = 4;
+    playerHealth = -3;
+    playerScene = 1;
+    vantorline_load_level(vantor_current_level_index);
+    EXPECT_EQ(vantor_current_level_index, 1);
+    EXPECT_EQ(player_current_hand_count, 2);
+    EXPECT_EQ(playerScene, 0);
+    EXPECT_EQ(playerHealth, 100);
+    EXPECT_STREQ(currentMessage, "DOCK DANGER");
+}
+
+} // namespace

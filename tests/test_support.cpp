@@ -1,0 +1,48 @@
+#include "test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "vantorline.h"
+
+void test_init_game_once(void) {
+    static bool started = false;
+    if (started) {
+        return;
+    }
+    started = true;
+    vantorline_init();
+    SetTargetFPS(0);
+}
+
+std::string test_scratch_path(const std::string& name) {
+    static std::string folder;
+    if (folder.empty()) {
+        folder = "/tmp/tolve-tests-" + std::to_string(getpid());
+        mkdir(folder.c_str(), 0700);
+    }
+    return folder + "/" + name;
+}
+
+std::string test_write_file(const std::string& name, const void* data, size_t size) {
+    std::string path = test_scratch_path(name);
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return path;
+    }
+    if (size > 0) {
+        fwrite(data, 1, size, file);
+    }
+    fclose(file);
+    return path;
+}
+
+std::string test_write_map(const World& map, const std::string& name, size_t size) {
+    std::vector<unsigned char> bytes(size, 0);
+    memcpy(bytes.data(), &map, size < WORLD_FILE_SIZE ? size : WORLD_FILE_SIZE);
+    return test_write_file(name, bytes.data(), bytes.size());
+}

@@ -1,0 +1,23 @@
+// Helpers shared by the tests: one headless game start per process, scratch
+// files, and a small map builder.
+#pragma once
+
+#include <string>
+
+#include "tolve.h"
+
+// Starts the game once for this test process (headless window, render
+// target, font, audio, player, enemies, sprites) with frame pacing off.
+// Later calls do nothing.
+void test_init_game_once(void);
+
+// A path in a per-process scratch folder under /tmp; the folder is created
+// on first use.
+std::string test_scratch_path(const std::string& name);
+
+// Writes `size` bytes of `world` (or all of it when size is larger than the
+// record, padding with zeros) to a scratch file and returns its path.
+std::string test_write_map(const World& map, const std::string& name, size_t size = WORLD_FILE_SIZE);
+
+// Writes arbitrary bytes to a scratch file and returns its path.
+std::string test_write_file(const std::string& name, const void* data, size_t size);
