@@ -1,0 +1,130 @@
+#include "writers.h"
+
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+static void fail(const std::string& what) { throw std::runtime_error(what); }
+
+void make_dirs(const std::string& path) { std::filesystem::create_directories(path); }
+
+void write_png(const std::string& path, const Canvas& c) {
+    std::vector<unsigned char> bytes((size_t)c.w * c.h * 4);
+    for (size_t i = 0; i < c.px.size(); i++) {
+        const Rgba& p = c.px[i];
+        bytes[i * 4 + 0] = p.r;
+        bytes[i * 4 + 1] = p.g;
+        bytes[i * 4 + 2] = p.b;
+        bytes[i * 4 + 3] = p.a;
+    }
+    if (!stbi_write_png(path.c_str(), c.w, c.h, 4, bytes.data(), c.w * 4)) fail("cannot write " + path);
+}
+
+static void put16(std::vector<unsigned char>& b, unsigned v) {
+    b.push_back((unsigned char)(v & 0xFF));
+    b.push_back((unsigned char)((v >> 8) & 0xFF));
+}
+static void put32(std::vector<unsigned char>& b, unsigned v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+
+void write_wav(const std::string& path, const std::vector<float>& samples, int rate) {
+    std::vector<unsigned char> b;
+    const unsigned data = (unsigned)samples.size() * 2;
+    b.insert(b.end(), {'R', 'I', 'F', 'F'});
+    put32(b, 36 + data);
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32(b, 16);
+    put16(b, 1);  // PCM
+    put16(b, 1);  // mono
+    put32(b, (unsigned)rate);
+    put32(b, (unsigned)rate * 2);
+    put16(b, 2);
+    put16(b, 16);
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    put32(b, data);
+    for (float s : samples) {
+        long v = std::lround(std::fmax(-1.f, std::fmin(1.f, s)) * 32767.f);
+        put16(b, (unsigned)(v & 0xFFFF));
+    }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(b.data(), 1, b.size(), f) != b.size()) fail("cannot write " + path);
+    std::fclose(f);
+}
+
+void write_ogg(const std::string& path, const std::vector<float>& stereo, int rate, int serial, float quality) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) fail("cannot write " + path);
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, 2, rate, quality)) fail("vorbis setup failed");
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_comment_add_tag(&vc, "ENCODER", "tolve assetgen");
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, serial);
+    ogg_packet hdr, hdr_comm, hdr_code;
+    vorbis_analysis_headerout(&vd, &vc, &hdr, &hdr_comm, &hdr_code);
+    ogg_stream_packetin(&os, &hdr);
+    ogg_stream_packetin(&os, &hdr_comm);
+    ogg_stream_packetin(&os, &hdr_code);
+    ogg_page og;
+    while (ogg_stream_flush(&os, &og)) {
+        std::fwrite(og.header, 1, (size_t)og.header_len, f);
+        std::fwrite(og.body, 1, (size_t)og.body_len, f);
+    }
+    const size_t frames = stereo.size() / 2, chunk = 1024;
+    size_t pos = 0;
+    bool eos = false;
+    while (!eos) {
+        size_t n = std::min(chunk, frames - pos);
+        if (n == 0) {
+            vorbis_analysis_wrote(&vd, 0);
+        } else {
+            float** buf = vorbis_analysis_buffer(&vd, (int)n);
+            for (size_t i = 0; i < n; i++) {
+                buf[0][i] = stereo[(pos + i) * 2];
+                buf[1][i] = stereo[(pos + i) * 2 + 1];
+            }
+            vorbis_analysis_wrote(&vd, (int)n);
+            pos += n;
+        }
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                ogg_stream_packetin(&os, &op);
+                while (ogg_stream_pageout(&os, &og)) {
+                    std::fwrite(og.header, 1, (size_t)og.header_len, f);
+                    std::fwrite(og.body, 1, (size_t)og.body_len, f);
+                    if (ogg_page_eos(&og)) eos = true;
+                }
+            }
+        }
+    }
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    std::fclose(f);
+}
+
+void copy_file(const std::string& from, const std::string& to) {
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
