@@ -1,0 +1,198 @@
+// Software drawing: textures are CPU pictures, and every draw call is a
+// nearest-neighbour blit with tint and "source over" alpha blending into the
+// current target (the window frame, or a render texture in texture mode).
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/internal.h"
+
+namespace {
+
+// Slot i holds texture id i + 1; textures live for the whole run.
+std::vector<PlatformSurface> draw_textures;
+PlatformSurface* draw_target = nullptr; // nullptr = the window frame
+
+PlatformSurface* draw_current_target(void) {
+    return draw_target != nullptr ? draw_target : platform_window_frame();
+}
+
+inline unsigned char mul255(int a, int b) {
+    return static_cast<unsigned char>((a * b + 127) / 255);
+}
+
+// Source over: colour = src * a + dst * (1 - a); alpha likewise.
+inline void blend_pixel(Color* dst, Color src) {
+    if (src.a == 255) {
+        *dst = src;
+        return;
+    }
+    if (src.a == 0) return;
+    int a = src.a, ia = 255 - a;
+    dst->r = static_cast<unsigned char>((src.r * a + dst->r * ia + 127) / 255);
+    dst->g = static_cast<unsigned char>((src.g * a + dst->g * ia + 127) / 255);
+    dst->b = static_cast<unsigned char>((src.b * a + dst->b * ia + 127) / 255);
+    dst->a = static_cast<unsigned char>(a + (dst->a * ia + 127) / 255);
+}
+
+inline Color tinted(Color c, Color tint) {
+    return Color{mul255(c.r, tint.r), mul255(c.g, tint.g), mul255(c.b, tint.b), mul255(c.a, tint.a)};
+}
+
+inline Color* surface_row(PlatformSurface* s, int y) {
+    int row = s->bottom_up ? s->height - 1 - y : y;
+    return s->pixels + static_cast<size_t>(row) * s->width;
+}
+
+// Clamp a float to an int range that keeps all later arithmetic safe.
+inline int clamp_int(double v, int lo, int hi) {
+    if (!(v >= lo)) return lo; // NaN lands here too
+    if (v > hi) return hi;
+    return static_cast<int>(v);
+}
+
+} // namespace
+
+unsigned int platform_texture_create(int width, int height, bool bottom_up) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return 0;
+    Color* pixels = static_cast<Color*>(calloc(static_cast<size_t>(width) * height, sizeof(Color)));
+    if (pixels == nullptr) return 0;
+    draw_textures.push_back(PlatformSurface{pixels, width, height, bottom_up});
+    return static_cast<unsigned int>(draw_textures.size());
+}
+
+unsigned int platform_texture_from_pixels(const void* rgba, int width, int height) {
+    unsigned int id = platform_texture_create(width, height, false);
+    if (id != 0) {
+        memcpy(draw_textures[id - 1].pixels, rgba, static_cast<size_t>(width) * height * sizeof(Color));
+    }
+    return id;
+}
+
+PlatformSurface* platform_texture_surface(unsigned int id) {
+    if (id == 0 || id > draw_textures.size()) return nullptr;
+    return &draw_textures[id - 1];
+}
+
+void platform_draw_set_target(PlatformSurface* target) {
+    draw_target = target;
+}
+
+RenderTexture2D LoadRenderTexture(int width, int height) {
+    unsigned int id = platform_texture_create(width, height, true);
+    if (id == 0) return RenderTexture2D{0, Texture2D{0, 0, 0, 0, 0}, Texture2D{0, 0, 0, 0, 0}};
+    Texture2D tex{id, width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+    return RenderTexture2D{id, tex, Texture2D{0, width, height, 1, 0}};
+}
+
+void UpdateTexture(Texture2D texture, const void* pixels) {
+    PlatformSurface* s = platform_texture_surface(texture.id);
+    if (s == nullptr || pixels == nullptr) return;
+    memcpy(s->pixels, pixels, static_cast<size_t>(s->width) * s->height * sizeof(Color));
+}
+
+void BeginTextureMode(RenderTexture2D target) {
+    platform_draw_set_target(platform_texture_surface(target.texture.id));
+}
+
+void EndTextureMode(void) {
+    platform_draw_set_target(nullptr);
+}
+
+Texture2D LoadTexture(const char* fileName) {
+    Image image = LoadImage(fileName);
+    Texture2D tex{0, 0, 0, 0, 0};
+    if (image.data != nullptr) {
+        tex.id = platform_texture_from_pixels(image.data, image.width, image.height);
+        if (tex.id != 0) {
+            tex.width = image.width;
+            tex.height = image.height;
+            tex.mipmaps = 1;
+            tex.format = PIXELFORMAT_UNCOMPRESSED_R8G8B8A8;
+        }
+    }
+    UnloadImage(image);
+    return tex;
+}
+
+// The blit. A destination pixel (px, py) is covered when its centre falls
+// inside the rotated destination rectangle; it then shows the source texel
+// under that centre. Source rows index texture memory directly.
+void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin,
+                    float rotation, Color tint) {
+    PlatformSurface* src = platform_texture_surface(texture.id);
+    PlatformSurface* dst = draw_current_target();
+    if (src == nullptr || dst == nullptr || tint.a == 0) return;
+    if (!(dest.width > 0.0f) || !(dest.height > 0.0f)) return;
+    bool flip_x = source.width < 0.0f, flip_y = source.height < 0.0f;
+    double sw = std::fabs(static_cast<double>(source.width));
+    double sh = std::fabs(static_cast<double>(source.height));
+    if (!(sw > 0.0) || !(sh > 0.0) || !std::isfinite(sw) || !std::isfinite(sh)) return;
+
+    double rad = static_cast<double>(rotation) * 3.14159265358979323846 / 180.0;
+    double c = std::cos(rad), s = std::sin(rad);
+    if (!std::isfinite(c)) return;
+    // Snap the right angles the game uses so 90/180/270 are exact.
+    if (std::fabs(c) < 1e-9) c = 0.0;
+    if (std::fabs(s) < 1e-9) s = 0.0;
+    double dx = dest.x, dy = dest.y, ox = origin.x, oy = origin.y;
+    double dw = dest.width, dh = dest.height;
+
+    // Bounding box of the rotated rectangle on the target.
+    double minx = 1e300, miny = 1e300, maxx = -1e300, maxy = -1e300;
+    const double cx[4] = {-ox, dw - ox, dw - ox, -ox};
+    const double cy[4] = {-oy, -oy, dh - oy, dh - oy};
+    for (int i = 0; i < 4; i++) {
+        double x = dx + cx[i] * c - cy[i] * s;
+        double y = dy + cx[i] * s + cy[i] * c;
+        minx = std::fmin(minx, x);
+        maxx = std::fmax(maxx, x);
+        miny = std::fmin(miny, y);
+        maxy = std::fmax(maxy, y);
+    }
+    int x0 = clamp_int(std::floor(minx), 0, dst->width), x1 = clamp_int(std::ceil(maxx), 0, dst->width);
+    int y0 = clamp_int(std::floor(miny), 0, dst->height), y1 = clamp_int(std::ceil(maxy), 0, dst->height);
+    bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+
+    for (int py = y0; py < y1; py++) {
+        Color* row = surface_row(dst, py);
+        double ry = py + 0.5 - dy;
+        for (int px = x0; px < x1; px++) {
+            double rx = px + 0.5 - dx;
+            // Undo the rotation, then the origin: position inside the rectangle.
+            double lx = rx * c + ry * s + ox;
+            double ly = -rx * s + ry * c + oy;
+            if (lx < 0.0 || ly < 0.0 || lx >= dw || ly >= dh) continue;
+            double u = lx / dw, v = ly / dh;
+            if (flip_x) u = 1.0 - u;
+            if (flip_y) v = 1.0 - v;
+            int tx = static_cast<int>(std::floor(source.x + u * sw));
+            int ty = static_cast<int>(std::floor(source.y + v * sh));
+            if (flip_x && u * sw == sw) tx--; // the right edge belongs to the last texel
+            if (flip_y && v * sh == sh) ty--;
+            if (tx < 0 || ty < 0 || tx >= src->width || ty >= src->height) continue;
+            Color texel = src->pixels[static_cast<size_t>(ty) * src->width + tx];
+            blend_pixel(&row[px], plain ? texel : tinted(texel, tint));
+        }
+    }
+}
+
+void DrawTextureRec(Texture2D texture, Rectangle source, Vector2 position, Color tint) {
+    Rectangle dest{position.x, position.y, std::fabs(source.width), std::fabs(source.height)};
+    DrawTexturePro(texture, source, dest, Vector2{0.0f, 0.0f}, 0.0f, tint);
+}
+
+void DrawRectangle(int posX, int posY, int width, int height, Color color) {
+    PlatformSurface* dst = draw_current_target();
+    if (dst == nullptr || width <= 0 || height <= 0) return;
+    long long x0 = posX, y0 = posY, x1 = x0 + width, y1 = y0 + height;
+    if (x0 < 0) x0 = 0;
+    if (y0 < 0) y0 = 0;
+    if (x1 > dst->width) x1 = dst->width;
+    if (y1 > dst->height) y1 = dst->height;
+    for (long long y = y0; y < y1; y++) {
+        Color* row = surface_row(dst, static_cast<int>(y));
+        for (long long x = x0; x < x1; x++) blend_pixel(&row[x], color);
+    }
+}

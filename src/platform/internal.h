@@ -1,0 +1,40 @@
+// Shared state of the platform units. Private to src/platform/.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// A CPU picture: width * height colour words in memory order. A render
+// target's memory rows run bottom-up (`bottom_up`), so drawing at target row
+// y writes memory row height - 1 - y.
+struct PlatformSurface {
+    Color* pixels;
+    int width;
+    int height;
+    bool bottom_up;
+};
+
+inline constexpr int PLATFORM_WINDOW_SIZE_MAX = 4096;
+
+// --- textures (draw.cpp) ---------------------------------------------------
+// Creates a texture of w x h (all BLANK); returns its id or 0.
+unsigned int platform_texture_create(int width, int height, bool bottom_up);
+// Creates a texture holding a copy of `rgba` (width * height words, top row first).
+unsigned int platform_texture_from_pixels(const void* rgba, int width, int height);
+PlatformSurface* platform_texture_surface(unsigned int id);
+// Points later drawing at the window frame (nullptr) or a texture.
+void platform_draw_set_target(PlatformSurface* target);
+
+// --- window (window.cpp) ---------------------------------------------------
+PlatformSurface* platform_window_frame(void);
+
+// --- input (input.cpp) -----------------------------------------------------
+// Moves the input state on by one poll: pending events become the new state.
+void platform_input_poll(void);
+// Called once the window exists; opens game controllers already plugged in.
+void platform_input_init(void);
+
+// --- files (files.cpp) -----------------------------------------------------
+// One warning line on standard error for a file that could not be loaded.
+void platform_warn_missing(const char* what, const char* fileName);

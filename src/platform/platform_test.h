@@ -1,0 +1,37 @@
+// Hooks for the tests: inject input, advance input without presenting, and
+// read back pictures and audio voices. The game never calls these.
+#pragma once
+
+#include "platform/platform.h"
+
+// --- input: each injected change takes effect at the next poll (EndDrawing
+// or PlatformPollInput), in the order injected, like a real device event.
+void platform_test_key(int key, bool down);
+void platform_test_mouse_button(int button, bool down);
+// Pointer motion by (dx, dy) pixels (moves the virtual pointer while captured).
+void platform_test_mouse_move(int dx, int dy);
+// Pretends a game controller is (or is no longer) plugged in with its left
+// stick at leftX (-1..1). Overrides any real controller until called again.
+void platform_test_gamepad(bool connected, float leftX);
+// Forgets all held keys and buttons, queued events and the fake gamepad.
+void platform_test_reset_input(void);
+// Moves input on by one poll without presenting a frame.
+void PlatformPollInput(void);
+
+// --- pictures
+// The last presented window frame (rows from the top, alpha forced to 255);
+// nullptr before the window exists.
+const Color* platform_test_presented_frame(int* width, int* height);
+// Frames presented since start-up.
+unsigned long platform_test_presented_count(void);
+// A texture's colour words in memory order (a render texture's rows are
+// bottom-up); nullptr for no texture.
+const Color* platform_test_texture_pixels(Texture2D texture, int* width, int* height);
+
+// --- audio
+inline constexpr int PLATFORM_VOICES = 16;
+bool platform_test_audio_open(void);
+// The Sound id voice `voice` (0..15) is playing, or 0 when it is idle.
+unsigned int platform_test_voice_sound(int voice);
+// The id of the Music playing, or 0.
+unsigned int platform_test_music_playing(void);

@@ -1,0 +1,418 @@
+// The platform layer: input edges, the virtual pointer, images, software
+// blits, text measuring, missing files and the voice rule for effects.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform_test.h"
+#include "test_support.h"
+
+// stb's writer leaves struct fields to zero-initialisation, which -Wextra
+// reports inside the library; our own code stays under the full warnings.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include "stb_image_write.h"
+#pragma clang diagnostic pop
+
+namespace {
+
+class Platform : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_init_game_once();
+        platform_test_reset_input();
+    }
+    void TearDown() override { platform_test_reset_input(); }
+};
+
+constexpr Color RED = {255, 0, 0, 255};
+constexpr Color GREEN = {0, 255, 0, 255};
+constexpr Color BLUE = {0, 0, 255, 255};
+constexpr Color GREY = {128, 128, 128, 255};
+
+bool same(Color a, Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// A render texture's pixel at drawing position (x, y): rows are bottom-up.
+Color target_at(RenderTexture2D t, int x, int y) {
+    int w = 0, h = 0;
+    const Color* px = platform_test_texture_pixels(t.texture, &w, &h);
+    return px[(h - 1 - y) * w + x];
+}
+
+void fill(RenderTexture2D t, Color c) {
+    std::vector<Color> px(static_cast<size_t>(t.texture.width) * t.texture.height, c);
+    UpdateTexture(t.texture, px.data());
+}
+
+// A 2 x 2 source whose memory rows read  RED GREEN / BLUE GREY.
+Texture2D quad_source() {
+    static RenderTexture2D src = LoadRenderTexture(2, 2);
+    const Color px[4] = {RED, GREEN, BLUE, GREY};
+    UpdateTexture(src.texture, px);
+    return src.texture;
+}
+
+int stderr_lines(const std::string& s) {
+    int n = 0;
+    for (char c : s) n += c == '\n';
+    return n;
+}
+
+const char* test_font_path() {
+    return FileExists("Assets/YoungSerif-Regular.otf") ? "Assets/YoungSerif-Regular.otf"
+                                                         : "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf";
+}
+
+} // namespace
+
+TEST_F(Platform, KeyEdgesCompareTheLastTwoPolls) {
+    platform_test_key(KEY_W, true);
+    EXPECT_FALSE(IsKeyDown(KEY_W)) << "injected input waits for the next poll";
+    PlatformPollInput();
+    EXPECT_TRUE(IsKeyDown(KEY_W));
+    EXPECT_TRUE(IsKeyPressed(KEY_W));
+    EXPECT_FALSE(IsKeyReleased(KEY_W));
+    PlatformPollInput();
+    EXPECT_TRUE(IsKeyDown(KEY_W));
+    EXPECT_FALSE(IsKeyPressed(KEY_W));
+    platform_test_key(KEY_W, false);
+    PlatformPollInput();
+    EXPECT_FALSE(IsKeyDown(KEY_W));
+    EXPECT_TRUE(IsKeyReleased(KEY_W));
+    PlatformPollInput();
+    EXPECT_FALSE(IsKeyReleased(KEY_W));
+}
+
+TEST_F(Platform, TapBetweenTwoPollsIsSeenDownThenReleased) {
+    platform_test_key(KEY_ESCAPE, true);
+    platform_test_key(KEY_ESCAPE, false);
+    PlatformPollInput();
+    EXPECT_TRUE(IsKeyPressed(KEY_ESCAPE));
+    PlatformPollInput();
+    EXPECT_TRUE(IsKeyReleased(KEY_ESCAPE));
+    EXPECT_FALSE(IsKeyDown(KEY_ESCAPE));
+}
+
+TEST_F(Platform, KeyCodesOutsideTheTableAreNeverDown) {
+    const int codes[] = {-1, 0, PLATFORM_KEY_COUNT, 100000, INT_MIN, INT_MAX};
+    for (int code : codes) platform_test_key(code, true);
+    PlatformPollInput();
+    for (int code : codes) {
+        EXPECT_FALSE(IsKeyDown(code)) << code;
+        EXPECT_FALSE(IsKeyPressed(code)) << code;
+        EXPECT_FALSE(IsKeyReleased(code)) << code;
+    }
+    EXPECT_FALSE(IsMouseButtonDown(-1));
+    EXPECT_FALSE(IsMouseButtonPressed(3));
+}
+
+TEST_F(Platform, MouseButtonPressedOnlyOnTheFirstPoll) {
+    platform_test_mouse_button(MOUSE_LEFT_BUTTON, true);
+    PlatformPollInput();
+    EXPECT_TRUE(IsMouseButtonPressed(MOUSE_LEFT_BUTTON));
+    EXPECT_FALSE(IsMouseButtonDown(MOUSE_RIGHT_BUTTON));
+    PlatformPollInput();
+    EXPECT_TRUE(IsMouseButtonDown(MOUSE_LEFT_BUTTON));
+    EXPECT_FALSE(IsMouseButtonPressed(MOUSE_LEFT_BUTTON));
+}
+
+TEST_F(Platform, CapturedPointerMovesPastTheWindowEdge) {
+    EXPECT_FALSE(IsCursorHidden());
+    DisableCursor();
+    EXPECT_TRUE(IsCursorHidden());
+    SetMousePosition(640, 480);
+    EXPECT_EQ(GetMouseX(), 640);
+    platform_test_mouse_move(40, 3);
+    EXPECT_EQ(GetMouseX(), 640) << "motion counts from the next poll";
+    PlatformPollInput();
+    EXPECT_EQ(GetMouseX(), 680);
+    platform_test_mouse_move(1000, 0);
+    platform_test_mouse_move(1000, 0);
+    PlatformPollInput();
+    EXPECT_EQ(GetMouseX(), 2680);
+    SetMousePosition(640, 480);
+    platform_test_mouse_move(-2000, 0);
+    PlatformPollInput();
+    EXPECT_EQ(GetMouseX(), -1360);
+    EnableCursor();
+    EXPECT_FALSE(IsCursorHidden());
+}
+
+TEST_F(Platform, GamepadLeftStick) {
+    platform_test_gamepad(true, -0.5f);
+    EXPECT_TRUE(IsGamepadAvailable(0));
+    EXPECT_FALSE(IsGamepadAvailable(1));
+    EXPECT_FLOAT_EQ(GetGamepadAxisMovement(0, GAMEPAD_AXIS_LEFT_X), -0.5f);
+    EXPECT_FLOAT_EQ(GetGamepadAxisMovement(0, 7), 0.0f);
+    platform_test_gamepad(false, 0.9f);
+    EXPECT_FALSE(IsGamepadAvailable(0));
+    EXPECT_FLOAT_EQ(GetGamepadAxisMovement(0, GAMEPAD_AXIS_LEFT_X), 0.0f);
+}
+
+TEST_F(Platform, ImageFromImageClipsToTheSource) {
+    // 4 x 3 picture; pixel (x, y) has r = x, g = y.
+    Color px[12];
+    for (int y = 0; y < 3; y++)
+        for (int x = 0; x < 4; x++) px[y * 4 + x] = Color{(unsigned char)x, (unsigned char)y, 0, 255};
+    Image src{px, 4, 3, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+    struct Case {
+        Rectangle rec;
+        int w, h, first_x, first_y;
+    } cases[] = {
+        {{1, 1, 2, 2}, 2, 2, 1, 1},    // inside
+        {{2, 1, 5, 5}, 2, 2, 2, 1},    // past the right and bottom edges
+        {{-1, -2, 3, 4}, 2, 2, 0, 0},  // before the left and top edges
+        {{4, 0, 2, 2}, 0, 0, 0, 0},    // wholly outside
+        {{0, 0, 0, 3}, 0, 0, 0, 0},    // empty
+    };
+    for (const Case& c : cases) {
+        Image part = ImageFromImage(src, c.rec);
+        EXPECT_EQ(part.width, c.w);
+        EXPECT_EQ(part.height, c.h);
+        if (c.w > 0) {
+            Color* colors = LoadImageColors(part);
+            ASSERT_NE(colors, nullptr);
+            EXPECT_EQ(colors[0].r, c.first_x);
+            EXPECT_EQ(colors[0].g, c.first_y);
+            EXPECT_EQ(colors[c.w * c.h - 1].r, c.first_x + c.w - 1);
+            UnloadImageColors(colors);
+        } else {
+            EXPECT_EQ(part.data, nullptr);
+            EXPECT_EQ(LoadImageColors(part), nullptr);
+        }
+        UnloadImage(part);
+    }
+}
+
+TEST_F(Platform, LoadTextureReadsPngRowsFromTheTop) {
+    const unsigned char rgba[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 128};
+    std::string path = test_scratch_path("tiny.png");
+    ASSERT_NE(stbi_write_png(path.c_str(), 2, 2, 4, rgba, 8), 0);
+    Image image = LoadImage(path.c_str());
+    ASSERT_EQ(image.width, 2);
+    EXPECT_EQ(static_cast<Color*>(image.data)[3].a, 128);
+    UnloadImage(image);
+    Texture2D tex = LoadTexture(path.c_str());
+    ASSERT_NE(tex.id, 0u);
+    RenderTexture2D target = LoadRenderTexture(2, 2);
+    fill(target, BLACK);
+    BeginTextureMode(target);
+    DrawTextureRec(tex, Rectangle{0, 0, 2, 2}, Vector2{0, 0}, WHITE);
+    EndTextureMode();
+    EXPECT_TRUE(same(target_at(target, 0, 0), RED));
+    EXPECT_TRUE(same(target_at(target, 0, 1), BLUE));
+}
+
+TEST_F(Platform, DrawTextureProMirrorsRotatesAndScales) {
+    Texture2D src = quad_source();
+    RenderTexture2D target = LoadRenderTexture(8, 8);
+    struct Case {
+        const char* what;
+        Rectangle source, dest;
+        Vector2 origin;
+        float rotation;
+        int x, y;         // a target pixel
+        Color expected;
+    } cases[] = {
+        {"scaled x2, top left", {0, 0, 2, 2}, {0, 0, 4, 4}, {0, 0}, 0, 1, 1, RED},
+        {"scaled x2, bottom right", {0, 0, 2, 2}, {0, 0, 4, 4}, {0, 0}, 0, 3, 3, GREY},
+        {"mirrored left to right", {0, 0, -2, 2}, {0, 0, 4, 4}, {0, 0}, 0, 0, 0, GREEN},
+        {"mirrored top to bottom", {0, 0, 2, -2}, {0, 0, 4, 4}, {0, 0}, 0, 0, 0, BLUE},
+        {"sub-rectangle", {1, 1, 1, 1}, {2, 2, 3, 3}, {0, 0}, 0, 4, 4, GREY},
+        // Clockwise a quarter turn about the destination point (4, 0).
+        {"90 degrees, top left", {0, 0, 2, 2}, {4, 0, 4, 4}, {0, 0}, 90, 0, 0, BLUE},
+        {"90 degrees, top right", {0, 0, 2, 2}, {4, 0, 4, 4}, {0, 0}, 90, 3, 0, RED},
+        {"90 degrees, bottom right", {0, 0, 2, 2}, {4, 0, 4, 4}, {0, 0}, 90, 3, 3, GREEN},
+        // Half a turn about the centre of the picture.
+        {"180 degrees about the centre", {0, 0, 2, 2}, {4, 4, 4, 4}, {2, 2}, 180, 2, 2, GREY},
+        {"180 degrees, other corner", {0, 0, 2, 2}, {4, 4, 4, 4}, {2, 2}, 180, 5, 5, RED},
+        {"origin shifts the picture", {0, 0, 2, 2}, {4, 4, 4, 4}, {2, 2}, 0, 2, 2, RED},
+    };
+    for (const Case& c : cases) {
+        fill(target, BLACK);
+        BeginTextureMode(target);
+        DrawTexturePro(src, c.source, c.dest, c.origin, c.rotation, WHITE);
+        EndTextureMode();
+        Color got = target_at(target, c.x, c.y);
+        EXPECT_TRUE(same(got, c.expected)) << c.what << ": got " << int(got.r) << "," << int(got.g) << ","
+                                           << int(got.b);
+    }
+    // Nothing outside the destination is touched.
+    fill(target, BLACK);
+    BeginTextureMode(target);
+    DrawTexturePro(src, Rectangle{0, 0, 2, 2}, Rectangle{2, 2, 2, 2}, Vector2{0, 0}, 0, WHITE);
+    EndTextureMode();
+    EXPECT_TRUE(same(target_at(target, 1, 2), BLACK));
+    EXPECT_TRUE(same(target_at(target, 4, 3), BLACK));
+    EXPECT_TRUE(same(target_at(target, 2, 2), RED));
+}
+
+TEST_F(Platform, TintMultipliesColourAndAlphaThenBlends) {
+    RenderTexture2D white = LoadRenderTexture(1, 1);
+    fill(white, WHITE);
+    RenderTexture2D target = LoadRenderTexture(2, 1);
+    fill(target, BLACK);
+    BeginTextureMode(target);
+    DrawTexturePro(white.texture, Rectangle{0, 0, 1, 1}, Rectangle{0, 0, 1, 1}, Vector2{0, 0}, 0,
+                   Color{255, 128, 0, 255});
+    DrawTexturePro(white.texture, Rectangle{0, 0, 1, 1}, Rectangle{1, 0, 1, 1}, Vector2{0, 0}, 0,
+                   Color{255, 255, 255, 128});
+    EndTextureMode();
+    Color opaque = target_at(target, 0, 0), half = target_at(target, 1, 0);
+    EXPECT_TRUE(same(opaque, Color{255, 128, 0, 255}));
+    EXPECT_NEAR(half.r, 128, 1);
+    EXPECT_NEAR(half.g, 128, 1);
+    EXPECT_EQ(half.a, 255);
+}
+
+TEST_F(Platform, DrawRectangleIsClippedToTheTarget) {
+    RenderTexture2D target = LoadRenderTexture(4, 4);
+    fill(target, WHITE);
+    BeginTextureMode(target);
+    DrawRectangle(-2, -2, 4, 4, BLACK);
+    DrawRectangle(3, 3, INT_MAX, INT_MAX, RED);
+    EndTextureMode();
+    EXPECT_TRUE(same(target_at(target, 1, 1), BLACK));
+    EXPECT_TRUE(same(target_at(target, 2, 1), WHITE));
+    EXPECT_TRUE(same(target_at(target, 3, 3), RED));
+    EXPECT_TRUE(same(target_at(target, 2, 3), WHITE));
+}
+
+TEST_F(Platform, TextMeasuresWidestLineAndLineCount) {
+    Font font = LoadFont(test_font_path());
+    ASSERT_NE(font.id, 0u);
+    EXPECT_EQ(font.baseSize, 32);
+    Vector2 ab = MeasureTextEx(font, "AB", 16, 1);
+    Vector2 a = MeasureTextEx(font, "A", 16, 1);
+    EXPECT_GT(a.x, 0.0f);
+    EXPECT_FLOAT_EQ(a.y, 16.0f);
+    EXPECT_GT(ab.x, a.x + 1.0f) << "spacing goes between letters";
+    Vector2 two = MeasureTextEx(font, "A\nAB", 16, 1);
+    EXPECT_FLOAT_EQ(two.x, ab.x);
+    EXPECT_FLOAT_EQ(two.y, 16.0f + 24.0f);
+    Vector2 big = MeasureTextEx(font, "AB", 32, 0), small = MeasureTextEx(font, "AB", 16, 0);
+    EXPECT_FLOAT_EQ(big.x, 2.0f * small.x);
+    Vector2 none = MeasureTextEx(font, "", 16, 1);
+    EXPECT_EQ(none.x, 0.0f);
+}
+
+TEST_F(Platform, NewlineStartsTheNextLineAtTheLeftEdge) {
+    Font font = LoadFont(test_font_path());
+    ASSERT_NE(font.id, 0u);
+    RenderTexture2D one = LoadRenderTexture(80, 60), two = LoadRenderTexture(80, 60);
+    fill(one, BLACK);
+    fill(two, BLACK);
+    BeginTextureMode(one);
+    DrawTextEx(font, "H", Vector2{10, 10 + 24}, 16, 1, WHITE);
+    EndTextureMode();
+    BeginTextureMode(two);
+    DrawTextEx(font, "W\nH", Vector2{10, 10}, 16, 1, WHITE);
+    EndTextureMode();
+    int lit = 0;
+    for (int y = 34; y < 60; y++) {
+        for (int x = 0; x < 80; x++) {
+            ASSERT_TRUE(same(target_at(one, x, y), target_at(two, x, y))) << x << "," << y;
+            lit += target_at(one, x, y).r > 128;
+        }
+    }
+    EXPECT_GT(lit, 10) << "the letter was drawn";
+}
+
+TEST_F(Platform, MissingFilesGiveEmptyResultsAndOneWarningEach) {
+    const char* missing = "Assets/no-such-file.bin";
+    EXPECT_FALSE(FileExists(missing));
+    EXPECT_FALSE(FileExists("Assets"));
+    struct Probe {
+        const char* what;
+        bool (*empty)(const char*);
+    } probes[] = {
+        {"LoadFileData", [](const char* f) {
+             unsigned int n = 99;
+             unsigned char* d = LoadFileData(f, &n);
+             return d == nullptr && n == 0;
+         }},
+        {"LoadImage", [](const char* f) { return LoadImage(f).data == nullptr; }},
+        {"LoadTexture", [](const char* f) { return LoadTexture(f).id == 0; }},
+        {"LoadFont", [](const char* f) {
+             Font font = LoadFont(f);
+             Vector2 size = MeasureTextEx(font, "X", 16, 1);
+             DrawTextEx(font, "X", Vector2{0, 0}, 16, 1, WHITE);
+             return font.id == 0 && size.x == 0.0f;
+         }},
+        {"LoadSound", [](const char* f) {
+             Sound s = LoadSound(f);
+             PlaySoundMulti(s);
+             return s.id == 0;
+         }},
+        {"LoadMusicStream", [](const char* f) {
+             Music m = LoadMusicStream(f);
+             PlayMusicStream(m);
+             bool empty = m.id == 0 && !IsMusicPlaying(m);
+             UnloadMusicStream(m);
+             return empty;
+         }},
+    };
+    for (const Probe& p : probes) {
+        testing::internal::CaptureStderr();
+        bool empty = p.empty(missing);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(empty) << p.what;
+        EXPECT_EQ(stderr_lines(err), 1) << p.what << ": " << err;
+        EXPECT_NE(err.find(missing), std::string::npos) << p.what;
+    }
+}
+
+TEST_F(Platform, SeventeenthEffectReusesTheVoiceStartedLast) {
+    if (!platform_test_audio_open()) GTEST_SKIP() << "no audio device";
+    // Two seconds of silence: long enough to keep every voice busy.
+    const int rate = 22050, frames = rate * 2;
+    std::vector<unsigned char> wav(44 + frames * 2, 0);
+    auto put32 = [&](int at, uint32_t v) { memcpy(&wav[at], &v, 4); };
+    auto put16 = [&](int at, uint16_t v) { memcpy(&wav[at], &v, 2); };
+    memcpy(&wav[0], "RIFF", 4);
+    put32(4, static_cast<uint32_t>(wav.size() - 8));
+    memcpy(&wav[8], "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, 1);
+    put32(24, rate);
+    put32(28, rate * 2);
+    put16(32, 2);
+    put16(34, 16);
+    memcpy(&wav[36], "data", 4);
+    put32(40, frames * 2);
+    std::string path = test_write_file("silence.wav", wav.data(), wav.size());
+    Sound first = LoadSound(path.c_str()), second = LoadSound(path.c_str()), third = LoadSound(path.c_str());
+    ASSERT_NE(first.id, 0u);
+    ASSERT_NE(second.id, first.id);
+    for (int v = 0; v < PLATFORM_VOICES; v++) {
+        if (platform_test_voice_sound(v) != 0) GTEST_SKIP() << "voices busy from another test";
+    }
+    for (int i = 0; i < PLATFORM_VOICES; i++) PlaySoundMulti(first);
+    for (int v = 0; v < PLATFORM_VOICES; v++) ASSERT_EQ(platform_test_voice_sound(v), first.id) << v;
+    PlaySoundMulti(second);
+    PlaySoundMulti(third);
+    for (int v = 0; v < PLATFORM_VOICES - 1; v++) EXPECT_EQ(platform_test_voice_sound(v), first.id) << v;
+    EXPECT_EQ(platform_test_voice_sound(PLATFORM_VOICES - 1), third.id);
+}
+
+TEST_F(Platform, MusicRepeatsUntilUnloaded) {
+    if (!platform_test_audio_open()) GTEST_SKIP() << "no audio device";
+    const char* track = "Assets/prison_break.ogg";
+    if (!FileExists(track)) GTEST_SKIP() << "no music file yet";
+    Music music = LoadMusicStream(track);
+    ASSERT_NE(music.id, 0u);
+    EXPECT_TRUE(music.looping);
+    PlayMusicStream(music);
+    EXPECT_TRUE(IsMusicPlaying(music));
+    EXPECT_EQ(platform_test_music_playing(), music.id);
+    UnloadMusicStream(music);
+    EXPECT_FALSE(IsMusicPlaying(music));
+    EXPECT_EQ(platform_test_music_playing(), 0u);
+}
