@@ -1,18 +1,714 @@
 #include "raycaster.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "vantorline.h"
+#include "world.h"
+
+// The picture must not depend on how the compiler fuses multiplies and adds:
+// every product and sum below is rounded to single precision on its own.
+#ifdef __clang__
+#pragma clang fp contract(off)
+#endif
+
 float raycaster_centre_column_distance = 0.0f;
 
-void raycaster_render(float x, float y, float rotation) {
-    (void)x;
-    (void)y;
-    (void)rotation;
+namespace {
+
+constexpr int HORIZON = 120;                 // first row of the lower half
+constexpr int WALL_HEIGHT_LIMIT = 1 << 24;   // 240 / distance is clamped to this
+constexpr int SCREEN_COORD_LIMIT = 1 << 24;  // sprite rectangles are clamped to this
+constexpr int CELL_ENTRY_LIMIT = 31;         // cells are examined while fewer entries are recorded
+constexpr int SPRITE_ENTRY_LIMIT = 30;       // sprites join lists of at most this many entries
+constexpr float SPRITE_MIN_DEPTH = 0.25f;
+constexpr int SELF_LIT = 250;
+constexpr float NO_HIT_DISTANCE = 10000.0f;
+// A camera farther out than this (or not finite) cannot come from play; the
+// view then shows only the sky rather than converting absurd coordinates.
+constexpr float CAMERA_LIMIT = 1000000.0f;
+
+// Float to int, toward zero, defined for every input: NaN gives 0 and the
+// value is clamped to [-limit, limit] first.
+inline int32_t trunc_clamped(float value, int32_t limit) {
+    if (value != value) {
+        return 0;
+    }
+    float bound = static_cast<float>(limit);
+    if (value > bound) {
+        return limit;
+    }
+    if (value < -bound) {
+        return -limit;
+    }
+    return static_cast<int32_t>(value);
 }
 
-Vector2 raycaster_get_ray_hitpoint_extended(float x, float y, float dx, float dy,
-                                            int32_t& tileX, int32_t& tileY) {
-    (void)dx;
-    (void)dy;
-    tileX = static_cast<int32_t>(x);
-    tileY = static_cast<int32_t>(y);
-    return Vector2{x, y};
+inline int clamp_int(int value, int low, int high) {
+    return value < low ? low : (value > high ? high : value);
+}
+
+inline bool is_transparent(uint32_t texel) {
+    return (texel & 0x00FFFFFFu) == 0;
+}
+
+inline uint32_t* screen_row(int y) {
+    return pixeldata + (SCREEN_HEIGHT - 1 - y) * SCREEN_WIDTH;
+}
+
+// Shading of one channel by a light level 0..100: trunc(channel * level / 100)
+// computed in single precision, tabulated once.
+uint8_t shadeTable[101][256];
+bool shadeTableReady = false;
+
+void build_shade_table(void) {
+    for (int level = 0; level <= 100; level++) {
+        float factor = static_cast<float>(level) / 100.0f;
+        for (int channel = 0; channel < 256; channel++) {
+            shadeTable[level][channel] = static_cast<uint8_t>(static_cast<float>(channel) * factor);
+        }
+    }
+    shadeTableReady = true;
+}
+
+// A level below 0 (a map's negative light sources) darkens to black instead
+// of wrapping the colour bytes; above 100 the texture's own colour is kept.
+inline const uint8_t* shade_row(int light) {
+    return shadeTable[clamp_int(light, 0, 100)];
+}
+
+inline uint32_t shade(uint32_t texel, const uint8_t* row) {
+    return static_cast<uint32_t>(row[texel & 0xFF]) | static_cast<uint32_t>(row[(texel >> 8) & 0xFF]) << 8 |
+           static_cast<uint32_t>(row[(texel >> 16) & 0xFF]) << 16 | (texel & 0xFF000000u);
+}
+
+// ---------------------------------------------------------------------------
+// Camera
+// ---------------------------------------------------------------------------
+
+struct Camera {
+    float px, py, rotation;
+    float sinT, cosT;
+    float planeX, planeY;
+    float rayX[SCREEN_WIDTH];
+    float rayY[SCREEN_WIDTH];
+};
+
+Camera camera;
+
+void camera_setup(float x, float y, float rotation) {
+    camera.px = x;
+    camera.py = y;
+    camera.rotation = rotation;
+    camera.sinT = static_cast<float>(std::sin(static_cast<double>(rotation)));
+    camera.cosT = static_cast<float>(std::cos(static_cast<double>(rotation)));
+    camera.planeX = static_cast<float>(0.66 * std::cos(static_cast<double>(rotation)));
+    camera.planeY = static_cast<float>(0.66 * std::sin(static_cast<double>(rotation)));
+    float offset = -1.0f;
+    for (int column = 0; column < SCREEN_WIDTH; column++) {
+        camera.rayX[column] = camera.sinT + camera.planeX * offset;
+        camera.rayY[column] = camera.planeY * offset - camera.cosT;
+        offset += 0.00625f;
+    }
+}
+
+// Light of every tile for this frame, clamped to 0..100 for shading.
+uint8_t frameLight[MAP_TILES];
+
+void frame_light_setup(void) {
+    for (int i = 0; i < MAP_TILES; i++) {
+        int light = worldSpriteLight[i] + world.lightMap[i];
+        frameLight[i] = static_cast<uint8_t>(clamp_int(light, 0, 100));
+    }
+}
+
+bool layer_is_empty(const uint8_t* layer) {
+    uint8_t any = 0;
+    for (int i = 0; i < MAP_TILES; i++) {
+        any |= layer[i];
+    }
+    return any == 0;
+}
+
+// ---------------------------------------------------------------------------
+// Grid traversal shared by the view rays and the ray query
+// ---------------------------------------------------------------------------
+
+struct Traversal {
+    int mapX, mapY;
+    int stepX, stepY;
+    int adjX, adjY;
+    float deltaX, deltaY;
+    float sideX, sideY;
+};
+
+// A zero (or vanishing) ray component gives an infinite delta: the side
+// distance along that axis is made infinite so the ray never steps along it.
+inline float axis_delta(float along, float across) {
+    if (along == 0.0f) {
+        return INFINITY;
+    }
+    return std::sqrt(1.0f + across * across / (along * along));
+}
+
+inline void axis_setup(float position, int tile, float ray, float delta, int& step, int& adj, float& side) {
+    if (ray < 0.0f) {
+        step = -1;
+        adj = 1;
+        side = (position - static_cast<float>(tile)) * delta;
+    } else {
+        step = 1;
+        adj = 0;
+        side = (static_cast<float>(tile + 1) - position) * delta;
+    }
+    if (!(delta < INFINITY)) {
+        side = INFINITY;
+    }
+}
+
+inline void traversal_setup(Traversal& t, float px, float py, int startX, int startY, float rayX, float rayY) {
+    t.mapX = startX;
+    t.mapY = startY;
+    t.deltaX = axis_delta(rayX, rayY);
+    t.deltaY = axis_delta(rayY, rayX);
+    axis_setup(px, startX, rayX, t.deltaX, t.stepX, t.adjX, t.sideX);
+    axis_setup(py, startY, rayY, t.deltaY, t.stepY, t.adjY, t.sideY);
+}
+
+// One step; returns the kind of side crossed. Ties step in y.
+inline int traversal_step(Traversal& t) {
+    if (t.sideY <= t.sideX) {
+        t.sideY += t.deltaY;
+        t.mapY += t.stepY;
+        return HIT_Y_SIDE;
+    }
+    t.sideX += t.deltaX;
+    t.mapX += t.stepX;
+    return HIT_X_SIDE;
+}
+
+// ---------------------------------------------------------------------------
+// Column lists and wall drawing
+// ---------------------------------------------------------------------------
+
+struct ColumnList {
+    ColumnHit entries[COLUMN_HITS];
+    int count;
+};
+
+inline void list_record(ColumnList& list, int kind, float distance, int texture, int unmirrored, int light) {
+    list.entries[list.count++] = ColumnHit{kind, distance, texture, unmirrored, light, nullptr};
+}
+
+// trunc(240 / distance); an entry at distance 0 or less counts as infinitely
+// near, so the clamp keeps the row arithmetic inside int.
+inline int wall_height(float distance) {
+    if (!(distance > 0.0f)) {
+        return WALL_HEIGHT_LIMIT;
+    }
+    return trunc_clamped(240.0f / distance, WALL_HEIGHT_LIMIT);
+}
+
+// Texture column of a wall or edge entry in a column whose ray is (rayX, rayY).
+inline int wall_texture_column(const ColumnHit& hit, float rayX, float rayY) {
+    float q = hit.kind == HIT_X_SIDE ? camera.py + hit.distance * rayY : camera.px + hit.distance * rayX;
+    float s = q - static_cast<float>(trunc_clamped(q, WALL_HEIGHT_LIMIT));
+    int u = clamp_int(trunc_clamped(32.0f * s, 64), 0, TEXTURE_SIZE - 1);
+    bool flip = (hit.kind == HIT_X_SIDE && rayX > 0.0f) || (hit.kind == HIT_Y_SIDE && rayY < 0.0f);
+    int c = flip ? 31 - u : u;
+    return hit.unmirrored ? c : 31 - c;
+}
+
+void draw_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
+    if (!(hit.distance > 0.0f)) {
+        return;
+    }
+    int h = wall_height(hit.distance);
+    int half = h / 2;
+    int top = 119 - half > 0 ? 119 - half : 0;
+    int bottom = 119 + half < 239 ? 119 + half : 239;
+    float step = 32.0f / static_cast<float>(h);
+    const uint32_t* texels = &worldTextureColours[hit.texture * CELL_TEXELS + wall_texture_column(hit, rayX, rayY)];
+    const uint8_t* light = shade_row(hit.light);
+    uint32_t* pixel = screen_row(top) + column;
+    int rowIndex = top - HORIZON + half;
+    for (int y = top; y <= bottom; y++, rowIndex++, pixel -= SCREEN_WIDTH) {
+        // Row k of the span reads step * k, recomputed per row (not summed),
+        // so clipped spans need no walk through their hidden rows.
+        int v = trunc_clamped(step * static_cast<float>(rowIndex), WALL_HEIGHT_LIMIT) & 31;
+        uint32_t texel = texels[v * TEXTURE_SIZE];
+        if (!is_transparent(texel)) {
+            *pixel = shade(texel, light);
+        }
+    }
+}
+
+void draw_high_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
+    if (!(hit.distance > 0.0f)) {
+        return;
+    }
+    int h = wall_height(hit.distance);
+    if (h <= 0) {
+        return;
+    }
+    int half = h / 2;
+    int top = 120 - h - half > 0 ? 120 - h - half : 0;
+    int bottom = 121 - h + half < 239 ? 121 - h + half : 239;
+    float step = 31.0f / static_cast<float>(h);
+    float start = 32.0f * (1.0f - static_cast<float>(bottom - top) / static_cast<float>(h));
+    if (start < 0.0f) {
+        start = 0.0f;
+    }
+    const uint32_t* texels = &worldTextureColours[hit.texture * CELL_TEXELS + wall_texture_column(hit, rayX, rayY)];
+    const uint8_t* light = shade_row(hit.light);
+    uint32_t* pixel = screen_row(top) + column;
+    for (int y = top, k = 0; y <= bottom; y++, k++, pixel -= SCREEN_WIDTH) {
+        float t = start + step * static_cast<float>(k);
+        int v = trunc_clamped(t, WALL_HEIGHT_LIMIT) & 31;
+        uint32_t texel = texels[v * TEXTURE_SIZE];
+        if (!is_transparent(texel)) {
+            *pixel = shade(texel, light);
+        }
+    }
+}
+
+// Distance of the crossing just made into (mapX, mapY).
+inline float crossing_distance(const Traversal& t, int side, float rayX, float rayY) {
+    if (side == HIT_X_SIDE) {
+        return (static_cast<float>(t.mapX) - camera.px + static_cast<float>(t.adjX)) / rayX;
+    }
+    return (static_cast<float>(t.mapY) - camera.py + static_cast<float>(t.adjY)) / rayY;
+}
+
+// The edge texture on the boundary just crossed (0 when there is none or its
+// owner tile lies off the map, which happens only for a camera off the map).
+inline int crossed_edge(const Traversal& t, int side, float rayX, float rayY) {
+    if (side == HIT_X_SIDE) {
+        int owner = rayX > 0.0f ? t.mapX - 1 : t.mapX;
+        return owner >= 0 && owner < MAP_SIZE ? world.eastEdges[tile_index(owner, t.mapY)] : 0;
+    }
+    int owner = rayY > 0.0f ? t.mapY - 1 : t.mapY;
+    return owner >= 0 && owner < MAP_SIZE ? world.southEdges[tile_index(t.mapX, owner)] : 0;
+}
+
+struct StartTile {
+    int x, y;
+};
+
+StartTile camera_start_tile(void) {
+    return StartTile{trunc_clamped(camera.px, WALL_HEIGHT_LIMIT), trunc_clamped(camera.py, WALL_HEIGHT_LIMIT)};
+}
+
+void cast_main_column(ColumnList& list, int column, StartTile start) {
+    float rayX = camera.rayX[column];
+    float rayY = camera.rayY[column];
+    Traversal t;
+    traversal_setup(t, camera.px, camera.py, start.x, start.y, rayX, rayY);
+    list.count = 0;
+    while (list.count < CELL_ENTRY_LIMIT) {
+        int side = traversal_step(t);
+        if (!tile_inside(t.mapX, t.mapY)) {
+            break;
+        }
+        float distance = crossing_distance(t, side, rayX, rayY);
+        int light = frameLight[tile_index(t.mapX, t.mapY)];
+        int wall = world.walls[tile_index(t.mapX, t.mapY)];
+        if (wall != 0) {
+            list_record(list, side, distance, wall, 0, light);
+        }
+        int edge = crossed_edge(t, side, rayX, rayY);
+        if (edge != 0) {
+            float across = side == HIT_X_SIDE ? rayX : rayY;
+            list_record(list, side, distance, edge, across < 0.0f ? 1 : 0, light);
+        }
+        if (wall >= 1 && wall <= 63) {
+            break;
+        }
+    }
+}
+
+void cast_high_wall_column(ColumnList& list, int column, StartTile start) {
+    float rayX = camera.rayX[column];
+    float rayY = camera.rayY[column];
+    Traversal t;
+    traversal_setup(t, camera.px, camera.py, start.x, start.y, rayX, rayY);
+    list.count = 0;
+    while (list.count < CELL_ENTRY_LIMIT) {
+        int side = traversal_step(t);
+        if (!tile_inside(t.mapX, t.mapY)) {
+            break;
+        }
+        int band = world.highWalls[tile_index(t.mapX, t.mapY)];
+        if (band == 0) {
+            continue;
+        }
+        float distance = crossing_distance(t, side, rayX, rayY);
+        list_record(list, side, distance, band, 0, frameLight[tile_index(t.mapX, t.mapY)]);
+        // Once a band's base reaches the horizon, every farther one lies below it.
+        if (HORIZON - wall_height(distance) / 2 >= 119) {
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Sprites
+// ---------------------------------------------------------------------------
+
+// A sprite that passed the projection and can be drawn this frame.
+struct VisibleSprite {
+    Sprite* sprite;
+    int texture;
+    int light;
+    float left;    // screenX
+    float right;   // screenX + screenWidth
+};
+
+VisibleSprite visibleSprites[MAX_SPRITES];
+int visibleSpriteCount = 0;
+
+// Frame of a sprite after its directional offset (64-bit so no map value
+// can overflow it).
+int64_t sprite_texture(const Sprite& sprite) {
+    int64_t texture = sprite.frame;
+    if (sprite.directional) {
+        float a = sprite.angle - camera.rotation;
+        if (a < 0.0f) {
+            a += 6.2831855f;
+        }
+        if (a < 0.7853982f) {
+            texture += 0;
+        } else if (a < 2.35619455575943f) {
+            texture += 2;
+        } else if (a < 3.9269909262657166f) {
+            texture += 4;
+        } else if (a < 5.497787296772003f) {
+            texture += 6;
+        }
+    }
+    return texture;
+}
+
+// A sprite whose position is not finite or whose tile lies off the map
+// (where there is no light to read) is not projected: its rectangle and
+// depth are zeroed so neither the drawing nor the weapons see it.
+bool sprite_is_placeable(const Sprite& sprite) {
+    return sprite.x > -1.0f && sprite.x < static_cast<float>(MAP_SIZE) && sprite.y > -1.0f &&
+           sprite.y < static_cast<float>(MAP_SIZE) && std::isfinite(sprite.z);
+}
+
+void project_sprite(Sprite& sprite) {
+    float dx = sprite.x - camera.px;
+    float dy = sprite.y - camera.py;
+    float invDet = 1.0f / (camera.planeX * -camera.cosT - camera.planeY * camera.sinT);
+    float tX = invDet * (-camera.cosT * dx - camera.sinT * dy);
+    float depth = invDet * (camera.planeX * dy - camera.planeY * dx);
+    int size;
+    int half;
+    if (depth > 0.0f && depth < 0.1f) {
+        depth = 0.1f;
+        size = 2400;
+        half = 1200;
+    } else {
+        // At depth exactly 0 the clamps give a huge square; it is never drawn.
+        size = depth != 0.0f ? trunc_clamped(std::fabs(240.0f / depth), SCREEN_COORD_LIMIT) : SCREEN_COORD_LIMIT;
+        half = size / 2;
+    }
+    sprite.screenX = static_cast<float>(trunc_clamped((tX / depth + 1.0f) * 160.0f, SCREEN_COORD_LIMIT) - half);
+    sprite.screenY = static_cast<float>(120 - trunc_clamped(sprite.z / depth, SCREEN_COORD_LIMIT) - half);
+    sprite.screenWidth = static_cast<float>(size);
+    sprite.screenHeight = static_cast<float>(size);
+    sprite.depth = depth;
+}
+
+void project_sprites(void) {
+    visibleSpriteCount = 0;
+    for (Sprite& sprite : world.sprites) {
+        if (!sprite.active) {
+            continue;
+        }
+        if (!sprite_is_placeable(sprite)) {
+            sprite.screenX = sprite.screenY = sprite.screenWidth = sprite.screenHeight = 0.0f;
+            sprite.depth = 0.0f;
+            continue;
+        }
+        project_sprite(sprite);
+        int64_t texture = sprite_texture(sprite);
+        float right = sprite.screenX + sprite.screenWidth;
+        // Frames outside the atlas are not drawn.
+        if (!(sprite.depth > SPRITE_MIN_DEPTH) || texture < 0 || texture >= ATLAS_CELLS || right <= 0.0f ||
+            sprite.screenX > static_cast<float>(SCREEN_WIDTH - 1)) {
+            continue;
+        }
+        int light = sprite.light > 0 ? SELF_LIT
+                                     : world_get_light(static_cast<int>(sprite.x), static_cast<int>(sprite.y));
+        visibleSprites[visibleSpriteCount++] =
+            VisibleSprite{&sprite, static_cast<int>(texture), light, sprite.screenX, right};
+    }
+}
+
+// Sprites go in table order, each before the first entry at the same or a
+// greater distance, while the list holds at most 30 entries.
+void insert_sprites(ColumnList& list, int column) {
+    float at = static_cast<float>(column);
+    for (int i = 0; i < visibleSpriteCount && list.count <= SPRITE_ENTRY_LIMIT; i++) {
+        const VisibleSprite& visible = visibleSprites[i];
+        if (!(visible.left <= at && at < visible.right)) {
+            continue;
+        }
+        float depth = visible.sprite->depth;
+        int slot = 0;
+        while (slot < list.count && list.entries[slot].distance < depth) {
+            slot++;
+        }
+        for (int k = list.count; k > slot; k--) {
+            list.entries[k] = list.entries[k - 1];
+        }
+        list.entries[slot] = ColumnHit{HIT_SPRITE, depth, visible.texture, 0, visible.light, visible.sprite};
+        list.count++;
+    }
+}
+
+void draw_sprite_entry(int column, const ColumnHit& hit) {
+    const Sprite& sprite = *hit.sprite;
+    int col = trunc_clamped(static_cast<float>(column) - sprite.screenX, SCREEN_COORD_LIMIT);
+    int u = clamp_int(trunc_clamped(static_cast<float>(col * 32) / sprite.screenWidth, 64), 0, TEXTURE_SIZE - 1);
+    int top = trunc_clamped(sprite.screenY, SCREEN_COORD_LIMIT);
+    int end = trunc_clamped(sprite.screenY + sprite.screenHeight, SCREEN_COORD_LIMIT);
+    float step = 32.0f / sprite.screenHeight;
+    const uint32_t* texels = &worldTextureColours[hit.texture * CELL_TEXELS + u];
+    bool selfLit = hit.light > 100;
+    const uint8_t* light = shade_row(hit.light);
+    int first = top > 0 ? top : 0;
+    int last = end < SCREEN_HEIGHT ? end : SCREEN_HEIGHT;
+    uint32_t* pixel = screen_row(first) + column;
+    for (int y = first; y < last; y++, pixel -= SCREEN_WIDTH) {
+        // Row k of the square reads step * k (rows off the screen still count).
+        int v = clamp_int(trunc_clamped(step * static_cast<float>(y - top), 64), 0, TEXTURE_SIZE - 1);
+        uint32_t texel = texels[v * TEXTURE_SIZE];
+        if (is_transparent(texel)) {
+            continue;
+        }
+        uint32_t colour = sprite.flash ? 0xFFFFFFFFu : texel;
+        *pixel = selfLit ? colour : shade(colour, light);
+    }
+}
+
+void draw_column_list(const ColumnList& list, int column, bool highWalls) {
+    float rayX = camera.rayX[column];
+    float rayY = camera.rayY[column];
+    for (int i = list.count - 1; i >= 0; i--) {
+        const ColumnHit& hit = list.entries[i];
+        if (hit.kind == HIT_SPRITE) {
+            draw_sprite_entry(column, hit);
+        } else if (highWalls) {
+            draw_high_wall_entry(column, hit, rayX, rayY);
+        } else {
+            draw_wall_entry(column, hit, rayX, rayY);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Sky, floors and ceilings
+// ---------------------------------------------------------------------------
+
+void draw_sky(void) {
+    if (!world_has_sky || worldSkyColours == nullptr || worldSkyWidth <= 0 || worldSkyHeight <= 0) {
+        return;
+    }
+    int offset = trunc_clamped(camera.rotation / 1.5707964f * 320.0f, SCREEN_COORD_LIMIT);
+    static int skyColumn[SCREEN_WIDTH];
+    for (int column = 0; column < SCREEN_WIDTH; column++) {
+        // A non-negative remainder, so a turn below 0 cannot index before the row.
+        int wrapped = (column + offset) % worldSkyWidth;
+        skyColumn[column] = wrapped < 0 ? wrapped + worldSkyWidth : wrapped;
+    }
+    for (int y = 0; y < HORIZON; y++) {
+        // A sky shorter than the band repeats its last row downward.
+        int skyRow = y < worldSkyHeight ? y : worldSkyHeight - 1;
+        const uint32_t* source = worldSkyColours + static_cast<size_t>(skyRow) * worldSkyWidth;
+        uint32_t* row = screen_row(y);
+        for (int column = 0; column < SCREEN_WIDTH; column++) {
+            row[column] = source[skyColumn[column]];
+        }
+    }
+}
+
+// The edge rays of the view: L (offset -1) and the step across to Rr (+1).
+struct PlaneRays {
+    float leftX, leftY;
+    float spanX, spanY;
+};
+
+PlaneRays plane_rays(void) {
+    float leftX = camera.sinT - camera.planeX;
+    float leftY = -camera.cosT - camera.planeY;
+    float rightX = camera.sinT + camera.planeX;
+    float rightY = camera.planeY - camera.cosT;
+    return PlaneRays{leftX, leftY, rightX - leftX, rightY - leftY};
+}
+
+// One screen row of a plane at `distance`: the map point under each column,
+// its layer value and texel. `solid` draws black texels (the floor).
+void draw_plane_row(uint32_t* row, const uint8_t* layer, float distance, const PlaneRays& rays, bool solid) {
+    float x = camera.px + distance * rays.leftX;
+    float y = camera.py + distance * rays.leftY;
+    float stepX = distance * rays.spanX / 320.0f;
+    float stepY = distance * rays.spanY / 320.0f;
+    for (int column = 0; column < SCREEN_WIDTH; column++, x += stepX, y += stepY) {
+        // Points beyond the map repeat its layers every 128 tiles.
+        int tx = static_cast<int>(x) & (MAP_SIZE - 1);
+        int ty = static_cast<int>(y) & (MAP_SIZE - 1);
+        int tile = tile_index(tx, ty);
+        int texture = layer[tile];
+        if (!solid && texture == 0) {
+            continue;
+        }
+        int u = static_cast<int>(32.0f * (x - static_cast<float>(tx))) & 31;
+        int v = static_cast<int>(32.0f * (y - static_cast<float>(ty))) & 31;
+        uint32_t texel = worldTextureColours[texture * CELL_TEXELS + v * TEXTURE_SIZE + u];
+        if (!solid && is_transparent(texel)) {
+            continue;
+        }
+        row[column] = shade(texel, shadeTable[frameLight[tile]]);
+    }
+}
+
+void draw_floor_and_high_ceiling(const PlaneRays& rays) {
+    for (int i = 0; i < HORIZON; i++) {
+        // Row 240 (i = 120) lies below the screen.
+        float distance = 120.0f / static_cast<float>(i > 1 ? i : 1);
+        draw_plane_row(screen_row(HORIZON + i), world.floors, distance, rays, true);
+    }
+    if (layer_is_empty(world.highCeilings)) {
+        return;
+    }
+    for (int i = 0; i <= HORIZON; i++) {
+        float distance = 360.0f / static_cast<float>(i > 1 ? i : 1);
+        draw_plane_row(screen_row(HORIZON - i), world.highCeilings, distance, rays, false);
+    }
+}
+
+// Row 119 would lie at an infinite distance; it is left as the earlier
+// passes drew it (every wall or edge entry covers that row anyway).
+void draw_ceiling(const PlaneRays& rays) {
+    if (layer_is_empty(world.ceilings)) {
+        return;
+    }
+    for (int y = 118; y >= 0; y--) {
+        float distance = 120.0f / static_cast<float>(119 - y);
+        draw_plane_row(screen_row(y), world.ceilings, distance, rays, false);
+    }
+}
+
+void hide_all_sprites(void) {
+    for (Sprite& sprite : world.sprites) {
+        if (sprite.active) {
+            sprite.screenX = sprite.screenY = sprite.screenWidth = sprite.screenHeight = 0.0f;
+            sprite.depth = 0.0f;
+        }
+    }
+}
+
+ColumnList columnList;
+
+}  // namespace
+
+void raycaster_render(float x, float y, float rotation) {
+    if (!shadeTableReady) {
+        build_shade_table();
+    }
+    bool rotationUsable = std::isfinite(rotation);
+    camera_setup(x, y, rotationUsable ? rotation : 0.0f);
+    if (rotationUsable) {
+        draw_sky();
+    }
+    if (!(rotationUsable && std::fabs(x) < CAMERA_LIMIT && std::fabs(y) < CAMERA_LIMIT)) {
+        hide_all_sprites();
+        raycaster_centre_column_distance = NO_HIT_DISTANCE;
+        return;
+    }
+    frame_light_setup();
+    project_sprites();
+    PlaneRays rays = plane_rays();
+    draw_floor_and_high_ceiling(rays);
+    StartTile start = camera_start_tile();
+    if (!layer_is_empty(world.highWalls)) {
+        for (int column = 0; column < SCREEN_WIDTH; column++) {
+            cast_high_wall_column(columnList, column, start);
+            draw_column_list(columnList, column, true);
+        }
+    }
+    draw_ceiling(rays);
+    for (int column = 0; column < SCREEN_WIDTH; column++) {
+        cast_main_column(columnList, column, start);
+        if (column == SCREEN_WIDTH / 2) {
+            raycaster_centre_column_distance =
+                columnList.count > 0 ? columnList.entries[columnList.count - 1].distance : NO_HIT_DISTANCE;
+        }
+        insert_sprites(columnList, column);
+        draw_column_list(columnList, column, false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Ray query
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The boundary line crossed by the last step, and the point on it.
+Vector2 ray_point_on_crossing(float x, float y, float dx, float dy, int side, int tileX, int tileY) {
+    if (side == HIT_X_SIDE) {
+        float line = static_cast<float>(dx >= 0.0f ? tileX : tileX + 1);
+        float t = (line - x) / dx;
+        return Vector2{x + t * dx, y + t * dy};
+    }
+    float line = static_cast<float>(dy >= 0.0f ? tileY : tileY + 1);
+    float t = (line - y) / dy;
+    return Vector2{x + t * dx, y + t * dy};
+}
+
+}  // namespace
+
+Vector2 raycaster_get_ray_hitpoint_extended(float x, float y, float dx, float dy, int32_t& tileX,
+                                            int32_t& tileY) {
+    tileX = trunc_clamped(x, WALL_HEIGHT_LIMIT);
+    tileY = trunc_clamped(y, WALL_HEIGHT_LIMIT);
+    // No direction (or no usable numbers): the start point itself.
+    bool usable = std::isfinite(x) && std::isfinite(y) && std::isfinite(dx) && std::isfinite(dy);
+    if (!usable || (dx == 0.0f && dy == 0.0f)) {
+        return Vector2{x, y};
+    }
+    Traversal t;
+    traversal_setup(t, x, y, tileX, tileY, dx, dy);
+    int side;
+    for (;;) {
+        side = traversal_step(t);
+        if (!tile_inside(t.mapX, t.mapY)) {
+            break;
+        }
+        if (side == HIT_X_SIDE) {
+            int owner = dx >= 0.0f ? t.mapX - 1 : t.mapX;
+            if (owner >= 0 && owner < MAP_SIZE && world.eastEdgeSolid[tile_index(owner, t.mapY)]) {
+                tileX = owner;
+                tileY = t.mapY;
+                return ray_point_on_crossing(x, y, dx, dy, side, t.mapX, t.mapY);
+            }
+        } else {
+            int owner = dy >= 0.0f ? t.mapY - 1 : t.mapY;
+            if (owner >= 0 && owner < MAP_SIZE && world.southEdgeSolid[tile_index(t.mapX, owner)]) {
+                tileX = t.mapX;
+                tileY = owner;
+                return ray_point_on_crossing(x, y, dx, dy, side, t.mapX, t.mapY);
+            }
+        }
+        if (world.walls[tile_index(t.mapX, t.mapY)] != 0) {
+            break;
+        }
+    }
+    tileX = t.mapX;
+    tileY = t.mapY;
+    return ray_point_on_crossing(x, y, dx, dy, side, t.mapX, t.mapY);
 }

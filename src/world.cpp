@@ -1,10 +1,12 @@
 #include "world.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "enemy.h"
 #include "gib.h"
+#include "player.h"
 #include "spawner.h"
 #include "vantorline.h"
 
@@ -142,20 +144,169 @@ int world_load(const char* path) {
 // Atlas and sky
 // ---------------------------------------------------------------------------
 
+static const char* const WORLD_SKY_PATH = "Assets/sky.png";
+
+// Copies one block of the sheet into an atlas cell. A block cut short by the
+// sheet's right or bottom border keeps what exists; the rest of the cell is
+// transparent black.
+static void world_copy_sheet_block(Image sheet, int column, int row, int cell) {
+    Rectangle block = {static_cast<float>(column * TEXTURE_SIZE), static_cast<float>(row * TEXTURE_SIZE),
+                       static_cast<float>(TEXTURE_SIZE), static_cast<float>(TEXTURE_SIZE)};
+    Image part = ImageFromImage(sheet, block);
+    Color* colours = LoadImageColors(part);
+    uint32_t* target = &worldTextureColours[cell * CELL_TEXELS];
+    memset(target, 0, CELL_TEXELS * sizeof(uint32_t));
+    if (colours != nullptr) {
+        int width = part.width < TEXTURE_SIZE ? part.width : TEXTURE_SIZE;
+        int height = part.height < TEXTURE_SIZE ? part.height : TEXTURE_SIZE;
+        for (int v = 0; v < height; v++) {
+            memcpy(target + v * TEXTURE_SIZE, colours + static_cast<size_t>(v) * part.width,
+                   static_cast<size_t>(width) * sizeof(uint32_t));
+        }
+    }
+    UnloadImageColors(colours);
+    UnloadImage(part);
+}
+
+// Cuts the sheet into 32 x 32 cells, numbered left to right, top to bottom.
+// Cells past the atlas's 256 are ignored.
+static void world_load_sheet(const char* path) {
+    Image sheet = path != nullptr ? LoadImage(path) : Image{nullptr, 0, 0, 0, 0};
+    if (sheet.width > 0 && sheet.height > 0 && sheet.data != nullptr) {
+        int64_t columns = (static_cast<int64_t>(sheet.width) + TEXTURE_SIZE - 1) / TEXTURE_SIZE;
+        for (int64_t row = 0; row * TEXTURE_SIZE < sheet.height && row * columns < ATLAS_CELLS; row++) {
+            for (int64_t column = 0; column * TEXTURE_SIZE < sheet.width; column++) {
+                int64_t cell = row * columns + column;
+                if (cell >= ATLAS_CELLS) {
+                    break;
+                }
+                world_copy_sheet_block(sheet, static_cast<int>(column), static_cast<int>(row),
+                                       static_cast<int>(cell));
+            }
+        }
+    }
+    UnloadImage(sheet);
+}
+
+static void world_load_sky(void) {
+    world_has_sky = true;
+    Image sky = LoadImage(WORLD_SKY_PATH);
+    if (sky.data == nullptr) {
+        puts("ERROR: Failed to open sky image :(");
+        world_has_sky = false;
+    }
+    Color* colours = LoadImageColors(sky);
+    UnloadImageColors(reinterpret_cast<Color*>(worldSkyColours));
+    worldSkyColours = reinterpret_cast<uint32_t*>(colours);
+    worldSkyWidth = colours != nullptr ? sky.width : 0;
+    worldSkyHeight = colours != nullptr ? sky.height : 0;
+    UnloadImage(sky);
+}
+
 void world_load_textures(void) {
+    world_load_sheet(vantor_spritesheet_filepath);
+    world_load_sky();
 }
 
 // ---------------------------------------------------------------------------
 // Light
 // ---------------------------------------------------------------------------
 
+// How open a tile is to the sky: 0 for a wall under a low roof up to 11 for
+// a floor under the open sky.
+static int world_openness(int x, int y) {
+    int i = tile_index(x & (MAP_SIZE - 1), y & (MAP_SIZE - 1));
+    int openness = world.walls[i] == 0 ? 1 : 0;
+    if (world.ceilings[i] == 0) {
+        openness += world.highCeilings[i] == 0 ? 10 : 3;
+    }
+    return openness;
+}
+
 void world_calculate_light(void) {
+    static int openness[MAP_TILES];
+    for (int x = 0; x < MAP_SIZE; x++) {
+        for (int y = 0; y < MAP_SIZE; y++) {
+            openness[tile_index(x, y)] = world_openness(x, y);
+        }
+    }
+    // Neighbours wrap around the map's borders.
+    auto at = [](int x, int y) { return openness[tile_index(x & (MAP_SIZE - 1), y & (MAP_SIZE - 1))]; };
+    for (int x = 0; x < MAP_SIZE; x++) {
+        for (int y = 0; y < MAP_SIZE; y++) {
+            world.lightMap[tile_index(x, y)] = 32 + 2 * at(x, y) + at(x - 1, y) + at(x + 1, y) + at(x, y - 1) +
+                                               at(x, y + 1) + at(x - 1, y - 1) / 2 + at(x + 1, y - 1) / 2 +
+                                               at(x - 1, y + 1) / 2 + at(x + 1, y + 1) / 2;
+        }
+    }
+}
+
+// A light source at d = 0 (exactly on a tile centre) or with an absurd
+// strength from a corrupt map would make the sum infinite or overflow an int;
+// the stored level is kept within this bound instead.
+static constexpr float WORLD_LIGHT_LIMIT = 1000000.0f;
+
+static int32_t world_light_sum_to_int(float sum) {
+    if (sum != sum) {
+        return 0;
+    }
+    if (sum > WORLD_LIGHT_LIMIT) {
+        sum = WORLD_LIGHT_LIMIT;
+    }
+    if (sum < -WORLD_LIGHT_LIMIT) {
+        sum = -WORLD_LIGHT_LIMIT;
+    }
+    return static_cast<int32_t>(sum);
+}
+
+// Adds a light of strength `strength` at (x, y) to the tiles of the window
+// reaching `radius` tiles around it. Positions that are not finite or lie so
+// far off the map that the window misses it are skipped before any
+// conversion to int.
+static void world_add_light(float x, float y, int strength, int radius) {
+    float reach = static_cast<float>(radius + 2);
+    if (!(x > -reach && x < MAP_SIZE + reach && y > -reach && y < MAP_SIZE + reach)) {
+        return;
+    }
+    int cx = static_cast<int>(x);
+    int cy = static_cast<int>(y);
+    for (int tx = cx - radius; tx <= cx + radius; tx++) {
+        for (int ty = cy - radius; ty <= cy + radius; ty++) {
+            if (!tile_inside(tx, ty)) {
+                continue;
+            }
+            float d = fabsf(x - static_cast<float>(tx) - 0.5f) + fabsf(y - static_cast<float>(ty) - 0.5f);
+            int32_t& level = worldSpriteLight[tile_index(tx, ty)];
+            level = world_light_sum_to_int(static_cast<float>(level) + static_cast<float>(strength) * (1.0f / d));
+        }
+    }
+}
+
+static int world_player_light_strength(void) {
+    float emission = playerLightEmission;
+    if (!(emission > -WORLD_LIGHT_LIMIT && emission < WORLD_LIGHT_LIMIT)) {
+        return 0;
+    }
+    return static_cast<int>(emission);
 }
 
 void world_calculate_sprite_lighting(void) {
+    memset(worldSpriteLight, 0, sizeof(worldSpriteLight));
+    for (const Sprite& sprite : world.sprites) {
+        if (sprite.active && sprite.light != 0) {
+            world_add_light(sprite.x, sprite.y, sprite.light, 5);
+        }
+    }
+    int muzzle = world_player_light_strength();
+    if (muzzle != 0) {
+        world_add_light(playerPosition.x, playerPosition.y, muzzle, 3);
+    }
 }
 
 int world_get_light(int x, int y) {
+    // Callers pass tiles of the map; clamp so a stray one cannot read past it.
+    x = x < 0 ? 0 : (x >= MAP_SIZE ? MAP_SIZE - 1 : x);
+    y = y < 0 ? 0 : (y >= MAP_SIZE ? MAP_SIZE - 1 : y);
     int light = worldSpriteLight[tile_index(x, y)] + world.lightMap[tile_index(x, y)];
     return light < 100 ? light : 100;
 }
