@@ -253,6 +253,30 @@ TEST_F(Platform, DrawTextureProMirrorsRotatesAndScales) {
     EXPECT_TRUE(same(target_at(target, 2, 2), RED));
 }
 
+// The shell's presentation: the render target drawn with a negative source
+// height fills the window upright, each texel a 4 x 4 block, and what was
+// drawn at target (x, y) in texture mode lands at window (4x, 4y).
+TEST_F(Platform, RenderTargetIsShownUprightInTheWindow) {
+    RenderTexture2D target = LoadRenderTexture(320, 240);
+    fill(target, BLACK);
+    BeginTextureMode(target);
+    DrawRectangle(100, 0, 1, 1, GREEN);
+    DrawRectangle(319, 239, 1, 1, BLUE);
+    EndTextureMode();
+    BeginDrawing();
+    DrawTexturePro(target.texture, Rectangle{0, 0, 320, -240}, Rectangle{0, 0, 1280, 960}, Vector2{0, 0}, 0, WHITE);
+    EndDrawing();
+    int w = 0, h = 0;
+    const Color* frame = platform_test_presented_frame(&w, &h);
+    ASSERT_EQ(w, 1280);
+    EXPECT_TRUE(same(frame[0 * w + 400], GREEN));
+    EXPECT_TRUE(same(frame[3 * w + 403], GREEN));
+    EXPECT_TRUE(same(frame[4 * w + 400], BLACK));
+    EXPECT_TRUE(same(frame[3 * w + 399], BLACK));
+    EXPECT_TRUE(same(frame[956 * w + 1276], BLUE));
+    EXPECT_TRUE(same(frame[959 * w + 1279], BLUE));
+}
+
 TEST_F(Platform, TintMultipliesColourAndAlphaThenBlends) {
     RenderTexture2D white = LoadRenderTexture(1, 1);
     fill(white, WHITE);
