@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# End-to-end run of the real game in a real X window: start a private Xvfb
+# server, start `tolve` from the repository root, find its "TOLVE" window,
+# check F4 does not end it, press and release Escape with real X key events
+# and expect exit status 0.
+#
+# usage: run-game.sh [options] TOLVE_BINARY
+#   --timeout SECONDS   how long the game may take to start and to quit (20)
+#   --play SECONDS      let the game run this long before anything else (1)
+#   --shot FILE         save the window's picture (PNG) after --play seconds;
+#                       needs ImageMagick's `import`
+#   --check COMMAND     run COMMAND (with $WINDOW, $DISPLAY and $SHOT set)
+#                       after the shot; a failing command fails the run
+set -euo pipefail
+
+timeout_s=20
+play_s=1
+shot=""
+check=""
+while [ $# -gt 1 ]; do
+  case "$1" in
+    --timeout) timeout_s=$2; shift 2 ;;
+    --play) play_s=$2; shift 2 ;;
+    --shot) shot=$2; shift 2 ;;
+    --check) check=$2; shift 2 ;;
+    *) echo "run-game.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+[ $# -eq 1 ] || { echo "usage: run-game.sh [options] TOLVE_BINARY" >&2; exit 2; }
+binary=$(realpath "$1")
+cd "$(dirname "$0")/../.."
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "run-game.sh: $*" >&2
+  [ -s "$work/game.err" ] && sed 's/^/  game: /' "$work/game.err" >&2
+  exit 1
+}
+
+# Xvfb picks a free display itself and writes its number to the pipe.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb gave no display"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$binary" >"$work/game.out" 2>"$work/game.err" &
+game_pid=$!
+
+window=""
+for _ in $(seq 1 $((timeout_s * 10))); do
+  window=$(xdotool search --onlyvisible --name '^TOLVE$' 2>/dev/null | head -n1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window appeared"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window named TOLVE within ${timeout_s}s"
+
+sleep "$play_s"
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended by itself"
+
+if [ -n "$shot" ]; then
+  command -v import >/dev/null || fail "--shot needs ImageMagick's import"
+  import -window "$window" "png:$shot" || fail "could not save the window picture"
+fi
+if [ -n "$check" ]; then
+  WINDOW=$window SHOT=$shot bash -c "$check" || fail "check failed: $check"
+fi
+
+# Real key events through the XTEST extension, to the focused game window.
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+xdotool key F4
+sleep 0.3
+kill -0 "$game_pid" 2>/dev/null || fail "F4 ended the game"
+xdotool keydown Escape
+sleep 0.2
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended on pressing Escape; it must wait for the release"
+xdotool keyup Escape
+
+status=""
+for _ in $(seq 1 $((timeout_s * 10))); do
+  if ! kill -0 "$game_pid" 2>/dev/null; then
+    status=0
+    wait "$game_pid" || status=$?
+    break
+  fi
+  sleep 0.1
+done
+game_pid_done=$game_pid
+game_pid=""
+[ -n "$status" ] || { kill "$game_pid_done" 2>/dev/null || true; fail "the game did not quit within ${timeout_s}s of Escape"; }
+[ "$status" -eq 0 ] || fail "the game exited with status $status"
+echo "run-game.sh: TOLVE quit on Escape with status 0"
