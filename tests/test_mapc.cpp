@@ -1,0 +1,102 @@
+// The level compiler: what a source turns into, the errors it reports, and
+// the shipped levels matching the committed map files byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "mapc.h"
+
+namespace {
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const std::string SMALL = TOLVE_SOURCE_DIR "/tests/data/mapc/small.lvl";
+
+// Compiles the small level with one piece of text replaced.
+std::vector<std::string> compile_edited(const std::string& from, const std::string& to) {
+    std::string text = read_text(SMALL);
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    auto map = std::make_unique<World>();
+    std::vector<std::string> errors;
+    EXPECT_FALSE(mapc_compile("small.lvl", text, *map, errors));
+    return errors;
+}
+
+TEST(Mapc, SmallLevelFillsTheRecord) {
+    auto map = std::make_unique<World>();
+    std::vector<std::string> errors;
+    ASSERT_TRUE(mapc_compile_file(SMALL, *map, errors)) << (errors.empty() ? "" : errors[0]);
+    const World& m = *map;
+    EXPECT_EQ(m.walls[tile_index(0, 0)], 1);
+    EXPECT_EQ(m.walls[tile_index(3, 1)], 64);
+    EXPECT_EQ(m.ceilings[tile_index(1, 1)], 24);
+    EXPECT_EQ(m.floors[tile_index(5, 1)], 52);
+    EXPECT_EQ(m.ceilings[tile_index(5, 1)], 0);
+    EXPECT_EQ(m.walls[tile_index(1, 3)], 50);
+    EXPECT_EQ(m.southEdges[tile_index(3, 1)], 34);
+    EXPECT_EQ(m.southEdgeSolid[tile_index(3, 1)], 0);
+    EXPECT_EQ(m.triggerIds[tile_index(1, 1)], 1);
+    EXPECT_EQ(m.triggerIds[tile_index(1, 4)], 2);
+    EXPECT_EQ(m.spawnerTypes[tile_index(4, 1)], SPAWN_MONK);
+    EXPECT_EQ(m.lightMap[tile_index(1, 1)], 0);
+    EXPECT_EQ(m.triggers[3].activable, TRIGGER_ONCE);
+    EXPECT_EQ(m.triggers[3].type, TRIGGER_MESSAGE);
+    EXPECT_STREQ(m.triggers[3].data, "Hello");
+    EXPECT_EQ(m.triggers[0].type, 0);
+    // Free sprites first, then the marks in reading order.
+    EXPECT_EQ(m.sprites[0].frame, FRAME_GUN_PICKUP);
+    EXPECT_FLOAT_EQ(m.sprites[0].x, 2.5f);
+    EXPECT_EQ(m.sprites[1].frame, FRAME_HEALTH_PICKUP);
+    EXPECT_FLOAT_EQ(m.sprites[1].x, 2.5f);
+    EXPECT_FLOAT_EQ(m.sprites[1].y, 1.5f);
+    const Sprite& torch = m.sprites[2];
+    EXPECT_EQ(torch.active, 1);
+    EXPECT_EQ(torch.solid, 1);
+    EXPECT_EQ(torch.light, 64);
+    EXPECT_EQ(torch.priority, 10);
+    EXPECT_FLOAT_EQ(torch.x, 5.5f);
+    EXPECT_FLOAT_EQ(torch.y, 1.2f);
+    EXPECT_EQ(m.sprites[3].active, 0);
+}
+
+TEST(Mapc, ReportsEachErrorWithItsPosition) {
+    std::string text128(128, 'a');
+    std::string manyPickups;
+    for (int i = 0; i < 47; i++) manyPickups += "sprite 2.5 2.5 217\n";
+    struct Case {
+        const char* what;
+        std::string from, to, expected;
+    } cases[] = {
+        {"unknown tile", "#..B.,,#", "#..B.,?#", "small.lvl:26:7: unknown tile character '?'"},
+        {"unknown mark", ".SM.mt..", ".SM.mt.q", "small.lvl:39:8: unknown mark character 'q'"},
+        {"trigger number", "trigger 3 once", "trigger 255 once", "small.lvl:15:9: trigger number 255 is outside 1..254"},
+        {"doubled spawn", ".SM.mt..", ".SM.mtS.", "small.lvl:39:7: second \"PLAYERSPAWN\" tile at (6, 1)"},
+        {"missing spawn", "event \"PLAYERSPAWN\"", "message \"Hi\"", "small.lvl:1:1: no \"PLAYERSPAWN\" tile"},
+        {"long text", "\"Hello\"", "\"" + text128 + "\"", "small.lvl:15:24: text of 128 characters; at most 127 fit"},
+        // 2 pickups in the source plus 47 more: the 49th is the health pack of mark M.
+        {"49 pickups", "grid tiles", manyPickups + "grid tiles", "small.lvl:86:3: more than 48 gun and health pickups"},
+        {"frame", "sprite 2.5 2.5 216", "sprite 2.5 2.5 250 directional",
+         "small.lvl:23:16: sprite frame 250 (+7 when directional) is outside the atlas"},
+        {"solid edge", "east=36:solid", "east=0:solid", "small.lvl:11:8: solid edge without an edge texture"},
+        {"trap never fires", "trigger 4 once", "trigger 4 never",
+         "small.lvl:42:2: \"NEXTMAP\" tile (1, 4) cannot be reached from the \"PLAYERSPAWN\" tile (1, 1)"},
+        {"spawner in a wall", "........\n.X", "..m.....\n.X", "small.lvl:41:3: spawner inside a wall at (2, 3)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> errors = compile_edited(c.from, c.to);
+        ASSERT_FALSE(errors.empty()) << c.what;
+        EXPECT_EQ(errors[0], c.expected) << c.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+// mapview MAP OUTPUT.png [SHEET.png] [SCALE]: draws a map file from above.
+//
+// Walls are filled with their texture's average colour (see-through walls
+// hatched over the floor, trap walls with an orange frame); floors are
+// shaded by what covers them (open sky bright, high ceilings a little
+// darker, low ceilings darkest); high walls get a dotted frame; edges are
+// lines on the tile border, solid ones thicker. Triggers are outlined and
+// labelled with their number and kind (A alarm, M message, E event), the
+// spawners with their kind (m monk, d dog, s static, r rocketeer,
+// f floater), pickups as G / + badges, lit sprites as yellow rings, other
+// sprites as dots (solid ones framed), the start as S and the exit as X.
+// Without a sprite sheet every cell gets a fixed fallback colour.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tolve.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include "stb_image.h"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include "stb_image_write.h"
+#include "stb_easy_font.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb cellColour[ATLAS_CELLS];
+
+// Average of a cell's non-black texels; an all-black cell is dark grey.
+void load_cell_colours(const char* sheet) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = sheet ? stbi_load(sheet, &w, &h, &n, 4) : nullptr;
+    for (int c = 0; c < ATLAS_CELLS; c++) {
+        if (px == nullptr) {
+            // Fallback: walls grey-brown, see-through blue-grey, floors sand.
+            cellColour[c] = c == 0 ? Rgb{120, 110, 95}
+                          : c < 64 ? Rgb{90 + (c * 37) % 60, 80 + (c * 53) % 40, 70 + (c * 29) % 30}
+                          : c < 144 ? Rgb{90, 110, 130} : Rgb{150, 140, 110};
+            continue;
+        }
+        long sum[3] = {0, 0, 0};
+        long count = 0;
+        int cx = (c % 16) * TEXTURE_SIZE, cy = (c / 16) * TEXTURE_SIZE;
+        for (int y = cy; y < cy + TEXTURE_SIZE && y < h; y++) {
+            for (int x = cx; x < cx + TEXTURE_SIZE && x < w; x++) {
+                const unsigned char* p = px + (y * w + x) * 4;
+                if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+                for (int k = 0; k < 3; k++) sum[k] += p[k];
+                count++;
+            }
+        }
+        cellColour[c] = count ? Rgb{int(sum[0] / count), int(sum[1] / count), int(sum[2] / count)} : Rgb{40, 40, 40};
+    }
+    if (px) stbi_image_free(px);
+}
+
+struct Canvas {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+
+    void set(int x, int y, Rgb c) {
+        if (x < 0 || y < 0 || x >= w || y >= h) return;
+        unsigned char* p = &px[(y * w + x) * 3];
+        p[0] = static_cast<unsigned char>(std::clamp(c.r, 0, 255));
+        p[1] = static_cast<unsigned char>(std::clamp(c.g, 0, 255));
+        p[2] = static_cast<unsigned char>(std::clamp(c.b, 0, 255));
+    }
+    void fill(int x0, int y0, int x1, int y1, Rgb c) {
+        for (int y = y0; y < y1; y++) {
+            for (int x = x0; x < x1; x++) set(x, y, c);
+        }
+    }
+    void frame(int x0, int y0, int x1, int y1, Rgb c, int step = 1) {
+        for (int x = x0; x < x1; x += step) {
+            set(x, y0, c);
+            set(x, y1 - 1, c);
+        }
+        for (int y = y0; y < y1; y += step) {
+            set(x0, y, c);
+            set(x1 - 1, y, c);
+        }
+    }
+    void disc(int cx, int cy, int r, Rgb c, bool ring = false) {
+        for (int y = -r; y <= r; y++) {
+            for (int x = -r; x <= r; x++) {
+                int d = x * x + y * y;
+                if (d <= r * r && (!ring || d >= (r - 1) * (r - 1))) set(cx + x, cy + y, c);
+            }
+        }
+    }
+    // Text with a dark outline so it reads on any background.
+    void text(int x, int y, const char* s, Rgb c) {
+        static char buffer[60000];
+        int quads = stb_easy_font_print(0, 0, const_cast<char*>(s), nullptr, buffer, sizeof(buffer));
+        for (int pass = 0; pass < 2; pass++) {
+            for (int q = 0; q < quads; q++) {
+                const float* v = reinterpret_cast<const float*>(buffer + q * 4 * 16);
+                int qx0 = x + int(v[0]), qy0 = y + int(v[1]);
+                int qx1 = x + int(v[8]), qy1 = y + int(v[9]);
+                if (pass == 0) {
+                    fill(qx0 - 1, qy0 - 1, qx1 + 1, qy1 + 1, Rgb{0, 0, 0});
+                } else {
+                    fill(qx0, qy0, qx1, qy1, c);
+                }
+            }
+        }
+    }
+};
+
+Rgb shade(Rgb c, float f) {
+    return Rgb{int(c.r * f), int(c.g * f), int(c.b * f)};
+}
+
+struct View {
+    const World& m;
+    int scale;
+    int x0, y0, x1, y1;  // tile bounds drawn, [x0, x1) x [y0, y1)
+    Canvas cv;
+
+    int px(int tx) const { return (tx - x0) * scale; }
+    int py(int ty) const { return (ty - y0) * scale; }
+
+    // The drawn area: every tile with a wall, floor, ceiling, marker or
+    // sprite, plus one tile around.
+    void find_bounds() {
+        x0 = MAP_SIZE, y0 = MAP_SIZE, x1 = 0, y1 = 0;
+        for (int x = 0; x < MAP_SIZE; x++) {
+            for (int y = 0; y < MAP_SIZE; y++) {
+                int i = tile_index(x, y);
+                if (m.walls[i] || m.floors[i] || m.ceilings[i] || m.highCeilings[i] || m.triggerIds[i] ||
+                    m.spawnerTypes[i]) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y);
+                    x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+                }
+            }
+        }
+        if (x1 == 0) x0 = y0 = 0, x1 = y1 = MAP_SIZE;
+        x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1);
+        x1 = std::min(MAP_SIZE, x1 + 1), y1 = std::min(MAP_SIZE, y1 + 1);
+    }
+
+    void draw_tile(int x, int y) {
+        int i = tile_index(x, y);
+        int ax = px(x), ay = py(y), bx = ax + scale, by = ay + scale;
+        float cover = m.ceilings[i] ? 0.45f : m.highCeilings[i] ? 0.7f : 1.0f;
+        Rgb floor = shade(cellColour[m.floors[i]], cover);
+        if (!m.ceilings[i] && !m.highCeilings[i]) floor = Rgb{floor.r + 10, floor.g + 10, floor.b + 25};
+        cv.fill(ax, ay, bx, by, floor);
+        int w = m.walls[i];
+        if (w >= 1 && w <= 63) {
+            cv.fill(ax, ay, bx, by, cellColour[w]);
+            if (w == 50 || w == 51) cv.frame(ax + 1, ay + 1, bx - 1, by - 1, Rgb{255, 140, 0});
+        } else if (w >= 64) {
+            for (int yy = ay; yy < by; yy++) {
+                for (int xx = ax; xx < bx; xx++) {
+                    if ((xx + yy) % 3 == 0 || (xx - yy + 300) % 3 == 0) cv.set(xx, yy, shade(cellColour[w], 1.3f));
+                }
+            }
+        }
+        if (m.highWalls[i]) cv.frame(ax + 2, ay + 2, bx - 2, by - 2, shade(cellColour[m.highWalls[i]], 1.4f), 2);
+        // Faint grid so tiles can be counted.
+        cv.set(ax, ay, shade(floor, 0.6f));
+    }
+
+    void draw_edges(int x, int y) {
+        int i = tile_index(x, y);
+        int ax = px(x), ay = py(y);
+        if (m.eastEdges[i]) {
+            int t = m.eastEdgeSolid[i] ? 2 : 0;
+            Rgb c = m.eastEdgeSolid[i] ? shade(cellColour[m.eastEdges[i]], 1.5f) : Rgb{230, 230, 230};
+            cv.fill(ax + scale - 1 - t, ay, ax + scale + 1 + t, ay + scale, c);
+        }
+        if (m.southEdges[i]) {
+            int t = m.southEdgeSolid[i] ? 2 : 0;
+            Rgb c = m.southEdgeSolid[i] ? shade(cellColour[m.southEdges[i]], 1.5f) : Rgb{230, 230, 230};
+            cv.fill(ax, ay + scale - 1 - t, ax + scale, ay + scale + 1 + t, c);
+        }
+    }
+
+    void draw_marks(int x, int y, std::vector<bool>& labelled) {
+        int i = tile_index(x, y);
+        int ax = px(x), ay = py(y);
+        int n = m.triggerIds[i];
+        if (n) {
+            const Trigger& t = m.triggers[n];
+            bool spawn = strcmp(t.data, "PLAYERSPAWN") == 0;
+            bool exit = t.type == TRIGGER_EVENT && strcmp(t.data, "NEXTMAP") == 0;
+            Rgb c = spawn ? Rgb{255, 255, 255} : exit ? Rgb{80, 255, 80}
+                  : t.type == TRIGGER_ALARM ? Rgb{255, 60, 60}
+                  : t.type == TRIGGER_MESSAGE ? Rgb{80, 220, 255} : Rgb{255, 80, 255};
+            cv.frame(ax, ay, ax + scale, ay + scale, c);
+            if (spawn) {
+                cv.text(ax + 2, ay + 1, "S", c);
+            } else if (exit) {
+                cv.text(ax + 2, ay + 1, "X", c);
+            } else if (!labelled[n]) {
+                labelled[n] = true;
+                const char* kind = t.type == TRIGGER_ALARM ? "A" : t.type == TRIGGER_MESSAGE ? "M"
+                                 : t.type == TRIGGER_EVENT ? "E" : "-";
+                char label[16];
+                snprintf(label, sizeof label, "%d%s", n, kind);
+                cv.text(ax + 1, ay + 1, label, c);
+            }
+        }
+        int s = m.spawnerTypes[i];
+        if (s) {
+            static const char* names = "?mdsrf";
+            char label[2] = {s >= 1 && s <= 5 ? names[s] : '?', 0};
+            cv.disc(ax + scale / 2, ay + scale / 2, scale / 2 - 1, Rgb{200, 20, 20});
+            cv.text(ax + scale / 2 - 2, ay + scale / 2 - 4, label, Rgb{255, 255, 255});
+        }
+    }
+
+    void draw_sprites() {
+        for (const Sprite& s : m.sprites) {
+            if (!s.active || s.x < x0 || s.y < y0 || s.x >= x1 || s.y >= y1) continue;
+            int cx = int((s.x - x0) * scale), cy = int((s.y - y0) * scale);
+            if (s.frame == FRAME_GUN_PICKUP || s.frame == FRAME_HEALTH_PICKUP) {
+                bool gun = s.frame == FRAME_GUN_PICKUP;
+                cv.disc(cx, cy, scale / 2, gun ? Rgb{250, 200, 0} : Rgb{0, 170, 60});
+                cv.text(cx - 2, cy - 4, gun ? "G" : "+", Rgb{255, 255, 255});
+            } else if (s.light > 0) {
+                cv.disc(cx, cy, scale / 2, Rgb{255, 230, 90}, true);
+                cv.disc(cx, cy, 2, Rgb{255, 240, 150});
+            } else {
+                Rgb c = s.frame >= 0 && s.frame < ATLAS_CELLS ? cellColour[s.frame] : Rgb{255, 0, 255};
+                int r = std::max(2, scale / 4);
+                if (s.solid) cv.disc(cx, cy, r + 1, Rgb{0, 0, 0});
+                cv.disc(cx, cy, r, shade(c, 1.2f));
+            }
+        }
+    }
+
+    void draw() {
+        find_bounds();
+        cv.w = (x1 - x0) * scale;
+        cv.h = (y1 - y0) * scale;
+        cv.px.assign(size_t(cv.w) * cv.h * 3, 0);
+        for (int x = x0; x < x1; x++) {
+            for (int y = y0; y < y1; y++) draw_tile(x, y);
+        }
+        for (int x = x0; x < x1; x++) {
+            for (int y = y0; y < y1; y++) draw_edges(x, y);
+        }
+        draw_sprites();
+        std::vector<bool> labelled(MAX_TRIGGERS);
+        for (int y = y0; y < y1; y++) {
+            for (int x = x0; x < x1; x++) draw_marks(x, y, labelled);
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || argc > 5) {
+        fprintf(stderr, "usage: mapview MAP OUTPUT.png [SHEET.png] [SCALE]\n");
+        return 2;
+    }
+    auto map = std::make_unique<World>();
+    FILE* f = fopen(argv[1], "rb");
+    size_t got = f ? fread(map.get(), 1, sizeof(World), f) : 0;
+    bool extra = f && fgetc(f) != EOF;
+    if (f) fclose(f);
+    if (got != sizeof(World) || extra) {
+        fprintf(stderr, "mapview: %s is not a %zu-byte map file\n", argv[1], sizeof(World));
+        return 1;
+    }
+    load_cell_colours(argc >= 4 ? argv[3] : nullptr);
+    int scale = argc >= 5 ? atoi(argv[4]) : 12;
+    if (scale < 4 || scale > 64) scale = 12;
+    View view{*map, scale, 0, 0, 0, 0, {}};
+    view.draw();
+    if (!stbi_write_png(argv[2], view.cv.w, view.cv.h, 3, view.cv.px.data(), view.cv.w * 3)) {
+        fprintf(stderr, "mapview: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
