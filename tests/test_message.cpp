@@ -1,0 +1,211 @@
+// The message popup: display time by length, the fade, and the centred,
+// shadowed text it draws into the overlay.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+
+#include "messagePopup.h"
+#include "platform/platform_test.h"
+#include "test_support.h"
+#include "vantorline.h"
+
+namespace {
+
+const Color GREY = {100, 100, 100, 255};
+
+// Runs frames of the popup into an overlay painted grey first.
+class MessagePopup : public testing::Test {
+protected:
+    void SetUp() override {
+        test_init_game_once();
+        static RenderTexture2D target = LoadRenderTexture(SCREEN_WIDTH, SCREEN_HEIGHT);
+        overlay = target;
+        savedFont = vantor_font_ui;
+        messagepopup_clear();
+    }
+    void TearDown() override {
+        vantor_font_ui = savedFont;
+        messagepopup_clear();
+    }
+    // The game's font, or a system one while the game's is not generated.
+    bool use_some_font() {
+        if (vantor_font_ui.id != 0) {
+            return true;
+        }
+        struct stat info;
+        const char* fallback = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        if (stat(fallback, &info) == 0) {
+            static Font font = LoadFont(fallback);
+            vantor_font_ui = font;
+        }
+        return vantor_font_ui.id != 0;
+    }
+    void render_frame() {
+        BeginTextureMode(overlay);
+        DrawRectangle(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, GREY);
+        messagepopup_render();
+        EndTextureMode();
+    }
+    // Overlay pixel at screen (x, y); the render texture is stored bottom-up.
+    Color pixel(int x, int y) {
+        int width = 0;
+        int height = 0;
+        const Color* pixels = platform_test_texture_pixels(overlay.texture, &width, &height);
+        return pixels[(height - 1 - y) * width + x];
+    }
+    struct Box {
+        int left = SCREEN_WIDTH, top = SCREEN_HEIGHT, right = -1, bottom = -1, count = 0;
+    };
+    template <typename Pred>
+    Box find(Pred matches) {
+        Box box;
+        for (int y = 0; y < SCREEN_HEIGHT; y++) {
+            for (int x = 0; x < SCREEN_WIDTH; x++) {
+                if (matches(pixel(x, y))) {
+                    box.left = std::min(box.left, x);
+                    box.right = std::max(box.right, x);
+                    box.top = std::min(box.top, y);
+                    box.bottom = std::max(box.bottom, y);
+                    box.count++;
+                }
+            }
+        }
+        return box;
+    }
+    static bool whiteish(Color c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+    static bool darker(Color c) { return c.r < GREY.r - 30; }
+    static bool changed(Color c) { return c.r != GREY.r || c.g != GREY.g || c.b != GREY.b; }
+
+    RenderTexture2D overlay{};
+    Font savedFont{};
+};
+
+TEST_F(MessagePopup, DisplayTimeDependsOnLength) {
+    std::string text127(127, 'x');
+    std::string text128(128, 'x');
+    messagepopup_show_message("PRISON BREAK");
+    EXPECT_EQ(messageTimeRemaining, 3.48f);
+    messagepopup_show_message(text127.c_str());
+    EXPECT_EQ(messageTimeRemaining, 8.08f);
+    messagepopup_show_message("");
+    EXPECT_EQ(messageTimeRemaining, 3.0f);
+    // Too long: not shown, and whatever was showing goes away.
+    messagepopup_show_message(text128.c_str());
+    EXPECT_EQ(messageTimeRemaining, 0.0f);
+    EXPECT_EQ(currentMessage, text128.c_str()) << "the text is kept, not copied";
+}
+
+TEST_F(MessagePopup, TitleIsDrawnFor218FramesOpaqueFor154) {
+    messagepopup_show_message("PRISON BREAK");
+    int drawn = 0;
+    int opaque = 0;
+    int lastAlpha = -1;
+    while (messageTimeRemaining > 0.0f && drawn < 1000) {
+        render_frame();
+        drawn++;
+        lastAlpha = messagepopup_alpha(messageTimeRemaining);
+        if (lastAlpha == 255) {
+            opaque++;
+            EXPECT_EQ(opaque, drawn) << "opaque frames come first";
+        }
+    }
+    EXPECT_EQ(drawn, 218);
+    EXPECT_EQ(opaque, 154);
+    EXPECT_EQ(lastAlpha, 0);
+    float before = messageTimeRemaining;
+    render_frame();
+    EXPECT_EQ(messageTimeRemaining, before) << "the timer stops once hidden";
+}
+
+TEST_F(MessagePopup, AlphaFadesAndDropsToZeroWhenFaint) {
+    const std::pair<float, int> cases[] = {{3.0f, 255}, {1.0f, 255}, {0.5f, 127}, {0.1f, 25},
+                                           {10.0f / 255.0f, 10}, {0.039f, 0}, {0.001f, 0}};
+    for (const auto& [remaining, alpha] : cases) {
+        EXPECT_EQ(messagepopup_alpha(remaining), alpha) << "remaining " << remaining;
+    }
+    // A new message during the fade is opaque again.
+    messagepopup_show_message("A");
+    messageTimeRemaining = 0.3f;
+    messagepopup_show_message("B");
+    EXPECT_EQ(messagepopup_alpha(messageTimeRemaining), 255);
+    EXPECT_STREQ(currentMessage, "B");
+}
+
+TEST_F(MessagePopup, TextIsWhiteWithAShadowAndCentred) {
+    ASSERT_TRUE(use_some_font());
+    messagepopup_show_message("PRISON BREAK");
+    render_frame();
+    Box white = find(whiteish);
+    Box shadow = find(darker);
+    ASSERT_GT(white.count, 20);
+    ASSERT_GT(shadow.count, 20);
+    EXPECT_NEAR((white.left + white.right) / 2.0, 160.0, 3.0);
+    EXPECT_NEAR((white.top + white.bottom) / 2.0, 120.0, 6.0);
+    EXPECT_GT(shadow.right, white.right) << "the shadow sits down and to the right";
+    EXPECT_GT(shadow.bottom, white.bottom);
+    Vector2 size = MeasureTextEx(vantor_font_ui, "PRISON BREAK", 16.0f, 1.0f);
+    EXPECT_LE(white.right - white.left + 1, size.x + 2);
+}
+
+TEST_F(MessagePopup, NewlinesMakeLinesOfOneCentredBlock) {
+    ASSERT_TRUE(use_some_font());
+    const char* text = "YOU DIED\nPRESS SPACE TO RESTART";
+    messagepopup_show_message(text);
+    render_frame();
+    Box block = find(whiteish);
+    ASSERT_GT(block.count, 20);
+    int bands = 0;
+    bool inBand = false;
+    for (int y = block.top; y <= block.bottom + 1; y++) {
+        bool any = false;
+        for (int x = 0; x < SCREEN_WIDTH && !any; x++) {
+            any = whiteish(pixel(x, y));
+        }
+        bands += any && !inBand;
+        inBand = any;
+    }
+    EXPECT_EQ(bands, 2);
+    EXPECT_NEAR((block.left + block.right) / 2.0, 160.0, 3.0);
+    EXPECT_NEAR((block.top + block.bottom) / 2.0, 120.0, 6.0);
+    // Both lines start at the block's left edge: the short first line does
+    // not reach as far right as the long second one.
+    Box firstLine;
+    for (int y = block.top; y <= block.bottom; y++) {
+        bool any = false;
+        for (int x = 0; x < SCREEN_WIDTH; x++) {
+            if (whiteish(pixel(x, y))) {
+                any = true;
+                firstLine.left = std::min(firstLine.left, x);
+                firstLine.right = std::max(firstLine.right, x);
+            }
+        }
+        if (!any) {
+            break;  // the gap between the lines
+        }
+    }
+    EXPECT_NEAR(firstLine.left, block.left, 3);
+    EXPECT_LT(firstLine.right, block.right - 40);
+}
+
+TEST_F(MessagePopup, FadingTextIsDimmerAndFaintTextInvisible) {
+    ASSERT_TRUE(use_some_font());
+    messagepopup_show_message("PRISON BREAK");
+    messageTimeRemaining = 0.516f;  // 0.5 left when drawn: alpha 127
+    render_frame();
+    Box half = find([](Color c) { return c.r > 150; });
+    EXPECT_GT(half.count, 20);
+    EXPECT_EQ(find(whiteish).count, 0);
+
+    messagepopup_show_message("PRISON BREAK");
+    messageTimeRemaining = 0.05f;  // 0.034 left: alpha 8, drawn as 0
+    render_frame();
+    EXPECT_EQ(find(changed).count, 0);
+
+    messagepopup_show_message("PRISON BREAK");
+    messagepopup_clear();
+    render_frame();
+    EXPECT_EQ(find(changed).count, 0);
+}
+
+}  // namespace
