@@ -81,6 +81,10 @@ void InitWindow(int width, int height, const char* title) {
     }
     // The game alone decides when to end: no signal turns into a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The frame is already a finished picture: copy it straight to the
+    // window's own framebuffer instead of through a GPU texture (which also
+    // keeps SDL from recreating the window for OpenGL).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) window_fail("video");
     window_handle = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
     if (window_handle == nullptr) window_fail("window");

@@ -81,7 +81,11 @@ if [ -n "$check" ]; then
 fi
 
 # Real key events through the XTEST extension, to the focused game window.
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+# Look the window up again: it is the one on screen now.
+window=$(xdotool search --onlyvisible --name '^TOLVE$' 2>/dev/null | head -n1 || true)
+[ -n "$window" ] || fail "the TOLVE window disappeared"
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null ||
+  fail "could not focus the TOLVE window"
 xdotool key F4
 sleep 0.3
 kill -0 "$game_pid" 2>/dev/null || fail "F4 ended the game"
