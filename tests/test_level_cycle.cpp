@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "messagePopup.h"
+#include "platform/platform_test.h"
 #include "player.h"
 #include "test_support.h"
 #include "vantorline.h"
@@ -82,6 +83,49 @@ TEST_F(LevelCycle, ReloadRestoresTheGunsHeldAtEntry) {
     EXPECT_EQ(playerScene, 0);
     EXPECT_EQ(playerHealth, 100);
     EXPECT_STREQ(currentMessage, "DOCK DANGER");
+}
+
+// Space pressed in a frame: down at this poll, up at the next.
+void press_space(void) {
+    platform_test_key(KEY_SPACE, true);
+    PlatformPollInput();
+}
+
+void release_space(void) {
+    platform_test_key(KEY_SPACE, false);
+    PlatformPollInput();
+}
+
+TEST_F(LevelCycle, SpaceWhileDeadReloadsWithoutPresenting) {
+    vantor_current_level_index = 1;
+    player_hand_count_at_start_of_map = 2;
+    vantorline_load_level(1);
+    player_current_hand_count = 4;
+    playerScene = 1;
+    playerHealth = 0;
+
+    press_space();
+    unsigned long presented = platform_test_presented_count();
+    testing::internal::CaptureStdout();
+    vantorline_tick();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(platform_test_presented_count(), presented);  // no frame this tick
+    EXPECT_EQ(playerScene, 0);
+    EXPECT_EQ(playerHealth, 100);
+    EXPECT_EQ(player_current_hand_count, 2);
+    EXPECT_EQ(vantor_current_level_index, 1);
+    release_space();
+}
+
+TEST_F(LevelCycle, SpaceWhileAliveDoesNothing) {
+    playerScene = 0;
+    playerHealth = 37;
+    press_space();
+    unsigned long presented = platform_test_presented_count();
+    tick_quietly();
+    EXPECT_EQ(platform_test_presented_count(), presented + 1);
+    EXPECT_EQ(playerHealth, 37);
+    release_space();
 }
 
 } // namespace
