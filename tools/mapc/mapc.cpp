@@ -180,11 +180,10 @@ struct Compiler {
         cells[t[1].text] = v;
     }
 
-    // The legend character of `tile`, `edge` and `mark` is the single
-    // character after the keyword, whatever it is ('#' included).
+    // The legend character of `tile`, `edge` and `mark` is the character
+    // after the keyword and one space, whatever it is ('#' and ' ' included).
     bool legend_char(const std::string& s, size_t keywordEnd, int line, char* c, size_t* rest) {
-        size_t i = keywordEnd;
-        while (i < s.size() && s[i] == ' ') i++;
+        size_t i = keywordEnd + 1;  // exactly one space after the keyword, so ' ' can be a legend character
         if (i >= s.size() || (i + 1 < s.size() && s[i + 1] != ' ' && s[i + 1] != '\t')) {
             error(line, static_cast<int>(i) + 1, "expected one legend character");
             return false;
@@ -514,7 +513,20 @@ struct Compiler {
         }
     }
 
+    void set_tile(int i, const TileKind& k) {
+        out.walls[i] = static_cast<uint8_t>(k.wall);
+        out.floors[i] = static_cast<uint8_t>(k.floor);
+        out.ceilings[i] = static_cast<uint8_t>(k.ceiling);
+        out.highCeilings[i] = static_cast<uint8_t>(k.high);
+        out.highWalls[i] = static_cast<uint8_t>(k.highwall);
+    }
+
     void apply_tiles() {
+        // A legend entry for ' ' also fills everything outside the grid.
+        auto blank = tileLegend.find(' ');
+        if (blank != tileLegend.end()) {
+            for (int i = 0; i < MAP_TILES; i++) set_tile(i, blank->second);
+        }
         each_cell("tiles", [&](int x, int y, char c, Pos p) {
             auto k = tileLegend.find(c);
             if (k == tileLegend.end()) {
@@ -522,11 +534,7 @@ struct Compiler {
                 return;
             }
             int i = tile_index(x, y);
-            out.walls[i] = static_cast<uint8_t>(k->second.wall);
-            out.floors[i] = static_cast<uint8_t>(k->second.floor);
-            out.ceilings[i] = static_cast<uint8_t>(k->second.ceiling);
-            out.highCeilings[i] = static_cast<uint8_t>(k->second.high);
-            out.highWalls[i] = static_cast<uint8_t>(k->second.highwall);
+            set_tile(i, k->second);
             tilePos[i] = p;
         });
     }
@@ -761,6 +769,13 @@ bool mapc_compile(const std::string& name, const std::string& text, World& out, 
     size_t before = errors.size();
     auto compiler = std::make_unique<Compiler>(name, errors, out);
     compiler->compile(text);
+    // One mistake in a grid can repeat on every row; the first lines tell it.
+    const size_t shown = 40;
+    if (errors.size() - before > shown) {
+        size_t hidden = errors.size() - before - shown;
+        errors.resize(before + shown);
+        errors.push_back(name + ":1:1: ... and " + std::to_string(hidden) + " more errors");
+    }
     return errors.size() == before;
 }
 

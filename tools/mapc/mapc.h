@@ -7,6 +7,8 @@
 //   cell NAME N                 name an atlas cell; names work wherever a
 //                               cell number is expected
 //   tile C wall=.. floor=.. ceiling=.. high=.. highwall=..
+//                               (C is the character after one space, so
+//                               it may be '#' or ' '; likewise for edge, mark)
 //                               legend of the `tiles` grid: one character
 //                               sets the five surface layers of a tile
 //                               (high = ceiling at height 2); missing keys
@@ -29,8 +31,9 @@
 //                               characters, closed by a line `end`; row r,
 //                               column c is tile (c, r). In `edges` and
 //                               `marks` a space or '.' means nothing; in
-//                               `tiles` every character needs a legend entry
-//                               and cells past the end of a row are empty.
+//                               `tiles` every character needs a legend entry;
+//                               tiles outside the grid take the entry of ' '
+//                               when there is one, else they stay empty.
 #pragma once
 
 #include <string>

@@ -130,15 +130,16 @@ struct View {
     int px(int tx) const { return (tx - x0) * scale; }
     int py(int ty) const { return (ty - y0) * scale; }
 
-    // The drawn area: every tile with a wall, floor, ceiling, marker or
-    // sprite, plus one tile around.
+    // The drawn area: every open tile with a floor or a roof other than
+    // cell 0 and every marked one, plus one tile
+    // around.
     void find_bounds() {
         x0 = MAP_SIZE, y0 = MAP_SIZE, x1 = 0, y1 = 0;
         for (int x = 0; x < MAP_SIZE; x++) {
             for (int y = 0; y < MAP_SIZE; y++) {
                 int i = tile_index(x, y);
-                if (m.walls[i] || m.floors[i] || m.ceilings[i] || m.highCeilings[i] || m.triggerIds[i] ||
-                    m.spawnerTypes[i]) {
+                bool surfaced = m.floors[i] || m.ceilings[i] || m.highCeilings[i];
+                if ((m.walls[i] == 0 && surfaced) || m.triggerIds[i] || m.spawnerTypes[i]) {
                     x0 = std::min(x0, x), y0 = std::min(y0, y);
                     x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
                 }
@@ -163,7 +164,8 @@ struct View {
         } else if (w >= 64) {
             for (int yy = ay; yy < by; yy++) {
                 for (int xx = ax; xx < bx; xx++) {
-                    if ((xx + yy) % 3 == 0 || (xx - yy + 300) % 3 == 0) cv.set(xx, yy, shade(cellColour[w], 1.3f));
+                    if ((xx + yy) % 3 == 0) cv.set(xx, yy, shade(cellColour[w], 0.45f));
+                    else if ((xx - yy + 300) % 3 == 0) cv.set(xx, yy, shade(cellColour[w], 1.3f));
                 }
             }
         }
