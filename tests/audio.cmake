@@ -1,0 +1,6 @@
+# The game with no usable sound device: it must run on silently.
+add_test(NAME audio.no_sound_device
+         COMMAND tolve_tests --gtest_also_run_disabled_tests --gtest_filter=NoSoundDevice.*
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+set_tests_properties(audio.no_sound_device PROPERTIES
+  ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=no_such_driver")

@@ -1,0 +1,168 @@
+// Sound effects by id on sixteen voices, one music track at a time, and
+// silent play when files or the sound device are missing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "audio.h"
+#include "platform/platform_test.h"
+#include "test_support.h"
+#include "test_voices.h"
+#include "vantorline.h"
+
+namespace {
+
+Sound* const EFFECTS[16] = {
+    &audio_sfx_fire_pistol,   &audio_sfx_player_pain, &audio_sfx_player_death, &audio_sfx_pickup_gun,
+    &audio_sfx_pickup_health, &audio_sfx_dog_attack,  &audio_sfx_dog_pain,     &audio_sfx_dog_alert,
+    &audio_sfx_dog_death,     &audio_sfx_monk_attack, &audio_sfx_monk_shoot,   &audio_sfx_rocketeer_shoot,
+    &audio_sfx_monk_death,    &audio_sfx_floater_attack, &audio_sfx_floater_death, &audio_sfx_wood,
+};
+
+class AudioTest : public testing::Test {
+protected:
+    void SetUp() override {
+        test_init_game_once();
+        ASSERT_TRUE(platform_test_audio_open()) << "the dummy sound device should open";
+        ASSERT_TRUE(test_wait_for_idle_voices());
+    }
+    void TearDown() override { audio_play_music(0); }
+    void snapshot(unsigned int* voices) {
+        for (int voice = 0; voice < PLATFORM_VOICES; voice++) {
+            voices[voice] = platform_test_voice_sound(voice);
+        }
+    }
+};
+
+TEST_F(AudioTest, EveryEffectIsLoadedAndDistinct) {
+    for (int i = 0; i < 16; i++) {
+        EXPECT_NE(EFFECTS[i]->id, 0u) << "effect " << i + 1;
+        for (int j = 0; j < i; j++) {
+            EXPECT_NE(EFFECTS[i]->id, EFFECTS[j]->id) << "effects " << j + 1 << " and " << i + 1;
+        }
+    }
+}
+
+TEST_F(AudioTest, IdsOutsideOneToSixteenPlayNothing) {
+    for (int id : {0, 17, -1, 1000, INT32_MIN}) {
+        audio_play_sfx(id);
+    }
+    EXPECT_TRUE(test_voices_idle());
+}
+
+// Ids name effects in the order of the table, whatever order they load in.
+TEST_F(AudioTest, SeventeenthEffectReplacesTheMostRecentVoice) {
+    for (int id = 1; id <= 16; id++) {
+        audio_play_sfx(id);
+    }
+    unsigned int before[PLATFORM_VOICES];
+    snapshot(before);
+    for (int voice = 0; voice < PLATFORM_VOICES; voice++) {
+        EXPECT_EQ(before[voice], EFFECTS[voice]->id) << "voice " << voice;
+    }
+    audio_play_sfx(SFX_PICKUP_HEALTH);
+    unsigned int after[PLATFORM_VOICES];
+    snapshot(after);
+    for (int voice = 0; voice < PLATFORM_VOICES - 1; voice++) {
+        EXPECT_EQ(after[voice], before[voice]) << "voice " << voice << " plays on";
+    }
+    EXPECT_EQ(after[PLATFORM_VOICES - 1], audio_sfx_pickup_health.id);
+}
+
+TEST_F(AudioTest, OneTrackAtATimeAlwaysFromTheStart) {
+    audio_play_music(1);
+    unsigned int first = platform_test_music_playing();
+    ASSERT_NE(first, 0u);
+    EXPECT_TRUE(IsMusicPlaying(currentMusic));
+
+    // Reloading the same level starts a fresh stream of the same track.
+    audio_play_music(1);
+    unsigned int again = platform_test_music_playing();
+    EXPECT_NE(again, 0u);
+    EXPECT_NE(again, first);
+
+    audio_play_music(2);
+    unsigned int second = platform_test_music_playing();
+    EXPECT_NE(second, again);
+    EXPECT_EQ(second, currentMusic.id);
+    EXPECT_FALSE(IsMusicPlaying(Music{again, 0, true})) << "the old track has stopped";
+
+    // Every replaced track is released: many level loads never run out.
+    for (int load = 0; load < 10; load++) {
+        audio_play_music(load % 3 + 1);
+    }
+    EXPECT_EQ(platform_test_music_playing(), currentMusic.id);
+    EXPECT_NE(currentMusic.id, 0u);
+
+    audio_play_music(0);
+    EXPECT_EQ(platform_test_music_playing(), 0u);
+    audio_tick();
+}
+
+TEST_F(AudioTest, VolumesAreLimitedAndDefaultToFourFifths) {
+    const float cases[][2] = {{-0.5f, 0.0f}, {0.0f, 0.0f}, {0.3f, 0.3f}, {1.0f, 1.0f}, {4.0f, 1.0f}};
+    for (const auto& c : cases) {
+        audio_set_sfx_volume(c[0]);
+        audio_set_music_volume(c[0]);
+        EXPECT_EQ(audio_sfx_volume, c[1]);
+        EXPECT_EQ(audio_music_volume, c[1]);
+    }
+    audio_set_defaults();
+    EXPECT_EQ(audio_sfx_volume, 0.8f);
+    EXPECT_EQ(audio_music_volume, 0.8f);
+}
+
+// Without the files the game plays on silently.
+TEST_F(AudioTest, MissingFilesArePlayedAsSilence) {
+    Sound saved[16];
+    for (int i = 0; i < 16; i++) {
+        saved[i] = *EFFECTS[i];
+    }
+    audio_play_music(1);
+    ASSERT_NE(platform_test_music_playing(), 0u);
+
+    char home[4096];
+    ASSERT_NE(getcwd(home, sizeof(home)), nullptr);
+    std::string empty = test_scratch_path("no-assets");
+    mkdir(empty.c_str(), 0700);
+    ASSERT_EQ(chdir(empty.c_str()), 0);
+    audio_init();
+    for (int id = 1; id <= 16; id++) {
+        audio_play_sfx(id);
+    }
+    audio_play_music(2);
+    audio_tick();
+    bool silent = test_voices_idle();
+    unsigned int music = platform_test_music_playing();
+    unsigned int current = currentMusic.id;
+
+    ASSERT_EQ(chdir(home), 0);
+    for (int i = 0; i < 16; i++) {
+        *EFFECTS[i] = saved[i];
+    }
+    EXPECT_TRUE(silent);
+    EXPECT_EQ(music, 0u) << "the previous track stopped and no new one started";
+    EXPECT_EQ(current, 0u);
+}
+
+// Run by its own test entry with a sound driver that does not exist.
+TEST(NoSoundDevice, DISABLED_GameRunsSilently) {
+    test_init_game_once();
+    ASSERT_FALSE(platform_test_audio_open());
+    for (int id = 1; id <= 16; id++) {
+        audio_play_sfx(id);
+    }
+    testing::internal::CaptureStdout();
+    for (int frame = 0; frame < 3; frame++) {
+        vantorline_tick();
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(vantor_game_in_progress);
+    EXPECT_EQ(platform_test_music_playing(), 0u);
+    EXPECT_FALSE(IsMusicPlaying(currentMusic));
+    EXPECT_EQ(audio_music_volume, 0.8f);
+}
+
+}  // namespace
