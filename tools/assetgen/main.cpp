@@ -3,6 +3,8 @@
 // The output depends on nothing but this program: same bytes on every run.
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "assets.h"
@@ -24,6 +26,20 @@ static void write_pictures(const std::string& out, const std::string& docs) {
     write_png(out + "/ui.png", make_ui());
 }
 
+// The game loads its font under a fixed file name; say what the file really is.
+static void write_font_licence(const std::string& path) {
+    std::ifstream in(kFontLicence, std::ios::binary);
+    if (!in) throw std::runtime_error(std::string("cannot read ") + kFontLicence);
+    std::ofstream out(path, std::ios::binary);
+    out << "YoungSerif-Regular.otf is EB Garamond 12 Regular by Georg Duffner, copied\n"
+           "unmodified from Debian's fonts-ebgaramond package (" << kFontSource << ").\n"
+           "Only the file name differs: it is the name the game loads. The font is\n"
+           "licensed under the SIL Open Font License 1.1; Debian's copyright file\n"
+           "for the package follows.\n\n"
+        << in.rdbuf();
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: %s <assets-folder> [<docs-folder>]\n", argv[0]);
@@ -35,7 +51,7 @@ int main(int argc, char** argv) {
         if (!docs.empty()) make_dirs(docs);
         write_pictures(out, docs);
         copy_file(kFontSource, out + "/YoungSerif-Regular.otf");
-        copy_file(kFontLicence, out + "/YoungSerif-Regular.LICENSE.txt");
+        write_font_licence(out + "/YoungSerif-Regular.LICENSE.txt");
         write_sound_effects(out + "/sfx");
         write_music(out);
     } catch (const std::exception& e) {
