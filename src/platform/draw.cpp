@@ -36,9 +36,22 @@ inline void blend_pixel(Color* dst, Color src) {
     dst->a = static_cast<unsigned char>(a + (dst->a * ia + 127) / 255);
 }
 
-inline Color tinted(Color c, Color tint) {
-    return Color{mul255(c.r, tint.r), mul255(c.g, tint.g), mul255(c.b, tint.b), mul255(c.a, tint.a)};
-}
+// Tint as four lookup tables, built once per draw call.
+struct Tint {
+    bool plain; // white: texels pass unchanged
+    unsigned char r[256], g[256], b[256], a[256];
+
+    explicit Tint(Color t) : plain(t.r == 255 && t.g == 255 && t.b == 255 && t.a == 255) {
+        if (plain) return;
+        for (int v = 0; v < 256; v++) {
+            r[v] = mul255(v, t.r);
+            g[v] = mul255(v, t.g);
+            b[v] = mul255(v, t.b);
+            a[v] = mul255(v, t.a);
+        }
+    }
+    Color apply(Color c) const { return plain ? c : Color{r[c.r], g[c.g], b[c.b], a[c.a]}; }
+};
 
 inline Color* surface_row(PlatformSurface* s, int y) {
     int row = s->bottom_up ? s->height - 1 - y : y;
@@ -52,10 +65,48 @@ inline int clamp_int(double v, int lo, int hi) {
     return static_cast<int>(v);
 }
 
+// Source texel index along one axis for a destination pixel centre at
+// offset `at` (pixels) into a destination span of `span` pixels; -1 when the
+// centre is outside. `from`/`size` describe the source span, `flip` mirrors.
+inline int texel_along(double at, double span, double from, double size, bool flip) {
+    if (at < 0.0 || at >= span) return -1;
+    double u = at / span;
+    if (flip) u = 1.0 - u;
+    double t = std::floor(from + u * size);
+    if (flip && u * size == size) t -= 1.0; // the far edge belongs to the last texel
+    return t < 0.0 || t > 1.0e9 ? -1 : static_cast<int>(t);
+}
+
+// Axis-aligned blit (no rotation): the texel column of every destination
+// column and the texel row of every destination row are worked out once.
+void blit_upright(PlatformSurface* src, PlatformSurface* dst, Rectangle source, double left, double top,
+                  double dw, double dh, const Tint& tint) {
+    static int columns[PLATFORM_TEXTURE_SIZE_MAX];
+    bool flip_x = source.width < 0.0f, flip_y = source.height < 0.0f;
+    double sw = std::fabs(static_cast<double>(source.width)), sh = std::fabs(static_cast<double>(source.height));
+    int x0 = clamp_int(std::floor(left), 0, dst->width), x1 = clamp_int(std::ceil(left + dw), 0, dst->width);
+    int y0 = clamp_int(std::floor(top), 0, dst->height), y1 = clamp_int(std::ceil(top + dh), 0, dst->height);
+    for (int px = x0; px < x1; px++) {
+        int tx = texel_along(px + 0.5 - left, dw, source.x, sw, flip_x);
+        columns[px] = tx >= src->width ? -1 : tx;
+    }
+    for (int py = y0; py < y1; py++) {
+        int ty = texel_along(py + 0.5 - top, dh, source.y, sh, flip_y);
+        if (ty < 0 || ty >= src->height) continue;
+        const Color* texels = src->pixels + static_cast<size_t>(ty) * src->width;
+        Color* row = surface_row(dst, py);
+        for (int px = x0; px < x1; px++) {
+            int tx = columns[px];
+            if (tx < 0) continue;
+            blend_pixel(&row[px], tint.apply(texels[tx]));
+        }
+    }
+}
+
 } // namespace
 
 unsigned int platform_texture_create(int width, int height, bool bottom_up) {
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return 0;
+    if (width <= 0 || height <= 0 || width > PLATFORM_TEXTURE_SIZE_MAX || height > PLATFORM_TEXTURE_SIZE_MAX) return 0;
     Color* pixels = static_cast<Color*>(calloc(static_cast<size_t>(width) * height, sizeof(Color)));
     if (pixels == nullptr) return 0;
     draw_textures.push_back(PlatformSurface{pixels, width, height, bottom_up});
@@ -138,6 +189,11 @@ void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2
     if (std::fabs(s) < 1e-9) s = 0.0;
     double dx = dest.x, dy = dest.y, ox = origin.x, oy = origin.y;
     double dw = dest.width, dh = dest.height;
+    const Tint lut(tint);
+    if (c == 1.0 && s == 0.0) {
+        blit_upright(src, dst, source, dx - ox, dy - oy, dw, dh, lut);
+        return;
+    }
 
     // Bounding box of the rotated rectangle on the target.
     double minx = 1e300, miny = 1e300, maxx = -1e300, maxy = -1e300;
@@ -153,7 +209,6 @@ void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2
     }
     int x0 = clamp_int(std::floor(minx), 0, dst->width), x1 = clamp_int(std::ceil(maxx), 0, dst->width);
     int y0 = clamp_int(std::floor(miny), 0, dst->height), y1 = clamp_int(std::ceil(maxy), 0, dst->height);
-    bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
 
     for (int py = y0; py < y1; py++) {
         Color* row = surface_row(dst, py);
@@ -173,7 +228,7 @@ void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2
             if (flip_y && v * sh == sh) ty--;
             if (tx < 0 || ty < 0 || tx >= src->width || ty >= src->height) continue;
             Color texel = src->pixels[static_cast<size_t>(ty) * src->width + tx];
-            blend_pixel(&row[px], plain ? texel : tinted(texel, tint));
+            blend_pixel(&row[px], lut.apply(texel));
         }
     }
 }

@@ -16,6 +16,7 @@ struct PlatformSurface {
 };
 
 inline constexpr int PLATFORM_WINDOW_SIZE_MAX = 4096;
+inline constexpr int PLATFORM_TEXTURE_SIZE_MAX = 16384;
 
 // --- textures (draw.cpp) ---------------------------------------------------
 // Creates a texture of w x h (all BLANK); returns its id or 0.

@@ -19,8 +19,8 @@ void platform_test_reset_input(void);
 void PlatformPollInput(void);
 
 // --- pictures
-// The last presented window frame (rows from the top, alpha forced to 255);
-// nullptr before the window exists.
+// The window frame as last presented (rows from the top; the game draws it
+// only between BeginDrawing and EndDrawing); nullptr before the window exists.
 const Color* platform_test_presented_frame(int* width, int* height);
 // Frames presented since start-up.
 unsigned long platform_test_presented_count(void);

@@ -15,7 +15,6 @@ namespace {
 
 SDL_Window* window_handle = nullptr;
 PlatformSurface window_frame = {nullptr, 0, 0, false};
-Color* window_presented = nullptr; // copy of the frame as last shown
 unsigned long window_present_count = 0;
 int window_target_fps = 0;
 Uint64 window_next_deadline = 0;
@@ -28,15 +27,11 @@ void window_fail(const char* what) {
 // Show the frame; the window surface may be missing (e.g. minimised), which
 // only skips the picture.
 void window_present(void) {
-    size_t bytes = static_cast<size_t>(window_frame.width) * window_frame.height * sizeof(Color);
-    memcpy(window_presented, window_frame.pixels, bytes);
-    // What is on screen is opaque whatever the blending left in alpha.
-    for (int i = 0; i < window_frame.width * window_frame.height; i++) window_presented[i].a = 255;
     window_present_count++;
     SDL_Surface* surface = SDL_GetWindowSurface(window_handle);
     if (surface == nullptr || surface->w < window_frame.width || surface->h < window_frame.height) return;
     if (SDL_LockSurface(surface) != 0) return;
-    SDL_ConvertPixels(window_frame.width, window_frame.height, SDL_PIXELFORMAT_RGBA32, window_presented,
+    SDL_ConvertPixels(window_frame.width, window_frame.height, SDL_PIXELFORMAT_RGBA32, window_frame.pixels,
                       window_frame.width * 4, surface->format->format, surface->pixels, surface->pitch);
     SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(window_handle);
@@ -90,8 +85,7 @@ void InitWindow(int width, int height, const char* title) {
     if (window_handle == nullptr) window_fail("window");
     size_t count = static_cast<size_t>(width) * height;
     window_frame = PlatformSurface{static_cast<Color*>(calloc(count, sizeof(Color))), width, height, false};
-    window_presented = static_cast<Color*>(calloc(count, sizeof(Color)));
-    if (window_frame.pixels == nullptr || window_presented == nullptr) {
+    if (window_frame.pixels == nullptr) {
         SDL_SetError("out of memory");
         window_fail("frame");
     }
@@ -125,7 +119,7 @@ void EndDrawing(void) {
 const Color* platform_test_presented_frame(int* width, int* height) {
     if (width) *width = window_frame.width;
     if (height) *height = window_frame.height;
-    return window_presented;
+    return window_frame.pixels;
 }
 
 unsigned long platform_test_presented_count(void) {
