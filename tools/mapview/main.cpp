@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,13 +134,30 @@ struct View {
     // The drawn area: every open tile with a floor or a roof other than
     // cell 0 and every marked one, plus one tile
     // around.
+    static uint64_t surface_key(const World& m, int i) {
+        return uint64_t(m.walls[i]) | uint64_t(m.floors[i]) << 8 | uint64_t(m.ceilings[i]) << 16 |
+               uint64_t(m.highCeilings[i]) << 24 | uint64_t(m.highWalls[i]) << 32;
+    }
+
+    // The surface most tiles share (rock or open sea around a level) is
+    // background and does not widen the picture.
+    uint64_t background_key() const {
+        std::map<uint64_t, int> counts;
+        for (int i = 0; i < MAP_TILES; i++) counts[surface_key(m, i)]++;
+        auto most = counts.begin();
+        for (auto it = counts.begin(); it != counts.end(); ++it) {
+            if (it->second > most->second) most = it;
+        }
+        return most->first;
+    }
+
     void find_bounds() {
+        uint64_t background = background_key();
         x0 = MAP_SIZE, y0 = MAP_SIZE, x1 = 0, y1 = 0;
         for (int x = 0; x < MAP_SIZE; x++) {
             for (int y = 0; y < MAP_SIZE; y++) {
                 int i = tile_index(x, y);
-                bool surfaced = m.floors[i] || m.ceilings[i] || m.highCeilings[i];
-                if ((m.walls[i] == 0 && surfaced) || m.triggerIds[i] || m.spawnerTypes[i]) {
+                if ((m.walls[i] == 0 && surface_key(m, i) != background) || m.triggerIds[i] || m.spawnerTypes[i]) {
                     x0 = std::min(x0, x), y0 = std::min(y0, y);
                     x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
                 }
