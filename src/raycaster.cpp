@@ -1,5 +1,6 @@
 #include "raycaster.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -130,6 +131,95 @@ bool layer_is_empty(const uint8_t* layer) {
     return any == 0;
 }
 
+// Every pass only ever replaces a pixel or leaves it, so the passes can run
+// in reverse order (nearest surface first) with each pixel taken by the first
+// pass that writes it: the picture is the same, and hidden texels are never
+// fetched. One bit per screen row and column says "already final".
+uint64_t covered[SCREEN_WIDTH][4];
+
+inline bool is_covered(int column, int y) {
+    return (covered[column][y >> 6] >> (y & 63)) & 1u;
+}
+
+// Calls draw(y) for every row first..last (inclusive) of the column that is
+// not yet covered; rows for which it returns true become covered.
+template <class Draw>
+inline void for_free_rows(int column, int first, int last, Draw&& draw) {
+    uint64_t* bits = covered[column];
+    for (int word = first >> 6; word <= (last >> 6); word++) {
+        int low = word * 64;
+        uint64_t mask = ~uint64_t{0};
+        if (first > low) {
+            mask &= ~uint64_t{0} << (first - low);
+        }
+        if (last < low + 63) {
+            mask &= ~uint64_t{0} >> (low + 63 - last);
+        }
+        uint64_t free = mask & ~bits[word];
+        while (free != 0) {
+            int bit = __builtin_ctzll(free);
+            free &= free - 1;
+            if (draw(low + bit)) {
+                bits[word] |= uint64_t{1} << bit;
+            }
+        }
+    }
+}
+
+// True when rows 0..last of the column are all final.
+inline bool column_covered_to(int column, int last) {
+    const uint64_t* bits = covered[column];
+    for (int word = 0; word <= (last >> 6); word++) {
+        uint64_t need = (last >> 6) > word ? ~uint64_t{0} : ~uint64_t{0} >> (63 - (last & 63));
+        if ((bits[word] & need) != need) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Tiles a traversal can still record something on; a ray that has left this
+// box in its direction of travel cannot find anything more.
+struct TileBox {
+    int minX, maxX, minY, maxY;
+};
+
+TileBox mainBox;
+TileBox highWallBox;
+
+// Widens the box by the tiles of nonzero entries of a layer, shifted by
+// (growX, growY) as well when those are not 0.
+void box_add_layer(TileBox& box, const uint8_t* layer, int growX, int growY) {
+    static uint8_t rowsUsed[MAP_SIZE];
+    memset(rowsUsed, 0, sizeof(rowsUsed));
+    for (int x = 0; x < MAP_SIZE; x++) {
+        uint8_t any = 0;
+        for (int y = 0; y < MAP_SIZE; y++) {
+            any |= layer[tile_index(x, y)];
+            rowsUsed[y] |= layer[tile_index(x, y)];
+        }
+        if (any != 0) {
+            box.minX = std::min(box.minX, x);
+            box.maxX = std::max(box.maxX, x + growX);
+        }
+    }
+    for (int y = 0; y < MAP_SIZE; y++) {
+        if (rowsUsed[y] != 0) {
+            box.minY = std::min(box.minY, y);
+            box.maxY = std::max(box.maxY, y + growY);
+        }
+    }
+}
+
+void boxes_setup(void) {
+    mainBox = TileBox{MAP_SIZE, -1, MAP_SIZE, -1};
+    box_add_layer(mainBox, world.walls, 0, 0);
+    box_add_layer(mainBox, world.eastEdges, 1, 0);
+    box_add_layer(mainBox, world.southEdges, 0, 1);
+    highWallBox = TileBox{MAP_SIZE, -1, MAP_SIZE, -1};
+    box_add_layer(highWallBox, world.highWalls, 0, 0);
+}
+
 // ---------------------------------------------------------------------------
 // Grid traversal shared by the view rays and the ray query
 // ---------------------------------------------------------------------------
@@ -173,6 +263,11 @@ inline void traversal_setup(Traversal& t, float px, float py, int startX, int st
     t.deltaY = axis_delta(rayY, rayX);
     axis_setup(px, startX, rayX, t.deltaX, t.stepX, t.adjX, t.sideX);
     axis_setup(py, startY, rayY, t.deltaY, t.stepY, t.adjY, t.sideY);
+}
+
+inline bool traversal_left_box(const Traversal& t, const TileBox& box) {
+    return (t.stepX > 0 ? t.mapX > box.maxX : t.mapX < box.minX) ||
+           (t.stepY > 0 ? t.mapY > box.maxY : t.mapY < box.minY);
 }
 
 // One step; returns the kind of side crossed. Ties step in y.
@@ -230,17 +325,18 @@ void draw_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
     float step = 32.0f / static_cast<float>(h);
     const uint32_t* texels = &worldTextureColours[hit.texture * CELL_TEXELS + wall_texture_column(hit, rayX, rayY)];
     const uint8_t* light = shade_row(hit.light);
-    uint32_t* pixel = screen_row(top) + column;
-    int rowIndex = top - HORIZON + half;
-    for (int y = top; y <= bottom; y++, rowIndex++, pixel -= SCREEN_WIDTH) {
+    int rowBase = half - HORIZON;
+    for_free_rows(column, top, bottom, [&](int y) {
         // Row k of the span reads step * k, recomputed per row (not summed),
         // so clipped spans need no walk through their hidden rows.
-        int v = trunc_clamped(step * static_cast<float>(rowIndex), WALL_HEIGHT_LIMIT) & 31;
+        int v = trunc_clamped(step * static_cast<float>(y + rowBase), WALL_HEIGHT_LIMIT) & 31;
         uint32_t texel = texels[v * TEXTURE_SIZE];
-        if (!is_transparent(texel)) {
-            *pixel = shade(texel, light);
+        if (is_transparent(texel)) {
+            return false;
         }
-    }
+        screen_row(y)[column] = shade(texel, light);
+        return true;
+    });
 }
 
 void draw_high_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
@@ -254,6 +350,9 @@ void draw_high_wall_entry(int column, const ColumnHit& hit, float rayX, float ra
     int half = h / 2;
     int top = 120 - h - half > 0 ? 120 - h - half : 0;
     int bottom = 121 - h + half < 239 ? 121 - h + half : 239;
+    if (bottom < top) {
+        return;
+    }
     float step = 31.0f / static_cast<float>(h);
     float start = 32.0f * (1.0f - static_cast<float>(bottom - top) / static_cast<float>(h));
     if (start < 0.0f) {
@@ -261,15 +360,16 @@ void draw_high_wall_entry(int column, const ColumnHit& hit, float rayX, float ra
     }
     const uint32_t* texels = &worldTextureColours[hit.texture * CELL_TEXELS + wall_texture_column(hit, rayX, rayY)];
     const uint8_t* light = shade_row(hit.light);
-    uint32_t* pixel = screen_row(top) + column;
-    for (int y = top, k = 0; y <= bottom; y++, k++, pixel -= SCREEN_WIDTH) {
-        float t = start + step * static_cast<float>(k);
+    for_free_rows(column, top, bottom, [&](int y) {
+        float t = start + step * static_cast<float>(y - top);
         int v = trunc_clamped(t, WALL_HEIGHT_LIMIT) & 31;
         uint32_t texel = texels[v * TEXTURE_SIZE];
-        if (!is_transparent(texel)) {
-            *pixel = shade(texel, light);
+        if (is_transparent(texel)) {
+            return false;
         }
-    }
+        screen_row(y)[column] = shade(texel, light);
+        return true;
+    });
 }
 
 // Distance of the crossing just made into (mapX, mapY).
@@ -307,16 +407,19 @@ void cast_main_column(ColumnList& list, int column, StartTile start) {
     list.count = 0;
     while (list.count < CELL_ENTRY_LIMIT) {
         int side = traversal_step(t);
-        if (!tile_inside(t.mapX, t.mapY)) {
+        if (!tile_inside(t.mapX, t.mapY) || traversal_left_box(t, mainBox)) {
             break;
+        }
+        int wall = world.walls[tile_index(t.mapX, t.mapY)];
+        int edge = crossed_edge(t, side, rayX, rayY);
+        if ((wall | edge) == 0) {
+            continue;
         }
         float distance = crossing_distance(t, side, rayX, rayY);
         int light = frameLight[tile_index(t.mapX, t.mapY)];
-        int wall = world.walls[tile_index(t.mapX, t.mapY)];
         if (wall != 0) {
             list_record(list, side, distance, wall, 0, light);
         }
-        int edge = crossed_edge(t, side, rayX, rayY);
         if (edge != 0) {
             float across = side == HIT_X_SIDE ? rayX : rayY;
             list_record(list, side, distance, edge, across < 0.0f ? 1 : 0, light);
@@ -335,7 +438,7 @@ void cast_high_wall_column(ColumnList& list, int column, StartTile start) {
     list.count = 0;
     while (list.count < CELL_ENTRY_LIMIT) {
         int side = traversal_step(t);
-        if (!tile_inside(t.mapX, t.mapY)) {
+        if (!tile_inside(t.mapX, t.mapY) || traversal_left_box(t, highWallBox)) {
             break;
         }
         int band = world.highWalls[tile_index(t.mapX, t.mapY)];
@@ -481,23 +584,27 @@ void draw_sprite_entry(int column, const ColumnHit& hit) {
     const uint8_t* light = shade_row(hit.light);
     int first = top > 0 ? top : 0;
     int last = end < SCREEN_HEIGHT ? end : SCREEN_HEIGHT;
-    uint32_t* pixel = screen_row(first) + column;
-    for (int y = first; y < last; y++, pixel -= SCREEN_WIDTH) {
+    if (last <= first) {
+        return;
+    }
+    for_free_rows(column, first, last - 1, [&](int y) {
         // Row k of the square reads step * k (rows off the screen still count).
         int v = clamp_int(trunc_clamped(step * static_cast<float>(y - top), 64), 0, TEXTURE_SIZE - 1);
         uint32_t texel = texels[v * TEXTURE_SIZE];
         if (is_transparent(texel)) {
-            continue;
+            return false;
         }
         uint32_t colour = sprite.flash ? 0xFFFFFFFFu : texel;
-        *pixel = selfLit ? colour : shade(colour, light);
-    }
+        screen_row(y)[column] = selfLit ? colour : shade(colour, light);
+        return true;
+    });
 }
 
 void draw_column_list(const ColumnList& list, int column, bool highWalls) {
     float rayX = camera.rayX[column];
     float rayY = camera.rayY[column];
-    for (int i = list.count - 1; i >= 0; i--) {
+    // Nearest first: coverage keeps what a nearer entry already drew.
+    for (int i = 0; i < list.count && !column_covered_to(column, SCREEN_HEIGHT - 1); i++) {
         const ColumnHit& hit = list.entries[i];
         if (hit.kind == HIT_SPRITE) {
             draw_sprite_entry(column, hit);
@@ -530,7 +637,9 @@ void draw_sky(void) {
         const uint32_t* source = worldSkyColours + static_cast<size_t>(skyRow) * worldSkyWidth;
         uint32_t* row = screen_row(y);
         for (int column = 0; column < SCREEN_WIDTH; column++) {
-            row[column] = source[skyColumn[column]];
+            if (!is_covered(column, y)) {
+                row[column] = source[skyColumn[column]];
+            }
         }
     }
 }
@@ -549,56 +658,77 @@ PlaneRays plane_rays(void) {
     return PlaneRays{leftX, leftY, rightX - leftX, rightY - leftY};
 }
 
-// One screen row of a plane at `distance`: the map point under each column,
-// its layer value and texel. `solid` draws black texels (the floor).
-void draw_plane_row(uint32_t* row, const uint8_t* layer, float distance, const PlaneRays& rays, bool solid) {
+// Screen row y of a plane at `distance`: the map point under each column,
+// its layer value and texel. `solid` draws black texels too (the floor).
+// Neighbouring columns mostly fall on the same tile, so the tile's texture
+// and shading are looked up again only when the tile changes.
+void draw_plane_row(int y, const uint8_t* layer, float distance, const PlaneRays& rays, bool solid) {
+    uint32_t* row = screen_row(y);
+    int word = y >> 6;
+    uint64_t bit = uint64_t{1} << (y & 63);
     float x = camera.px + distance * rays.leftX;
-    float y = camera.py + distance * rays.leftY;
+    float yy = camera.py + distance * rays.leftY;
     float stepX = distance * rays.spanX / 320.0f;
     float stepY = distance * rays.spanY / 320.0f;
-    for (int column = 0; column < SCREEN_WIDTH; column++, x += stepX, y += stepY) {
+    int lastTile = -1;
+    int texture = 0;
+    const uint32_t* texels = worldTextureColours;
+    const uint8_t* light = shadeTable[100];
+    bool fullLight = true;
+    for (int column = 0; column < SCREEN_WIDTH; column++, x += stepX, yy += stepY) {
+        if (covered[column][word] & bit) {
+            continue;
+        }
         // Points beyond the map repeat its layers every 128 tiles.
         int tx = static_cast<int>(x) & (MAP_SIZE - 1);
-        int ty = static_cast<int>(y) & (MAP_SIZE - 1);
+        int ty = static_cast<int>(yy) & (MAP_SIZE - 1);
         int tile = tile_index(tx, ty);
-        int texture = layer[tile];
+        if (tile != lastTile) {
+            lastTile = tile;
+            texture = layer[tile];
+            texels = &worldTextureColours[texture * CELL_TEXELS];
+            light = shadeTable[frameLight[tile]];
+            fullLight = frameLight[tile] == 100;
+        }
         if (!solid && texture == 0) {
             continue;
         }
         int u = static_cast<int>(32.0f * (x - static_cast<float>(tx))) & 31;
-        int v = static_cast<int>(32.0f * (y - static_cast<float>(ty))) & 31;
-        uint32_t texel = worldTextureColours[texture * CELL_TEXELS + v * TEXTURE_SIZE + u];
+        int v = static_cast<int>(32.0f * (yy - static_cast<float>(ty))) & 31;
+        uint32_t texel = texels[v * TEXTURE_SIZE + u];
         if (!solid && is_transparent(texel)) {
             continue;
         }
-        row[column] = shade(texel, shadeTable[frameLight[tile]]);
+        // At level 100 shading keeps every channel as it is.
+        row[column] = fullLight ? texel : shade(texel, light);
+        covered[column][word] |= bit;
     }
 }
 
-void draw_floor_and_high_ceiling(const PlaneRays& rays) {
+// High ceiling before the floor: on row 120 the high ceiling covers the floor.
+void draw_high_ceiling_and_floor(const PlaneRays& rays) {
+    if (!layer_is_empty(world.highCeilings)) {
+        for (int i = 0; i <= HORIZON; i++) {
+            float distance = 360.0f / static_cast<float>(i > 1 ? i : 1);
+            draw_plane_row(HORIZON - i, world.highCeilings, distance, rays, false);
+        }
+    }
     for (int i = 0; i < HORIZON; i++) {
         // Row 240 (i = 120) lies below the screen.
         float distance = 120.0f / static_cast<float>(i > 1 ? i : 1);
-        draw_plane_row(screen_row(HORIZON + i), world.floors, distance, rays, true);
-    }
-    if (layer_is_empty(world.highCeilings)) {
-        return;
-    }
-    for (int i = 0; i <= HORIZON; i++) {
-        float distance = 360.0f / static_cast<float>(i > 1 ? i : 1);
-        draw_plane_row(screen_row(HORIZON - i), world.highCeilings, distance, rays, false);
+        draw_plane_row(HORIZON + i, world.floors, distance, rays, true);
     }
 }
 
-// Row 119 would lie at an infinite distance; it is left as the earlier
-// passes drew it (every wall or edge entry covers that row anyway).
+// Row 119 would lie at an infinite distance; it is left to the other passes
+// (every wall or edge entry covers that row anyway).
 void draw_ceiling(const PlaneRays& rays) {
     if (layer_is_empty(world.ceilings)) {
         return;
     }
     for (int y = 118; y >= 0; y--) {
         float distance = 120.0f / static_cast<float>(119 - y);
-        draw_plane_row(screen_row(y), world.ceilings, distance, rays, false);
+        draw_plane_row(y, world.ceilings, distance, rays, false);
     }
 }
 
@@ -613,34 +743,8 @@ void hide_all_sprites(void) {
 
 ColumnList columnList;
 
-}  // namespace
 
-void raycaster_render(float x, float y, float rotation) {
-    if (!shadeTableReady) {
-        build_shade_table();
-    }
-    bool rotationUsable = std::isfinite(rotation);
-    camera_setup(x, y, rotationUsable ? rotation : 0.0f);
-    if (rotationUsable) {
-        draw_sky();
-    }
-    if (!(rotationUsable && std::fabs(x) < CAMERA_LIMIT && std::fabs(y) < CAMERA_LIMIT)) {
-        hide_all_sprites();
-        raycaster_centre_column_distance = NO_HIT_DISTANCE;
-        return;
-    }
-    frame_light_setup();
-    project_sprites();
-    PlaneRays rays = plane_rays();
-    draw_floor_and_high_ceiling(rays);
-    StartTile start = camera_start_tile();
-    if (!layer_is_empty(world.highWalls)) {
-        for (int column = 0; column < SCREEN_WIDTH; column++) {
-            cast_high_wall_column(columnList, column, start);
-            draw_column_list(columnList, column, true);
-        }
-    }
-    draw_ceiling(rays);
+void main_pass(StartTile start) {
     for (int column = 0; column < SCREEN_WIDTH; column++) {
         cast_main_column(columnList, column, start);
         if (column == SCREEN_WIDTH / 2) {
@@ -650,6 +754,53 @@ void raycaster_render(float x, float y, float rotation) {
         insert_sprites(columnList, column);
         draw_column_list(columnList, column, false);
     }
+}
+
+void high_wall_pass(StartTile start) {
+    if (highWallBox.maxX < 0) {
+        return;
+    }
+    for (int column = 0; column < SCREEN_WIDTH; column++) {
+        // A band never reaches below row 121.
+        if (column_covered_to(column, 121)) {
+            continue;
+        }
+        cast_high_wall_column(columnList, column, start);
+        draw_column_list(columnList, column, true);
+    }
+}
+
+}  // namespace
+
+// The view is composed nearest first (see `covered`): walls, edges and
+// sprites; the ceiling; the high walls; the high ceiling and the floor; the
+// sky. Each pixel keeps the first surface that is not transparent there,
+// which is what drawing the passes the other way round, far to near, leaves.
+void raycaster_render(float x, float y, float rotation) {
+    if (!shadeTableReady) {
+        build_shade_table();
+    }
+    memset(covered, 0, sizeof(covered));
+    bool rotationUsable = std::isfinite(rotation);
+    camera_setup(x, y, rotationUsable ? rotation : 0.0f);
+    if (!(rotationUsable && std::fabs(x) < CAMERA_LIMIT && std::fabs(y) < CAMERA_LIMIT)) {
+        hide_all_sprites();
+        raycaster_centre_column_distance = NO_HIT_DISTANCE;
+        if (rotationUsable) {
+            draw_sky();
+        }
+        return;
+    }
+    frame_light_setup();
+    boxes_setup();
+    project_sprites();
+    StartTile start = camera_start_tile();
+    PlaneRays rays = plane_rays();
+    main_pass(start);
+    draw_ceiling(rays);
+    high_wall_pass(start);
+    draw_high_ceiling_and_floor(rays);
+    draw_sky();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,51 @@
+// Times one frame of the 3D view: the open-sky arena with 100 sprites (20 of
+// them lit) and the dense see-through maze, from several camera poses each.
+//
+//   build-render/bench/bench_raycaster --benchmark_repetitions=9 \
+//       --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include "raycaster.h"
+#include "render_scenes.h"
+#include "vantorline.h"
+
+namespace {
+
+uint32_t framePixels[SCREEN_WIDTH * SCREEN_HEIGHT];
+
+template <size_t N>
+void render_poses(benchmark::State& state, const scenes::CameraPose (&poses)[N]) {
+    pixeldata = framePixels;
+    const scenes::CameraPose& pose = poses[state.range(0)];
+    for (auto _ : state) {
+        raycaster_render(pose.x, pose.y, pose.rotation);
+        benchmark::DoNotOptimize(framePixels[SCREEN_WIDTH * 120]);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Arena(benchmark::State& state) {
+    scenes::build_arena();
+    render_poses(state, scenes::ARENA_POSES);
+}
+
+void BM_Maze(benchmark::State& state) {
+    scenes::build_maze();
+    render_poses(state, scenes::MAZE_POSES);
+}
+
+void BM_SpriteLighting(benchmark::State& state) {
+    scenes::build_arena();
+    for (auto _ : state) {
+        world_calculate_sprite_lighting();
+        benchmark::ClobberMemory();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Arena)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Maze)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpriteLighting)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

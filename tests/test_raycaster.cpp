@@ -1,0 +1,586 @@
+// The 3D view: wall spans and texture rows and columns, see-through walls,
+// the per-column entry limit, floors, sky, sprites, the fast renderer against
+// a plain per-pixel form, golden frames, and the line-of-sight query.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "../bench/render_scenes.h"
+#include "raycaster.h"
+#include "render_reference.h"
+#include "vantorline.h"
+#include "world.h"
+
+namespace {
+
+uint32_t viewPixels[SCREEN_WIDTH * SCREEN_HEIGHT];
+constexpr uint32_t UNTOUCHED = 0x12345678u;
+
+// Texel (u, v) of cell c reads back as R = 8u + 4, G = 8v + 4, B = c, so a
+// pixel names its cell, column and row. Cells 64 and up are see-through:
+// rows divisible by 4 are black. Cell 200 is black all over.
+void build_decodable_atlas(void) {
+    for (int cell = 0; cell < ATLAS_CELLS; cell++) {
+        for (int v = 0; v < TEXTURE_SIZE; v++) {
+            for (int u = 0; u < TEXTURE_SIZE; u++) {
+                bool hole = (cell >= 64 && v % 4 == 0) || cell == 200;
+                worldTextureColours[cell * CELL_TEXELS + v * TEXTURE_SIZE + u] =
+                    hole ? 0u : scenes::rgba(u * 8 + 4, v * 8 + 4, cell, 255);
+            }
+        }
+    }
+}
+
+struct Texel {
+    int cell, u, v;
+};
+
+// Pixel (x, y) of the view (y = 0 at the top).
+uint32_t pixel_at(int x, int y) {
+    return viewPixels[(SCREEN_HEIGHT - 1 - y) * SCREEN_WIDTH + x];
+}
+
+Texel texel_at(int x, int y) {
+    uint32_t p = pixel_at(x, y);
+    return Texel{static_cast<int>((p >> 16) & 255), static_cast<int>(p & 255) / 8,
+                 static_cast<int>((p >> 8) & 255) / 8};
+}
+
+class Render : public ::testing::Test {
+protected:
+    uint32_t* savedPixels = nullptr;
+
+    void SetUp() override {
+        savedPixels = pixeldata;
+        pixeldata = viewPixels;
+        for (uint32_t& p : viewPixels) {
+            p = UNTOUCHED;
+        }
+        build_decodable_atlas();
+        scenes::clear_world();
+        world_has_sky = false;
+        // Open ground of cell 3 everywhere: full light once computed.
+        memset(world.floors, 3, sizeof(world.floors));
+    }
+
+    void TearDown() override {
+        pixeldata = savedPixels;
+        world_has_sky = false;
+        worldSkyColours = nullptr;
+        worldSkyWidth = worldSkyHeight = 0;
+    }
+
+    static void lit(void) {
+        world_calculate_light();
+        world_calculate_sprite_lighting();
+    }
+
+    static Sprite& add_sprite(int index, float x, float y, int frame) {
+        Sprite& sprite = world.sprites[index];
+        sprite.active = 1;
+        sprite.x = x;
+        sprite.y = y;
+        sprite.frame = frame;
+        return sprite;
+    }
+
+    // Rows of column x that show the given cell.
+    static std::vector<int> rows_showing(int x, int cell) {
+        std::vector<int> rows;
+        for (int y = 0; y < SCREEN_HEIGHT; y++) {
+            if (pixel_at(x, y) != UNTOUCHED && texel_at(x, y).cell == cell) {
+                rows.push_back(y);
+            }
+        }
+        return rows;
+    }
+};
+
+// Camera at (5.5, 11) facing north; a wall on tile (5, 8) is 2 tiles away.
+TEST_F(Render, WallSpanAndFirstTextureRowFollowTheDistance) {
+    struct Case {
+        float cameraY;
+        int top, bottom, firstRow, secondRow;
+    };
+    // h = 120 (distance 2): rows 59..179, row 0 twice. h = 24 (distance 10):
+    // rows 107..131, the top pixel reads t = -32/24, texture row 31.
+    const Case cases[] = {{11.0f, 59, 179, 0, 0}, {19.0f, 107, 131, 31, 0}};
+    for (const Case& c : cases) {
+        SetUp();
+        world.walls[tile_index(5, 8)] = 7;
+        lit();
+        raycaster_render(5.5f, c.cameraY, 0.0f);
+        std::vector<int> rows = rows_showing(160, 7);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.front(), c.top);
+        EXPECT_EQ(rows.back(), c.bottom);
+        EXPECT_EQ(static_cast<int>(rows.size()), c.bottom - c.top + 1);
+        EXPECT_EQ(texel_at(160, c.top).v, c.firstRow);
+        EXPECT_EQ(texel_at(160, c.top + 1).v, c.secondRow);
+        EXPECT_EQ(texel_at(160, c.top).u, 16);
+    }
+}
+
+TEST_F(Render, WallNearerThanAPixelFillsTheColumnFromPartWayIntoItsTexture) {
+    world.walls[tile_index(5, 8)] = 7;
+    lit();
+    raycaster_render(5.5f, 9.25f, 0.0f);   // distance 0.25: h = 960
+    EXPECT_EQ(rows_showing(160, 7).size(), 240u);
+    // t at the top row = (32 / 960) * (0 - 120 + 480) = 12.
+    EXPECT_EQ(texel_at(160, 0).v, 12);
+}
+
+// Walls read left to right from both sides; a south edge reads correctly
+// from the north (its owner's side) and mirrored from the south.
+TEST_F(Render, TextureColumnsOfWallsAndEdgesFromBothSides) {
+    struct Case {
+        const char* what;
+        bool edge;
+        float cameraY, rotation;
+        bool increasing;
+    };
+    const Case cases[] = {
+        {"wall seen from the south", false, 11.0f, 0.0f, true},
+        {"wall seen from the north", false, 5.0f, 3.14159265f, true},
+        {"edge seen from the north", true, 5.0f, 3.14159265f, true},
+        {"edge seen from the south", true, 11.0f, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.edge) {
+            world.southEdges[tile_index(5, 7)] = 9;   // boundary y = 8
+        } else {
+            world.walls[tile_index(5, 8)] = 9;
+        }
+        lit();
+        raycaster_render(5.5f, c.cameraY, c.rotation);
+        int left = texel_at(150, 119).u;
+        int right = texel_at(170, 119).u;
+        ASSERT_EQ(texel_at(150, 119).cell, 9) << c.what;
+        EXPECT_EQ(right > left, c.increasing) << c.what << ": " << left << " -> " << right;
+    }
+}
+
+TEST_F(Render, EastEdgeUsesTheSameColumnFromBothSides) {
+    world.eastEdges[tile_index(7, 5)] = 9;    // boundary x = 8
+    lit();
+    raycaster_render(5.0f, 5.3f, 1.5707964f);  // west of it, facing east
+    Texel fromWest = texel_at(160, 119);
+    raycaster_render(11.0f, 5.3f, 4.712389f);   // east of it, facing west
+    Texel fromEast = texel_at(160, 119);
+    ASSERT_EQ(fromWest.cell, 9);
+    ASSERT_EQ(fromEast.cell, 9);
+    EXPECT_EQ(fromWest.u, 9);   // trunc(32 * 0.3)
+    EXPECT_EQ(fromEast.u, 9);
+}
+
+TEST_F(Render, SeeThroughWallShowsTheWallBehindThroughItsHoles) {
+    world.walls[tile_index(5, 9)] = 70;   // see-through, distance 1
+    world.walls[tile_index(5, 6)] = 7;    // opaque, distance 4
+    lit();
+    raycaster_render(5.5f, 11.0f, 0.0f);
+    // Inside the far wall's span (rows 89..149) the near wall's black rows
+    // (texture rows 0, 4, 8 ...) show the far wall.
+    int near = 0, far = 0;
+    for (int y = 89; y <= 149; y++) {
+        Texel t = texel_at(160, y);
+        near += t.cell == 70;
+        far += t.cell == 7;
+    }
+    EXPECT_GT(near, 30);
+    EXPECT_GT(far, 5);
+    EXPECT_EQ(near + far, 61);
+    EXPECT_FLOAT_EQ(raycaster_centre_column_distance, 4.0f);
+}
+
+TEST_F(Render, ThirtyOneEntriesEndTheColumnList) {
+    // n see-through layers on tiles y = 39, 38, ... then an opaque wall.
+    for (int layers : {30, 31}) {
+        SetUp();
+        for (int i = 0; i < layers; i++) {
+            world.walls[tile_index(5, 39 - i)] = 200;   // fully transparent
+        }
+        world.walls[tile_index(5, 39 - layers)] = 7;
+        lit();
+        raycaster_render(5.5f, 40.5f, 0.0f);
+        float lastLayer = 0.5f + static_cast<float>(layers - 1);
+        if (layers == 30) {
+            EXPECT_FLOAT_EQ(raycaster_centre_column_distance, lastLayer + 1.0f);
+            EXPECT_FALSE(rows_showing(160, 7).empty());
+        } else {
+            EXPECT_FLOAT_EQ(raycaster_centre_column_distance, lastLayer);
+            EXPECT_TRUE(rows_showing(160, 7).empty());
+        }
+    }
+}
+
+TEST_F(Render, CentreDistanceIsTenThousandWhenNothingIsHit) {
+    lit();
+    raycaster_render(64.5f, 64.5f, 0.3f);
+    EXPECT_FLOAT_EQ(raycaster_centre_column_distance, 10000.0f);
+}
+
+TEST_F(Render, FloorRowsAtTheHorizonAndBeyondTheMap) {
+    // Camera near the north-west corner facing north: row 125 looks 24 tiles
+    // ahead, to y = -21.5, whose tile is trunc(-21.5) = -21, reduced to 107.
+    world.floors[tile_index(2, 107)] = 9;
+    lit();
+    raycaster_render(2.5f, 2.5f, 0.0f);
+    for (int x = 0; x < SCREEN_WIDTH; x++) {
+        ASSERT_EQ(pixel_at(x, 120), pixel_at(x, 121)) << "column " << x;
+    }
+    Texel far = texel_at(160, 125);
+    EXPECT_EQ(far.cell, 9);
+    EXPECT_EQ(far.v, 16);   // trunc(32 * (-21.5 - 107)) & 31
+    // Floor cell 0 has no transparency: its black texels are drawn.
+    memset(world.floors, 0, sizeof(world.floors));
+    memset(worldTextureColours, 0, CELL_TEXELS * sizeof(uint32_t));
+    raycaster_render(2.5f, 2.5f, 0.0f);
+    EXPECT_EQ(pixel_at(100, 200) & 0xFFFFFFu, 0u);
+}
+
+TEST_F(Render, HighCeilingCoversTheFloorOnRow120AndCeilingRow119IsLeft) {
+    memset(world.highCeilings, 5, sizeof(world.highCeilings));
+    memset(world.ceilings, 6, sizeof(world.ceilings));
+    lit();
+    for (int32_t& level : world.lightMap) {
+        level = 100;   // keep the cell numbers readable
+    }
+    raycaster_render(64.5f, 64.5f, 0.0f);
+    for (int x = 0; x < SCREEN_WIDTH; x += 7) {
+        EXPECT_EQ(texel_at(x, 120).cell, 5);
+        EXPECT_EQ(texel_at(x, 119).cell, 5);
+        EXPECT_EQ(texel_at(x, 118).cell, 6);
+        EXPECT_EQ(texel_at(x, 121).cell, 3);
+    }
+}
+
+class RenderSky : public Render {
+protected:
+    std::vector<uint32_t> sky;
+
+    void use_sky(int width, int height) {
+        sky.resize(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; y++) {
+            for (int x = 0; x < width; x++) {
+                sky[static_cast<size_t>(y) * width + x] = static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16;
+            }
+        }
+        worldSkyColours = sky.data();
+        worldSkyWidth = width;
+        worldSkyHeight = height;
+        world_has_sky = true;
+    }
+};
+
+TEST_F(RenderSky, QuarterTurnShiftsTheSkyBy320) {
+    use_sky(1280, 130);
+    lit();
+    raycaster_render(64.5f, 64.5f, 0.0f);
+    EXPECT_EQ(pixel_at(0, 0), 0u);
+    EXPECT_EQ(pixel_at(319, 119), 319u | 119u << 16);
+    raycaster_render(64.5f, 64.5f, 1.5707964f);
+    EXPECT_EQ(pixel_at(0, 10), 320u | 10u << 16);
+    raycaster_render(64.5f, 64.5f, 3.1415928f);
+    EXPECT_EQ(pixel_at(0, 0), 640u);
+}
+
+TEST_F(RenderSky, NarrowShortSkyRepeatsAcrossAndFillsFromItsLastRow) {
+    use_sky(100, 50);
+    lit();
+    raycaster_render(64.5f, 64.5f, 0.0f);
+    EXPECT_EQ(pixel_at(250, 10), 50u | 10u << 16);
+    EXPECT_EQ(pixel_at(5, 110), 5u | 49u << 16);
+    // A turn below zero (never given by the game) still stays in the image.
+    raycaster_render(64.5f, 64.5f, -0.01f);
+    EXPECT_LT(pixel_at(0, 0) & 0xFFFF, 100u);
+}
+
+TEST_F(Render, SpritesAtEqualDepthLaterOneOnTop) {
+    add_sprite(3, 5.5f, 8.5f, 101);
+    add_sprite(9, 5.5f, 8.5f, 102);
+    lit();
+    raycaster_render(5.5f, 11.0f, 0.0f);
+    EXPECT_EQ(texel_at(160, 119).cell, 102);
+    const Sprite& sprite = world.sprites[9];
+    EXPECT_FLOAT_EQ(world.sprites[3].depth, sprite.depth);
+    EXPECT_NEAR(sprite.screenWidth, 96.0f, 1.0f);    // 240 / 2.5
+    EXPECT_EQ(sprite.screenWidth, sprite.screenHeight);
+    EXPECT_EQ(sprite.screenX, 160.0f - static_cast<float>(static_cast<int>(sprite.screenWidth) / 2));
+}
+
+TEST_F(Render, SpriteDepthCutAndNearClamp) {
+    struct Case {
+        float distance;
+        bool drawn;
+    };
+    for (Case c : {Case{0.05f, false}, Case{0.2f, false}, Case{0.26f, true}}) {
+        SetUp();
+        Sprite& sprite = add_sprite(0, 5.5f, 11.0f - c.distance, 101);
+        lit();
+        raycaster_render(5.5f, 11.0f, 0.0f);
+        EXPECT_EQ(!rows_showing(160, 101).empty(), c.drawn) << c.distance;
+        if (c.distance < 0.1f) {
+            EXPECT_FLOAT_EQ(sprite.depth, 0.1f);
+            EXPECT_FLOAT_EQ(sprite.screenWidth, 2400.0f);
+            EXPECT_FLOAT_EQ(sprite.screenX, 160.0f - 1200.0f);
+        }
+    }
+}
+
+TEST_F(Render, DirectionalFrameThresholds) {
+    struct Case {
+        float angle;
+        int frame;
+    };
+    const Case cases[] = {{0.0f, 100},           {0.7853981f, 100},   {0.7853982f, 102}, {2.3f, 102},
+                          {3.14159265f, 104},    {3.95f, 106},        {5.4977870f, 106}, {5.497787296772003f, 100},
+                          {-1.0f, 106}};
+    for (const Case& c : cases) {
+        SetUp();
+        Sprite& sprite = add_sprite(0, 5.5f, 8.5f, 100);
+        sprite.directional = 1;
+        sprite.angle = c.angle;
+        lit();
+        raycaster_render(5.5f, 11.0f, 0.0f);
+        EXPECT_EQ(texel_at(160, 119).cell, c.frame) << "angle " << c.angle;
+    }
+}
+
+TEST_F(Render, SelfLitAndFlashingSpritesInADarkRoom) {
+    lit();
+    for (int32_t& level : world.lightMap) {
+        level = 40;
+    }
+    add_sprite(0, 4.5f, 8.5f, 101);                     // lit by the room
+    add_sprite(1, 5.5f, 8.5f, 101).light = 32;          // keeps its colours
+    add_sprite(2, 6.5f, 8.5f, 101).flash = 1;           // grey in the dark
+    uint32_t texel = scenes::rgba(200, 100, 50, 255);
+    for (int i = 0; i < CELL_TEXELS; i++) {
+        worldTextureColours[101 * CELL_TEXELS + i] = texel;
+    }
+    raycaster_render(5.5f, 11.0f, 0.0f);
+    // Centres: columns 63, 160 and 257 (offsets -1, 0, +1 at depth 2.5).
+    EXPECT_EQ(pixel_at(160, 127), texel);
+    EXPECT_EQ(pixel_at(63, 127), scenes::rgba(80, 40, 20, 255));   // trunc(c * 0.4)
+    EXPECT_EQ(pixel_at(257, 127), 0xFF666666u);                    // trunc(255 * 0.4) = 102
+    for (int32_t& level : world.lightMap) {
+        level = 100;
+    }
+    raycaster_render(5.5f, 11.0f, 0.0f);
+    EXPECT_EQ(pixel_at(257, 127), 0xFFFFFFFFu);
+}
+
+// Map data from outside must not make the renderer convert an infinite or
+// huge float to int, read past the atlas or index before the sky.
+TEST_F(Render, HostileSpritesAndCamerasAreDrawnSafelyOrNotAtAll) {
+    add_sprite(0, 5.5f, 8.5f, 255).directional = 1;          // 255 + 4 is past the atlas
+    world.sprites[0].angle = 3.14159265f;
+    add_sprite(1, 5.5f, 8.6f, -1);
+    add_sprite(2, 5.5f, 8.7f, INT_MAX).directional = 1;
+    world.sprites[2].angle = 1.0f;
+    add_sprite(3, NAN, 8.5f, 101);
+    add_sprite(4, 5.5f, INFINITY, 101);
+    add_sprite(5, 1e30f, -1e30f, 101);
+    add_sprite(6, 5.5f, 11.0f, 101);                          // on the camera plane
+    add_sprite(7, 5.5f, 11.0f + 1e-6f, 101);                  // just behind it
+    add_sprite(8, 5.6f, 8.5f, 101).z = NAN;
+    add_sprite(9, 5.5f, 8.5f, 101).z = 1e30f;
+    lit();
+    raycaster_render(5.5f, 11.0f, 0.0f);
+    // No sprite drew over the horizon row, which nothing else covers here.
+    EXPECT_EQ(pixel_at(160, 119), UNTOUCHED);
+    EXPECT_EQ(pixel_at(160, 60), UNTOUCHED);
+    for (int i : {3, 4, 5, 8}) {
+        EXPECT_EQ(world.sprites[i].depth, 0.0f) << i;
+    }
+    EXPECT_LE(world.sprites[6].depth, 0.0f);
+    // A camera exactly on the grid line of a wall: the entry has distance 0.
+    world.walls[tile_index(5, 8)] = 7;
+    raycaster_render(5.5f, 9.0f, 0.0f);
+    EXPECT_TRUE(rows_showing(160, 7).empty());
+    // Cameras that play never produces still leave a defined frame.
+    for (float bad : {NAN, INFINITY, -INFINITY}) {
+        raycaster_render(bad, 5.0f, 0.0f);
+        EXPECT_EQ(raycaster_centre_column_distance, 10000.0f);
+        raycaster_render(5.0f, 5.0f, bad);
+        EXPECT_EQ(raycaster_centre_column_distance, 10000.0f);
+    }
+    raycaster_render(1e30f, -1e30f, 0.0f);
+    raycaster_render(5.0f, 5.0f, 1e30f);
+}
+
+// ---------------------------------------------------------------------------
+// Fast renderer against the plain per-pixel form, and golden frames
+// ---------------------------------------------------------------------------
+
+struct Frame {
+    std::vector<uint32_t> pixels;
+    std::vector<Sprite> sprites;
+    float centre;
+};
+
+Frame capture(void) {
+    return Frame{std::vector<uint32_t>(viewPixels, viewPixels + SCREEN_WIDTH * SCREEN_HEIGHT),
+                 std::vector<Sprite>(world.sprites, world.sprites + MAX_SPRITES), raycaster_centre_column_distance};
+}
+
+template <size_t N>
+void expect_same_as_reference(const scenes::CameraPose (&poses)[N]) {
+    for (const scenes::CameraPose& pose : poses) {
+        for (uint32_t& p : viewPixels) {
+            p = UNTOUCHED;
+        }
+        raycaster_render(pose.x, pose.y, pose.rotation);
+        Frame fast = capture();
+        for (uint32_t& p : viewPixels) {
+            p = UNTOUCHED;
+        }
+        reference_render(pose.x, pose.y, pose.rotation);
+        Frame plain = capture();
+        int differing = 0;
+        for (size_t i = 0; i < fast.pixels.size(); i++) {
+            differing += fast.pixels[i] != plain.pixels[i];
+        }
+        EXPECT_EQ(differing, 0) << "pose " << pose.x << ", " << pose.y << ", " << pose.rotation;
+        EXPECT_EQ(fast.centre, plain.centre);
+        EXPECT_EQ(memcmp(fast.sprites.data(), plain.sprites.data(), sizeof(Sprite) * MAX_SPRITES), 0);
+    }
+}
+
+class RenderScenes : public Render {};
+
+TEST_F(RenderScenes, FastPathsDrawExactlyWhatThePlainFormDraws) {
+    scenes::build_arena();
+    expect_same_as_reference(scenes::ARENA_POSES);
+    scenes::build_maze();
+    expect_same_as_reference(scenes::MAZE_POSES);
+    // Short, narrow sky and a camera on a grid line.
+    worldSkyWidth = 200;
+    worldSkyHeight = 40;
+    const scenes::CameraPose extra[] = {{52.0f, 50.5f, 1.5707964f}, {50.5f, 51.0f, 0.0f}};
+    expect_same_as_reference(extra);
+}
+
+// Golden frames: regenerate after a deliberate change of the picture with
+//   TOLVE_UPDATE_GOLDEN=1 build-render/tests/tolve_tests --gtest_filter='RenderGolden.*'
+// run from the repository root.
+void check_golden(const std::string& name) {
+    std::string path = std::string(TOLVE_SOURCE_DIR) + "/tests/golden/" + name;
+    std::vector<uint32_t> topDown(SCREEN_WIDTH * SCREEN_HEIGHT);
+    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+        for (int x = 0; x < SCREEN_WIDTH; x++) {
+            topDown[y * SCREEN_WIDTH + x] = pixel_at(x, y);
+        }
+    }
+    if (getenv("TOLVE_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_TRUE(stbi_write_png(path.c_str(), SCREEN_WIDTH, SCREEN_HEIGHT, 4, topDown.data(), SCREEN_WIDTH * 4));
+        return;
+    }
+    Image golden = LoadImage(path.c_str());
+    ASSERT_NE(golden.data, nullptr) << path << " missing; see the regeneration command above";
+    ASSERT_EQ(golden.width, SCREEN_WIDTH);
+    ASSERT_EQ(golden.height, SCREEN_HEIGHT);
+    EXPECT_EQ(memcmp(golden.data, topDown.data(), topDown.size() * 4), 0) << name << " differs";
+    UnloadImage(golden);
+}
+
+class RenderGolden : public Render {};
+
+TEST_F(RenderGolden, ArenaWithSprites) {
+    scenes::build_arena();
+    raycaster_render(scenes::ARENA_POSES[1].x, scenes::ARENA_POSES[1].y, scenes::ARENA_POSES[1].rotation);
+    check_golden("arena.png");
+}
+
+TEST_F(RenderGolden, SeeThroughMaze) {
+    scenes::build_maze();
+    raycaster_render(scenes::MAZE_POSES[0].x, scenes::MAZE_POSES[0].y, scenes::MAZE_POSES[0].rotation);
+    check_golden("maze.png");
+}
+
+// ---------------------------------------------------------------------------
+// Ray query
+// ---------------------------------------------------------------------------
+
+class RayQuery : public ::testing::Test {
+protected:
+    void SetUp() override { scenes::clear_world(); }
+
+    static void solid_east_edge(int x, int y) {
+        world.eastEdges[tile_index(x, y)] = 34;
+        world.eastEdgeSolid[tile_index(x, y)] = 1;
+    }
+};
+
+TEST_F(RayQuery, SolidEdgeStopsTheRayOnTheEdgeFromBothSides) {
+    solid_east_edge(11, 4);
+    int32_t tx = 0, ty = 0;
+    Vector2 p = raycaster_get_ray_hitpoint_extended(10.5f, 4.5f, 1.0f, 0.0f, tx, ty);
+    EXPECT_FLOAT_EQ(p.x, 12.0f);
+    EXPECT_FLOAT_EQ(p.y, 4.5f);
+    EXPECT_EQ(tx, 11);
+    EXPECT_EQ(ty, 4);
+    p = raycaster_get_ray_hitpoint_extended(13.5f, 4.5f, -1.0f, 0.0f, tx, ty);
+    EXPECT_FLOAT_EQ(p.x, 12.0f);
+    EXPECT_EQ(tx, 11);
+    // A south edge, travelling north.
+    world.southEdges[tile_index(3, 9)] = 34;
+    world.southEdgeSolid[tile_index(3, 9)] = 1;
+    p = raycaster_get_ray_hitpoint_extended(3.5f, 14.5f, 0.0f, -2.0f, tx, ty);
+    EXPECT_FLOAT_EQ(p.y, 10.0f);
+    EXPECT_EQ(tx, 3);
+    EXPECT_EQ(ty, 9);
+}
+
+TEST_F(RayQuery, WhatBlocksAndWhatDoesNot) {
+    int32_t tx = 0, ty = 0;
+    world.eastEdges[tile_index(11, 4)] = 34;   // drawn edge without its solid flag
+    world.walls[tile_index(15, 4)] = 90;       // see-through wall still blocks
+    Vector2 p = raycaster_get_ray_hitpoint_extended(10.5f, 4.5f, 1.0f, 0.0f, tx, ty);
+    EXPECT_FLOAT_EQ(p.x, 15.0f);
+    EXPECT_EQ(tx, 15);
+    // Entering the wall from the east stops on its east face.
+    p = raycaster_get_ray_hitpoint_extended(20.5f, 4.5f, -1.0f, 0.0f, tx, ty);
+    EXPECT_FLOAT_EQ(p.x, 16.0f);
+    // The start tile never blocks, even when it is a wall.
+    p = raycaster_get_ray_hitpoint_extended(15.5f, 4.5f, 1.0f, 0.0f, tx, ty);
+    EXPECT_FLOAT_EQ(p.x, 128.0f);
+    EXPECT_EQ(tx, 128);
+    // Leaving the map toward -x.
+    p = raycaster_get_ray_hitpoint_extended(10.5f, 40.25f, -1.0f, 0.5f, tx, ty);
+    EXPECT_FLOAT_EQ(p.x, 0.0f);
+    EXPECT_FLOAT_EQ(p.y, 45.5f);
+    EXPECT_EQ(tx, -1);
+}
+
+TEST_F(RayQuery, NoDirectionOrNoNumbersGivesTheStartPoint) {
+    int32_t tx = 0, ty = 0;
+    Vector2 p = raycaster_get_ray_hitpoint_extended(7.25f, 9.5f, 0.0f, 0.0f, tx, ty);
+    EXPECT_FLOAT_EQ(p.x, 7.25f);
+    EXPECT_FLOAT_EQ(p.y, 9.5f);
+    EXPECT_EQ(tx, 7);
+    EXPECT_EQ(ty, 9);
+    p = raycaster_get_ray_hitpoint_extended(NAN, 9.5f, 1.0f, 0.0f, tx, ty);
+    EXPECT_TRUE(std::isnan(p.x));
+    raycaster_get_ray_hitpoint_extended(7.25f, 9.5f, INFINITY, 1.0f, tx, ty);
+    // A start far off the map ends at once, on the first line crossed.
+    p = raycaster_get_ray_hitpoint_extended(-1e30f, 5.5f, 1.0f, 0.0f, tx, ty);
+    EXPECT_TRUE(std::isfinite(p.y));
+    // An edge owned by a tile west of the map cannot be read.
+    solid_east_edge(0, 5);
+    p = raycaster_get_ray_hitpoint_extended(-1.5f, 5.5f, 1.0f, 0.0f, tx, ty);
+    EXPECT_FLOAT_EQ(p.x, 1.0f);
+    EXPECT_EQ(tx, 0);
+}
+
+}  // namespace
