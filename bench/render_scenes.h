@@ -153,7 +153,7 @@ inline void build_maze(void) {
 }
 
 inline constexpr CameraPose ARENA_POSES[] = {
-    {45.5f, 45.5f, 0.0f}, {35.2f, 30.7f, 0.9f}, {50.5f, 40.25f, 2.4f}, {62.3f, 62.8f, 3.9f}, {20.5f, 60.5f, 5.6f},
+    {45.5f, 45.5f, 0.0f}, {35.2f, 30.7f, 2.2f}, {50.5f, 40.25f, 2.4f}, {62.3f, 62.8f, 5.5f}, {20.5f, 45.5f, 1.5f},
 };
 
 inline constexpr CameraPose MAZE_POSES[] = {

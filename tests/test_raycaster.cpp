@@ -58,9 +58,23 @@ Texel texel_at(int x, int y) {
 class Render : public ::testing::Test {
 protected:
     uint32_t* savedPixels = nullptr;
+    // The level's sky belongs to the loader; the tests lend their own and
+    // give the loader's back afterwards.
+    uint32_t* savedSky = nullptr;
+    int savedSkyWidth = 0, savedSkyHeight = 0;
+    bool savedHasSky = false;
 
     void SetUp() override {
         savedPixels = pixeldata;
+        savedSky = worldSkyColours;
+        savedSkyWidth = worldSkyWidth;
+        savedSkyHeight = worldSkyHeight;
+        savedHasSky = world_has_sky;
+        reset();
+    }
+
+    // A fresh open world: no walls, floor cell 3, no sky, untouched pixels.
+    void reset() {
         pixeldata = viewPixels;
         for (uint32_t& p : viewPixels) {
             p = UNTOUCHED;
@@ -74,9 +88,10 @@ protected:
 
     void TearDown() override {
         pixeldata = savedPixels;
-        world_has_sky = false;
-        worldSkyColours = nullptr;
-        worldSkyWidth = worldSkyHeight = 0;
+        world_has_sky = savedHasSky;
+        worldSkyColours = savedSky;
+        worldSkyWidth = savedSkyWidth;
+        worldSkyHeight = savedSkyHeight;
     }
 
     static void lit(void) {
@@ -115,7 +130,7 @@ TEST_F(Render, WallSpanAndFirstTextureRowFollowTheDistance) {
     // rows 107..131, the top pixel reads t = -32/24, texture row 31.
     const Case cases[] = {{11.0f, 59, 179, 0, 0}, {19.0f, 107, 131, 31, 0}};
     for (const Case& c : cases) {
-        SetUp();
+        reset();
         world.walls[tile_index(5, 8)] = 7;
         lit();
         raycaster_render(5.5f, c.cameraY, 0.0f);
@@ -155,7 +170,7 @@ TEST_F(Render, TextureColumnsOfWallsAndEdgesFromBothSides) {
         {"edge seen from the south", true, 11.0f, 0.0f, false},
     };
     for (const Case& c : cases) {
-        SetUp();
+        reset();
         if (c.edge) {
             world.southEdges[tile_index(5, 7)] = 9;   // boundary y = 8
         } else {
@@ -205,7 +220,7 @@ TEST_F(Render, SeeThroughWallShowsTheWallBehindThroughItsHoles) {
 TEST_F(Render, ThirtyOneEntriesEndTheColumnList) {
     // n see-through layers on tiles y = 39, 38, ... then an opaque wall.
     for (int layers : {30, 31}) {
-        SetUp();
+        reset();
         for (int i = 0; i < layers; i++) {
             world.walls[tile_index(5, 39 - i)] = 200;   // fully transparent
         }
@@ -324,7 +339,7 @@ TEST_F(Render, SpriteDepthCutAndNearClamp) {
         bool drawn;
     };
     for (Case c : {Case{0.05f, false}, Case{0.2f, false}, Case{0.26f, true}}) {
-        SetUp();
+        reset();
         Sprite& sprite = add_sprite(0, 5.5f, 11.0f - c.distance, 101);
         lit();
         raycaster_render(5.5f, 11.0f, 0.0f);
@@ -346,7 +361,7 @@ TEST_F(Render, DirectionalFrameThresholds) {
                           {3.14159265f, 104},    {3.95f, 106},        {5.4977870f, 106}, {5.497787296772003f, 100},
                           {-1.0f, 106}};
     for (const Case& c : cases) {
-        SetUp();
+        reset();
         Sprite& sprite = add_sprite(0, 5.5f, 8.5f, 100);
         sprite.directional = 1;
         sprite.angle = c.angle;
