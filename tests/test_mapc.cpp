@@ -99,4 +99,18 @@ TEST(Mapc, ReportsEachErrorWithItsPosition) {
     }
 }
 
+TEST(Mapc, ShippedLevelsMatchTheirMapFiles) {
+    const char* levels[][2] = {{"prison", "PRISON"}, {"dock", "DOCK"}, {"ship", "SHIP"}};
+    for (auto& level : levels) {
+        std::string source = std::string(TOLVE_SOURCE_DIR "/levels/") + level[0] + ".lvl";
+        std::string mapPath = std::string(TOLVE_SOURCE_DIR "/Assets/") + level[1] + ".MAP";
+        auto map = std::make_unique<World>();
+        std::vector<std::string> errors;
+        ASSERT_TRUE(mapc_compile_file(source, *map, errors)) << (errors.empty() ? "" : errors[0]);
+        std::string expected = read_text(mapPath);
+        ASSERT_EQ(expected.size(), sizeof(World)) << mapPath;
+        EXPECT_EQ(memcmp(expected.data(), map.get(), sizeof(World)), 0) << mapPath;
+    }
+}
+
 }  // namespace
