@@ -60,9 +60,11 @@ Canvas tex_bricks(const Ramp& brick, const Ramp& mortar, uint32_t seed) {
 Canvas tex_planks(const Ramp& wood, uint32_t seed, bool vertical, int plank_w) {
     Canvas c(32, 32);
     Rng rng(seed);
-    int joint[8];
-    float shade[8];
-    for (int p = 0; p < 32 / plank_w; p++) {
+    // a last, narrower plank fills the width when plank_w does not divide 32
+    const int planks = (32 + plank_w - 1) / plank_w;
+    int joint[32];
+    float shade[32];
+    for (int p = 0; p < planks; p++) {
         joint[p] = rng.range(0, 31);
         shade[p] = rng.between(-0.12f, 0.12f);
     }
