@@ -114,6 +114,22 @@ TEST_F(AudioTest, VolumesAreLimitedAndDefaultToFourFifths) {
     EXPECT_EQ(audio_music_volume, 0.8f);
 }
 
+TEST_F(AudioTest, EveryLevelLoadStartsItsTrackAfresh) {
+    testing::internal::CaptureStdout();
+    vantorline_load_level(0);
+    unsigned int first = platform_test_music_playing();
+    vantorline_load_level(0);
+    unsigned int reloaded = platform_test_music_playing();
+    vantorline_load_level(1);
+    unsigned int next = platform_test_music_playing();
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(reloaded, 0u);
+    EXPECT_NE(reloaded, first);
+    EXPECT_NE(next, 0u);
+    EXPECT_NE(next, reloaded);
+}
+
 // Without the files the game plays on silently.
 TEST_F(AudioTest, MissingFilesArePlayedAsSilence) {
     Sound saved[16];

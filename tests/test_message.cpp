@@ -2,6 +2,7 @@
 // shadowed text it draws into the overlay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <sys/stat.h>
 
@@ -206,6 +207,43 @@ TEST_F(MessagePopup, FadingTextIsDimmerAndFaintTextInvisible) {
     messagepopup_clear();
     render_frame();
     EXPECT_EQ(find(changed).count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The first tick of the game shows the first level's title, white and
+// centred in the window.
+TEST(GameStart, FirstFrameShowsTheTitle) {
+    test_init_game_once();
+    vantor_game_in_progress = false;
+    vantor_current_level_index = 0;
+    testing::internal::CaptureStdout();
+    vantorline_tick();
+    testing::internal::GetCapturedStdout();
+    ASSERT_STREQ(currentMessage, "PRISON BREAK");
+
+    int width = 0;
+    int height = 0;
+    const Color* frame = platform_test_presented_frame(&width, &height);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(width, 1280);
+    int white = 0;
+    int left = width;
+    int right = -1;
+    for (int y = 360; y < 600; y++) {
+        for (int x = 320; x < 960; x++) {
+            Color c = frame[y * width + x];
+            if (c.r >= 230 && c.g >= 230 && c.b >= 230) {
+                white++;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    EXPECT_GT(white, 400);
+    EXPECT_NEAR((left + right) / 2.0, 640.0, 12.0);
 }
 
 }  // namespace
