@@ -224,7 +224,7 @@ static void render_song(const Song& s, Mix& m) {
                 if (s.lead == LEAD_ACCORDION) note += (st / 4) % 2 ? 7 : (st % 4 ? 12 : 0);
                 else if (st == 14) note += 12;
                 else if (st == 6 && bar % 2) note += 7;
-                bass(m, at(bar, (float)st), (float)note, sixteenth * 1.7f, 0.45f);
+                bass(m, at(bar, (float)st), (float)note, sixteenth * 1.7f, 0.34f);
             }
         // lead line, in two-bar phrases
         if (intro) continue;
@@ -233,7 +233,7 @@ static void render_song(const Song& s, Mix& m) {
         for (const Note& note : motif) {
             if (note.step / 16 != half) continue;
             float midi = (float)degree_to_midi(s, chord + note.offset) + 24.f;
-            float vel = breakdown ? 0.12f : 0.2f;
+            float vel = breakdown ? 0.16f : 0.28f;
             lead(m, at(bar, (float)(note.step % 16)), midi, (float)note.len * sixteenth * 0.9f, vel, s.lead, 0.15f);
         }
         // counter-arpeggio in the breakdown
