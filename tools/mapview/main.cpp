@@ -264,7 +264,8 @@ struct View {
     void draw() {
         find_bounds();
         cv.w = (x1 - x0) * scale;
-        cv.h = (y1 - y0) * scale;
+        int mapHeight = (y1 - y0) * scale;
+        cv.h = mapHeight + KEY_HEIGHT;
         cv.px.assign(size_t(cv.w) * cv.h * 3, 0);
         for (int x = x0; x < x1; x++) {
             for (int y = y0; y < y1; y++) draw_tile(x, y);
@@ -277,6 +278,16 @@ struct View {
         for (int y = y0; y < y1; y++) {
             for (int x = x0; x < x1; x++) draw_marks(x, y, labelled);
         }
+        draw_key(mapHeight);
+    }
+
+    static constexpr int KEY_HEIGHT = 30;
+
+    // Two lines under the map saying what the marks mean.
+    void draw_key(int top) {
+        cv.text(4, top + 4, "S start  X exit  triggers: nA alarm  nM message  nE event", Rgb{230, 230, 230});
+        cv.text(4, top + 17, "m monk  d dog  s static  r rocketeer  f floater  G gun  + health  ring: light",
+                Rgb{230, 230, 230});
     }
 };
 
