@@ -91,6 +91,7 @@ TEST(Mapc, ReportsEachErrorWithItsPosition) {
         {"trap never fires", "trigger 4 once", "trigger 4 never",
          "small.lvl:42:2: \"NEXTMAP\" tile (1, 4) cannot be reached from the \"PLAYERSPAWN\" tile (1, 1)"},
         {"spawner in a wall", "........\n.X", "..m.....\n.X", "small.lvl:41:3: spawner inside a wall at (2, 3)"},
+        {"sprite in a wall", "........\n.X", "..t.....\n.X", "small.lvl:41:3: sprite inside a wall at (2, 3)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors = compile_edited(c.from, c.to);

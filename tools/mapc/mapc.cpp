@@ -658,11 +658,11 @@ struct Compiler {
                 error(tile_pos(i), "trigger inside a wall at " + tile_name(i) + " can never be entered");
             }
         }
+        // A sprite in a wall is a mark that slipped when the map was edited.
         for (const SpriteSpec& sp : sprites) {
             int tx = static_cast<int>(sp.x), ty = static_cast<int>(sp.y);
-            bool pickup = sp.frame == FRAME_GUN_PICKUP || sp.frame == FRAME_HEALTH_PICKUP;
-            if (pickup && tile_inside(tx, ty) && out.walls[tile_index(tx, ty)] != 0) {
-                error(sp.pos, "pickup inside a wall at " + tile_name(tile_index(tx, ty)));
+            if (tile_inside(tx, ty) && out.walls[tile_index(tx, ty)] != 0) {
+                error(sp.pos, "sprite inside a wall at " + tile_name(tile_index(tx, ty)));
             }
         }
     }
