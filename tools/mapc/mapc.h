@@ -25,8 +25,11 @@
 //                               `sprite CELL [OPTIONS]`
 //   sprite X Y CELL [OPTIONS]   a sprite at a free position in tiles
 //                               OPTIONS: solid, directional, light=0|32|64,
-//                               priority=N, z=F, at=FX:FY (position inside
-//                               the tile for mark sprites, default 0.5,0.5)
+//                               priority=N (default 10, so enemies never
+//                               take a placed sprite's slot), z=F,
+//                               at=FX:FY (position inside the tile for mark
+//                               sprites, default 0.5:0.5)
+//   title "TEXT"                for the reader only
 //   grid tiles|edges|marks      followed by up to 128 rows of up to 128
 //                               characters, closed by a line `end`; row r,
 //                               column c is tile (c, r). In `edges` and
@@ -34,6 +37,21 @@
 //                               `tiles` every character needs a legend entry;
 //                               tiles outside the grid take the entry of ' '
 //                               when there is one, else they stay empty.
+//
+// The sprite table holds the `sprite` records in source order, then the mark
+// sprites in reading order of the marks grid. Lighting is left zero.
+//
+// Checks, each reported as "file:line:column: message": unknown directives,
+// cell names and grid characters; cells outside 0..255; trigger numbers
+// outside 1..254, defined twice, undefined or placed on no tile; texts of
+// 128 characters or more; "NEXTMAP"/"TRAP" on a trigger that is not an
+// event; solid edges without an edge texture; light other than 0, 32, 64;
+// sprite frames outside the atlas (frame + 7 for directional sprites); more
+// than 512 sprites or 48 gun/health pickups; spawners, triggers and sprites
+// inside walls; none or two "PLAYERSPAWN" tiles; and a "NEXTMAP" tile that
+// the player cannot walk to from the spawn (four-way steps between open
+// tiles not crossing a solid edge; trap walls 50/51 open once a "TRAP"
+// tile within their reach has been reached).
 #pragma once
 
 #include <string>
