@@ -124,9 +124,11 @@ void frame_light_setup(void) {
 }
 
 bool layer_is_empty(const uint8_t* layer) {
-    uint8_t any = 0;
-    for (int i = 0; i < MAP_TILES; i++) {
-        any |= layer[i];
+    uint64_t any = 0;
+    for (int i = 0; i < MAP_TILES; i += 8) {
+        uint64_t word;
+        memcpy(&word, layer + i, sizeof(word));
+        any |= word;
     }
     return any == 0;
 }
@@ -136,9 +138,23 @@ bool layer_is_empty(const uint8_t* layer) {
 // pass that writes it: the picture is the same, and hidden texels are never
 // fetched. One bit per screen row and column says "already final".
 uint64_t covered[SCREEN_WIDTH][4];
+int coveredInRow[SCREEN_HEIGHT];   // how many columns of each row are final
 
 inline bool is_covered(int column, int y) {
     return (covered[column][y >> 6] >> (y & 63)) & 1u;
+}
+
+// Bits of rows first..last (inclusive) that fall in 64-row word `word`.
+inline uint64_t row_mask(int word, int first, int last) {
+    int low = word * 64;
+    uint64_t mask = ~uint64_t{0};
+    if (first > low) {
+        mask &= ~uint64_t{0} << (first - low);
+    }
+    if (last < low + 63) {
+        mask &= ~uint64_t{0} >> (low + 63 - last);
+    }
+    return mask;
 }
 
 // Calls draw(y) for every row first..last (inclusive) of the column that is
@@ -147,23 +163,67 @@ template <class Draw>
 inline void for_free_rows(int column, int first, int last, Draw&& draw) {
     uint64_t* bits = covered[column];
     for (int word = first >> 6; word <= (last >> 6); word++) {
-        int low = word * 64;
-        uint64_t mask = ~uint64_t{0};
-        if (first > low) {
-            mask &= ~uint64_t{0} << (first - low);
-        }
-        if (last < low + 63) {
-            mask &= ~uint64_t{0} >> (low + 63 - last);
-        }
-        uint64_t free = mask & ~bits[word];
+        uint64_t free = row_mask(word, first, last) & ~bits[word];
         while (free != 0) {
             int bit = __builtin_ctzll(free);
             free &= free - 1;
-            if (draw(low + bit)) {
+            if (draw(word * 64 + bit)) {
                 bits[word] |= uint64_t{1} << bit;
+                coveredInRow[word * 64 + bit]++;
             }
         }
     }
+}
+
+inline int free_row_count(int column, int first, int last) {
+    int count = 0;
+    for (int word = first >> 6; word <= (last >> 6); word++) {
+        count += __builtin_popcountll(row_mask(word, first, last) & ~covered[column][word]);
+    }
+    return count;
+}
+
+// One texture column, shaded once: cheaper than shading per pixel when a
+// span shows more rows than the texture has.
+struct ShadedColumn {
+    uint32_t colour[TEXTURE_SIZE];
+    uint32_t opaque;   // bit v: texel row v is not black
+};
+
+inline void shade_column(ShadedColumn& out, const uint32_t* texels, const uint8_t* light) {
+    out.opaque = 0;
+    for (int v = 0; v < TEXTURE_SIZE; v++) {
+        uint32_t texel = texels[v * TEXTURE_SIZE];
+        out.colour[v] = shade(texel, light);
+        out.opaque |= static_cast<uint32_t>(!is_transparent(texel)) << v;
+    }
+}
+
+// Draws texture rows row(y) of a column span, skipping covered rows and
+// black texels.
+template <class Row>
+inline void draw_span(int column, int top, int bottom, const uint32_t* texels, const uint8_t* light, Row&& row) {
+    if (free_row_count(column, top, bottom) > TEXTURE_SIZE) {
+        ShadedColumn shaded;
+        shade_column(shaded, texels, light);
+        for_free_rows(column, top, bottom, [&](int y) {
+            int v = row(y);
+            if (((shaded.opaque >> v) & 1u) == 0) {
+                return false;
+            }
+            screen_row(y)[column] = shaded.colour[v];
+            return true;
+        });
+        return;
+    }
+    for_free_rows(column, top, bottom, [&](int y) {
+        uint32_t texel = texels[row(y) * TEXTURE_SIZE];
+        if (is_transparent(texel)) {
+            return false;
+        }
+        screen_row(y)[column] = shade(texel, light);
+        return true;
+    });
 }
 
 // True when rows 0..last of the column are all final.
@@ -188,15 +248,17 @@ TileBox mainBox;
 TileBox highWallBox;
 
 // Widens the box by the tiles of nonzero entries of a layer, shifted by
-// (growX, growY) as well when those are not 0.
+// (growX, growY) as well when those are not 0. Works on 8 tiles at a time.
 void box_add_layer(TileBox& box, const uint8_t* layer, int growX, int growY) {
-    static uint8_t rowsUsed[MAP_SIZE];
-    memset(rowsUsed, 0, sizeof(rowsUsed));
+    constexpr int WORDS = MAP_SIZE / 8;
+    uint64_t rowsUsed[WORDS] = {};
     for (int x = 0; x < MAP_SIZE; x++) {
-        uint8_t any = 0;
-        for (int y = 0; y < MAP_SIZE; y++) {
-            any |= layer[tile_index(x, y)];
-            rowsUsed[y] |= layer[tile_index(x, y)];
+        uint64_t any = 0;
+        for (int k = 0; k < WORDS; k++) {
+            uint64_t word;
+            memcpy(&word, layer + tile_index(x, 0) + k * 8, sizeof(word));
+            rowsUsed[k] |= word;
+            any |= word;
         }
         if (any != 0) {
             box.minX = std::min(box.minX, x);
@@ -204,7 +266,7 @@ void box_add_layer(TileBox& box, const uint8_t* layer, int growX, int growY) {
         }
     }
     for (int y = 0; y < MAP_SIZE; y++) {
-        if (rowsUsed[y] != 0) {
+        if (((rowsUsed[y / 8] >> (8 * (y % 8))) & 0xFF) != 0) {
             box.minY = std::min(box.minY, y);
             box.maxY = std::max(box.maxY, y + growY);
         }
@@ -322,21 +384,18 @@ void draw_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
     int half = h / 2;
     int top = 119 - half > 0 ? 119 - half : 0;
     int bottom = 119 + half < 239 ? 119 + half : 239;
+    if (free_row_count(column, top, bottom) == 0) {
+        return;
+    }
     float step = 32.0f / static_cast<float>(h);
     const uint32_t* texels = &worldTextureColours[hit.texture * CELL_TEXELS + wall_texture_column(hit, rayX, rayY)];
     const uint8_t* light = shade_row(hit.light);
     int rowBase = half - HORIZON;
-    for_free_rows(column, top, bottom, [&](int y) {
-        // Row k of the span reads step * k, recomputed per row (not summed),
-        // so clipped spans need no walk through their hidden rows.
-        int v = trunc_clamped(step * static_cast<float>(y + rowBase), WALL_HEIGHT_LIMIT) & 31;
-        uint32_t texel = texels[v * TEXTURE_SIZE];
-        if (is_transparent(texel)) {
-            return false;
-        }
-        screen_row(y)[column] = shade(texel, light);
-        return true;
-    });
+    // Row k of the span reads step * k, recomputed per row (not summed), so
+    // clipped spans need no walk through their hidden rows. |t| stays
+    // within about 33, so the conversion is always defined.
+    draw_span(column, top, bottom, texels, light,
+              [&](int y) { return static_cast<int>(step * static_cast<float>(y + rowBase)) & 31; });
 }
 
 void draw_high_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
@@ -350,7 +409,7 @@ void draw_high_wall_entry(int column, const ColumnHit& hit, float rayX, float ra
     int half = h / 2;
     int top = 120 - h - half > 0 ? 120 - h - half : 0;
     int bottom = 121 - h + half < 239 ? 121 - h + half : 239;
-    if (bottom < top) {
+    if (bottom < top || free_row_count(column, top, bottom) == 0) {
         return;
     }
     float step = 31.0f / static_cast<float>(h);
@@ -360,16 +419,9 @@ void draw_high_wall_entry(int column, const ColumnHit& hit, float rayX, float ra
     }
     const uint32_t* texels = &worldTextureColours[hit.texture * CELL_TEXELS + wall_texture_column(hit, rayX, rayY)];
     const uint8_t* light = shade_row(hit.light);
-    for_free_rows(column, top, bottom, [&](int y) {
-        float t = start + step * static_cast<float>(y - top);
-        int v = trunc_clamped(t, WALL_HEIGHT_LIMIT) & 31;
-        uint32_t texel = texels[v * TEXTURE_SIZE];
-        if (is_transparent(texel)) {
-            return false;
-        }
-        screen_row(y)[column] = shade(texel, light);
-        return true;
-    });
+    // t stays within 0..64: the conversion is always defined.
+    draw_span(column, top, bottom, texels, light,
+              [&](int y) { return static_cast<int>(start + step * static_cast<float>(y - top)) & 31; });
 }
 
 // Distance of the crossing just made into (mapX, mapY).
@@ -584,18 +636,40 @@ void draw_sprite_entry(int column, const ColumnHit& hit) {
     const uint8_t* light = shade_row(hit.light);
     int first = top > 0 ? top : 0;
     int last = end < SCREEN_HEIGHT ? end : SCREEN_HEIGHT;
-    if (last <= first) {
+    int freeRows = last > first ? free_row_count(column, first, last - 1) : 0;
+    if (freeRows == 0) {
         return;
     }
-    for_free_rows(column, first, last - 1, [&](int y) {
-        // Row k of the square reads step * k (rows off the screen still count).
-        int v = clamp_int(trunc_clamped(step * static_cast<float>(y - top), 64), 0, TEXTURE_SIZE - 1);
+    // Row k of the square reads step * k (rows off the screen still count).
+    auto row = [&](int y) {
+        return clamp_int(trunc_clamped(step * static_cast<float>(y - top), 64), 0, TEXTURE_SIZE - 1);
+    };
+    if (freeRows <= TEXTURE_SIZE) {
+        for_free_rows(column, first, last - 1, [&](int y) {
+            uint32_t texel = texels[row(y) * TEXTURE_SIZE];
+            if (is_transparent(texel)) {
+                return false;
+            }
+            uint32_t colour = sprite.flash ? 0xFFFFFFFFu : texel;
+            screen_row(y)[column] = selfLit ? colour : shade(colour, light);
+            return true;
+        });
+        return;
+    }
+    ShadedColumn shaded;
+    shaded.opaque = 0;
+    for (int v = 0; v < TEXTURE_SIZE; v++) {
         uint32_t texel = texels[v * TEXTURE_SIZE];
-        if (is_transparent(texel)) {
+        uint32_t colour = sprite.flash ? 0xFFFFFFFFu : texel;
+        shaded.colour[v] = selfLit ? colour : shade(colour, light);
+        shaded.opaque |= static_cast<uint32_t>(!is_transparent(texel)) << v;
+    }
+    for_free_rows(column, first, last - 1, [&](int y) {
+        int v = row(y);
+        if (((shaded.opaque >> v) & 1u) == 0) {
             return false;
         }
-        uint32_t colour = sprite.flash ? 0xFFFFFFFFu : texel;
-        screen_row(y)[column] = selfLit ? colour : shade(colour, light);
+        screen_row(y)[column] = shaded.colour[v];
         return true;
     });
 }
@@ -663,6 +737,10 @@ PlaneRays plane_rays(void) {
 // Neighbouring columns mostly fall on the same tile, so the tile's texture
 // and shading are looked up again only when the tile changes.
 void draw_plane_row(int y, const uint8_t* layer, float distance, const PlaneRays& rays, bool solid) {
+    // Each row starts its walk afresh, so a finished row can be skipped whole.
+    if (coveredInRow[y] == SCREEN_WIDTH) {
+        return;
+    }
     uint32_t* row = screen_row(y);
     int word = y >> 6;
     uint64_t bit = uint64_t{1} << (y & 63);
@@ -702,6 +780,7 @@ void draw_plane_row(int y, const uint8_t* layer, float distance, const PlaneRays
         // At level 100 shading keeps every channel as it is.
         row[column] = fullLight ? texel : shade(texel, light);
         covered[column][word] |= bit;
+        coveredInRow[y]++;
     }
 }
 
@@ -781,6 +860,7 @@ void raycaster_render(float x, float y, float rotation) {
         build_shade_table();
     }
     memset(covered, 0, sizeof(covered));
+    memset(coveredInRow, 0, sizeof(coveredInRow));
     bool rotationUsable = std::isfinite(rotation);
     camera_setup(x, y, rotationUsable ? rotation : 0.0f);
     if (!(rotationUsable && std::fabs(x) < CAMERA_LIMIT && std::fabs(y) < CAMERA_LIMIT)) {
