@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "dmath.h"
+
 struct Rgba {
     uint8_t r = 0, g = 0, b = 0, a = 0;
 };

@@ -1,14 +1,14 @@
 # Runs the content generator twice into scratch folders and fails unless both
 # runs give the same bytes and match what is committed under Assets/ and docs/.
 # Invoked by CTest: cmake -DGENERATOR=... -DSOURCE=... -DSCRATCH=... -P check.cmake
-foreach(run a b)
-  file(REMOVE_RECURSE ${SCRATCH}/${run})
-  execute_process(COMMAND ${GENERATOR} ${SCRATCH}/${run}/Assets ${SCRATCH}/${run}/docs
-                  RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "assetgen run ${run} failed with ${status}")
-  endif()
-endforeach()
+file(REMOVE_RECURSE ${SCRATCH}/a ${SCRATCH}/b)
+# Two COMMANDs run side by side, which halves the wait on a multi-core machine.
+execute_process(COMMAND ${GENERATOR} ${SCRATCH}/a/Assets ${SCRATCH}/a/docs
+                COMMAND ${GENERATOR} ${SCRATCH}/b/Assets ${SCRATCH}/b/docs
+                RESULTS_VARIABLE statuses)
+if(NOT statuses STREQUAL "0;0")
+  message(FATAL_ERROR "assetgen runs failed: ${statuses}")
+endif()
 
 file(GLOB_RECURSE made RELATIVE ${SCRATCH}/a ${SCRATCH}/a/*)
 list(LENGTH made count)

@@ -323,7 +323,7 @@ static void floater_body(const Palette& p, Canvas& c, int f, int ph, bool moving
         float sw = moving ? 2.5f : 1.2f;
         for (int y = 18; y < 29; y++) {
             float k = (float)(y - 18) / 10.f;
-            float dx = std::sin((float)y * 0.6f + (float)t * 1.7f + (float)ph * 2.f) * sw * k;
+            float dx = dm::sin((float)y * 0.6f + (float)t * 1.7f + (float)ph * 2.f) * sw * k;
             if (moving) dx -= k * 2.f * (f == 1 ? 1.f : 0.f);
             c.set((int)(x + dx), y + (int)bob, skin.pick(0.5f - k * 0.3f, (int)x, y));
             if (y < 24) c.set((int)(x + dx) + 1, y + (int)bob, skin.pick(0.3f, (int)x, y));
@@ -411,7 +411,7 @@ static void static_kind(const Palette& p, Canvas& c, int ph, bool broken) {
 static void fireball(const Palette& p, Canvas& c, int ph) {
     for (int k = 0; k < 5; k++) {
         float a = (float)k * 1.2566f + (float)ph * 0.6f;
-        ball(c, 16 + std::cos(a) * 4.f, 16 + std::sin(a) * 4.f, 2.5f, 2.5f, p.flame, 0.2f);
+        ball(c, 16 + dm::cos(a) * 4.f, 16 + dm::sin(a) * 4.f, 2.5f, 2.5f, p.flame, 0.2f);
     }
     ball(c, 16, 16, ph ? 5.f : 4.5f, ph ? 4.5f : 5.f, p.flame, 0.5f);
     ball(c, 16, 16, 2.5f, 2.5f, make_ramp(rgb(255, 240, 180), 3, 0.9f, 1.1f));
@@ -420,7 +420,7 @@ static void fireball(const Palette& p, Canvas& c, int ph) {
 static void rocket(const Palette& p, Canvas& c, int ph) {
     for (int k = 0; k < 6; k++) {
         float a = (float)k * 1.047f + (float)ph * 0.5f;
-        ball(c, 16 + std::cos(a) * 5.f, 16 + std::sin(a) * 5.f, 2.f + (float)((k + ph) % 2), 2.f, p.flame, 0.1f);
+        ball(c, 16 + dm::cos(a) * 5.f, 16 + dm::sin(a) * 5.f, 2.f + (float)((k + ph) % 2), 2.f, p.flame, 0.1f);
     }
     ball(c, 16, 16, 4.f, 4.f, p.iron, 0.1f);
     line(c, 11, 16, 21, 16, p.iron.at(1));
@@ -453,7 +453,7 @@ static void splinter(const Palette& p, Canvas& c, int i) {
     for (int k = 0; k < 2 + i % 2; k++) {
         float a = rng.between(0, 3.14159f), len = rng.between(5, 9);
         float cx = 16 + rng.between(-3, 3), cy = 16 + rng.between(-3, 3);
-        thick_line(c, cx - std::cos(a) * len, cy - std::sin(a) * len, cx + std::cos(a) * len, cy + std::sin(a) * len, 0.9f, wood, 0.05f);
+        thick_line(c, cx - dm::cos(a) * len, cy - dm::sin(a) * len, cx + dm::cos(a) * len, cy + dm::sin(a) * len, 0.9f, wood, 0.05f);
     }
     outline(c);
 }

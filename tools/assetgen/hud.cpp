@@ -72,7 +72,7 @@ static void muzzle_flash(Canvas& c, int ox, int oy) {
         float len = k % 2 ? 12.f : 18.f;
         for (int i = 0; i < (int)len; i++) {
             float r = 3.5f * (1.f - (float)i / len) + 0.6f;
-            ball(c, (float)ox + 48.f + std::cos(a) * (float)i, (float)oy + 16.f + std::sin(a) * (float)i * 0.8f, r, r, fire, 0.3f);
+            ball(c, (float)ox + 48.f + dm::cos(a) * (float)i, (float)oy + 16.f + dm::sin(a) * (float)i * 0.8f, r, r, fire, 0.3f);
         }
     }
     ball(c, (float)ox + 48, (float)oy + 16, 9.f, 8.f, fire, 0.5f);
@@ -82,7 +82,7 @@ static void muzzle_flash(Canvas& c, int ox, int oy) {
 // A brass casing turned by `angle` about the middle of its 16x32 frame.
 static void casing(Canvas& c, int ox, int oy, float angle) {
     Ramp brass = make_ramp(rgb(200, 160, 70), 6, 0.4f, 1.35f);
-    float ca = std::cos(angle), sa = std::sin(angle);
+    float ca = dm::cos(angle), sa = dm::sin(angle);
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 16; x++) {
             float dx = (float)x + 0.5f - 8.f, dy = (float)y + 0.5f - 16.f;
@@ -161,9 +161,9 @@ Canvas make_ui() {
     // infinity: a lemniscate traced with a round pen
     for (int i = 0; i < 400; i++) {
         float t = (float)i / 400.f * 6.2831853f;
-        float s = std::sin(t), k = 1.f + s * s;
-        float x = 1.f + 10.f + 8.2f * std::cos(t) / k;
-        float y = 46.f + 5.5f + 11.f * s * std::cos(t) / k;
+        float s = dm::sin(t), k = 1.f + s * s;
+        float x = 1.f + 10.f + 8.2f * dm::cos(t) / k;
+        float y = 46.f + 5.5f + 11.f * s * dm::cos(t) / k;
         for (int j = 0; j < 4; j++) {
             int px = (int)std::floor(x + (float)(j % 2) - 0.5f), py = (int)std::floor(y + (float)(j / 2) - 0.5f);
             if (px >= 1 && px < 21 && py >= 46 && py < 57) c.set(px, py, digit_colour(py - 46));

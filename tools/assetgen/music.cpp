@@ -39,7 +39,7 @@ struct Mix {
     }
 };
 
-static float midi_hz(float note) { return 440.f * std::pow(2.f, (note - 69.f) / 12.f); }
+static float midi_hz(float note) { return 440.f * dm::pow(2.f, (note - 69.f) / 12.f); }
 
 static int degree_to_midi(const Song& s, int degree) {
     int oct = degree >= 0 ? degree / 7 : -((-degree + 6) / 7);
@@ -53,8 +53,8 @@ static void kick(Mix& m, size_t at, float vel) {
     float ph = 0;
     for (int i = 0; i < kMusicRate * 3 / 10; i++) {
         float t = (float)i / (float)kMusicRate;
-        ph += (45.f + 90.f * std::exp(-t / 0.03f)) / (float)kMusicRate;
-        float v = std::sin(ph * 2 * kPi) * std::exp(-t / 0.12f) + (i < 40 ? 0.3f * (1.f - (float)i / 40.f) : 0.f);
+        ph += (45.f + 90.f * dm::exp(-t / 0.03f)) / (float)kMusicRate;
+        float v = dm::sin(ph * 2 * kPi) * dm::exp(-t / 0.12f) + (i < 40 ? 0.3f * (1.f - (float)i / 40.f) : 0.f);
         m.add(at + (size_t)i, v * vel, 0.f);
     }
 }
@@ -66,7 +66,7 @@ static void snare(Mix& m, size_t at, float vel, Noise& n, float pan) {
     for (int i = 0; i < kMusicRate / 4; i++) {
         float t = (float)i / (float)kMusicRate;
         ph += 190.f / (float)kMusicRate;
-        float v = bp.run(n.next()) * 1.6f * std::exp(-t / 0.07f) + std::sin(ph * 2 * kPi) * 0.5f * std::exp(-t / 0.04f);
+        float v = bp.run(n.next()) * 1.6f * dm::exp(-t / 0.07f) + dm::sin(ph * 2 * kPi) * 0.5f * dm::exp(-t / 0.04f);
         m.add(at + (size_t)i, v * vel, pan);
     }
 }
@@ -77,7 +77,7 @@ static void hat(Mix& m, size_t at, float vel, float decay, Noise& n, float pan) 
     int len = (int)(decay * 5.f * (float)kMusicRate);
     for (int i = 0; i < len; i++) {
         float t = (float)i / (float)kMusicRate;
-        m.add(at + (size_t)i, hp.run(n.next()) * std::exp(-t / decay) * vel, pan);
+        m.add(at + (size_t)i, hp.run(n.next()) * dm::exp(-t / decay) * vel, pan);
     }
 }
 
@@ -88,7 +88,7 @@ static void clank(Mix& m, size_t at, float vel, float pan) {
         float t = (float)i / (float)kMusicRate;
         a += 523.f / (float)kMusicRate;
         b += 523.f * 2.76f / (float)kMusicRate;
-        float v = (std::sin(a * 2 * kPi + 2.f * std::sin(b * 2 * kPi) * std::exp(-t / 0.05f)) * 0.6f + std::sin(b * 2 * kPi) * 0.3f) * std::exp(-t / 0.12f);
+        float v = (dm::sin(a * 2 * kPi + 2.f * dm::sin(b * 2 * kPi) * dm::exp(-t / 0.05f)) * 0.6f + dm::sin(b * 2 * kPi) * 0.3f) * dm::exp(-t / 0.12f);
         m.add(at + (size_t)i, v * vel, pan);
     }
 }
@@ -99,10 +99,10 @@ static void bass(Mix& m, size_t at, float note, float seconds, float vel) {
     int len = (int)((seconds + 0.05f) * (float)kMusicRate);
     for (int i = 0; i < len; i++) {
         float t = (float)i / (float)kMusicRate;
-        lp.lowpass(220.f + 900.f * std::exp(-t / 0.08f), 1.3f, (float)kMusicRate);
+        if (i % 32 == 0) lp.lowpass(220.f + 900.f * dm::exp(-t / 0.08f), 1.3f, (float)kMusicRate);
         ph += f / (float)kMusicRate; ph -= std::floor(ph);
         ph2 += f * 0.5f / (float)kMusicRate; ph2 -= std::floor(ph2);
-        float raw = (2.f * ph - 1.f) * 0.7f + std::sin(ph2 * 2 * kPi) * 0.5f;
+        float raw = (2.f * ph - 1.f) * 0.7f + dm::sin(ph2 * 2 * kPi) * 0.5f;
         float env = std::min(1.f, t / 0.005f) * (t < seconds ? 1.f : std::max(0.f, 1.f - (t - seconds) / 0.05f));
         m.add(at + (size_t)i, lp.run(raw) * env * vel, -0.05f);
     }
@@ -139,18 +139,18 @@ static void lead(Mix& m, size_t at, float note, float seconds, float vel, Lead k
     int len = (int)((seconds + tail) * (float)kMusicRate);
     for (int i = 0; i < len; i++) {
         float t = (float)i / (float)kMusicRate;
-        float vib = 1.f + (t > 0.15f ? 0.006f * std::sin(t * 5.5f * 2 * kPi) : 0.f);
+        float vib = 1.f + (t > 0.15f ? 0.006f * dm::sin(t * 5.5f * 2 * kPi) : 0.f);
         float v = 0;
         if (kind == LEAD_BELL) {
             mp += f * 3.5f / (float)kMusicRate;
             ph += f / (float)kMusicRate;
-            v = std::sin(ph * 2 * kPi + 1.8f * std::exp(-t / 0.25f) * std::sin(mp * 2 * kPi)) * std::exp(-t / 0.45f);
+            v = dm::sin(ph * 2 * kPi + 1.8f * dm::exp(-t / 0.25f) * dm::sin(mp * 2 * kPi)) * dm::exp(-t / 0.45f);
         } else {
             ph += f * vib * 1.004f / (float)kMusicRate; ph -= std::floor(ph);
             ph2 += f * vib * 0.996f / (float)kMusicRate; ph2 -= std::floor(ph2);
             float raw = kind == LEAD_SQUARE ? (ph < 0.5f ? 0.6f : -0.6f) + (ph2 < 0.3f ? 0.3f : -0.3f)
                                             : (2.f * ph - 1.f) * 0.5f + (2.f * ph2 - 1.f) * 0.5f;
-            float env = std::min(1.f, t / 0.01f) * (t < seconds ? 0.85f + 0.15f * std::exp(-t / 0.1f)
+            float env = std::min(1.f, t / 0.01f) * (t < seconds ? 0.85f + 0.15f * dm::exp(-t / 0.1f)
                                                                 : std::max(0.f, 1.f - (t - seconds) / tail));
             v = lp.run(raw) * env;
         }
@@ -269,8 +269,8 @@ static void master(Mix& m, std::vector<float>& out) {
     out.resize(n * 2);
     for (size_t i = 0; i < n; i++) {
         size_t j = (i + n - lead_in) % n;
-        out[2 * i] = std::tanh(m.l[j] * drive) * 0.85f;
-        out[2 * i + 1] = std::tanh(m.r[j] * drive) * 0.85f;
+        out[2 * i] = dm::tanh(m.l[j] * drive) * 0.85f;
+        out[2 * i + 1] = dm::tanh(m.r[j] * drive) * 0.85f;
     }
 }
 

@@ -13,7 +13,7 @@ static void flame(Canvas& c, float x, float y, float s, const Ramp& fl) {
 static void barrel(Canvas& c, float cx, int y0, int y1, float hw, const Ramp& body, const Ramp& hoop, bool ribs) {
     for (int y = y0; y < y1; y++) {
         float t = (float)(y - y0) / (float)(y1 - y0 - 1);
-        float w = hw * (0.86f + 0.14f * std::sin(t * 3.14159f));
+        float w = hw * (0.86f + 0.14f * dm::sin(t * 3.14159f));
         cylinder_v(c, cx - w, cx + w, y, y + 1, body);
     }
     int h = y1 - y0;
@@ -128,8 +128,8 @@ static Canvas prop(const Palette& p, int cell) {
                 float len = dock ? 13.f : 9.f;
                 for (int i = 0; i < (int)len; i++) {
                     float t = (float)i / len;
-                    int x = 16 + (int)(std::cos(a) * (float)i * 0.9f);
-                    int y = 22 + (int)(std::sin(a) * (float)i * 0.9f + t * t * 5.f);
+                    int x = 16 + (int)(dm::cos(a) * (float)i * 0.9f);
+                    int y = 22 + (int)(dm::sin(a) * (float)i * 0.9f + t * t * 5.f);
                     ball(c, (float)x, (float)y, dock ? 1.f : 1.6f, 1.2f, p.leaf, 0.1f - t * 0.2f);
                 }
             }
@@ -138,7 +138,7 @@ static Canvas prop(const Palette& p, int cell) {
             chain_v(c, 16, 0, 22, dock ? rope : p.iron, dock);
             for (int a = 0; a < 14; a++) {
                 float t = (float)a / 13.f * 3.4f;
-                c.set(16 + (int)std::lround(std::sin(t) * -3.f), 24 + (int)std::lround(-std::cos(t) * 3.f), p.iron.at(4));
+                c.set(16 + (int)std::lround(dm::sin(t) * -3.f), 24 + (int)std::lround(-dm::cos(t) * 3.f), p.iron.at(4));
             }
             break;
         case 184: crate(c, 5, 11, 18, ship ? p.iron : make_ramp(rgb(170, 128, 76), 6, 0.35f, 1.25f)); break;
@@ -160,7 +160,7 @@ static Canvas prop(const Palette& p, int cell) {
             for (int x = 10; x < 23; x++) c.set(x, 22, ship ? p.iron.at(4) : p.dark_wood.at(1));
             for (int a = 0; a < 16; a++) {
                 float t = (float)a / 15.f * 3.14159f;
-                c.set(16 + (int)std::lround(std::cos(t) * 6.f), 21 - (int)std::lround(std::sin(t) * 5.f), p.iron.at(3));
+                c.set(16 + (int)std::lround(dm::cos(t) * 6.f), 21 - (int)std::lround(dm::sin(t) * 5.f), p.iron.at(3));
             }
             if (dock) { ball(c, 14, 21, 2.5f, 1.5f, make_ramp(rgb(140, 160, 170), 4)); }
             break;
@@ -242,7 +242,7 @@ static Canvas prop(const Palette& p, int cell) {
                 rect(c, 9, 11, 14, 2, p.iron.at(3));
                 for (int a = 0; a < 20; a++) {
                     float t = 0.3f + (float)a / 19.f * 2.5f;
-                    ball(c, 16.f + std::cos(t) * 10.f, 20.f + std::sin(t) * 9.f, 1.5f, 1.5f, p.iron);
+                    ball(c, 16.f + dm::cos(t) * 10.f, 20.f + dm::sin(t) * 9.f, 1.5f, 1.5f, p.iron);
                 }
                 c.px[5 * 32 + 16] = kClear;
             }
@@ -319,7 +319,7 @@ void pickup_cells(Canvas& s, const Palette& p) {
             if (x - 6 > (y - 23) / 4 - 1) gun.set(x + (y - 23) / 3, y, grip.pick(0.6f - (float)(x - 6) * 0.06f, x, y));
     for (int a = 0; a < 10; a++) {
         float t = (float)a / 9.f * 3.14159f;
-        gun.set(16 + (int)std::lround(std::cos(t) * 3.f), 24 + (int)std::lround(std::sin(t) * 3.f), steel.at(2));
+        gun.set(16 + (int)std::lround(dm::cos(t) * 3.f), 24 + (int)std::lround(dm::sin(t) * 3.f), steel.at(2));
     }
     gun.set(25, 17, steel.at(4));
     outline(gun);

@@ -50,7 +50,7 @@ static Canvas bent_bars(const Palette& p) {
     for (int b = 0; b < 4; b++) {
         int x0 = b * 8 + 1;
         for (int y = 0; y < 32; y++) {
-            float bend = (b == 1 || b == 2) ? std::sin((float)y / 31.f * 3.14159f) * (b == 1 ? -4.f : 4.f) : 0.f;
+            float bend = (b == 1 || b == 2) ? dm::sin((float)y / 31.f * 3.14159f) * (b == 1 ? -4.f : 4.f) : 0.f;
             if (b == 2 && y > 12 && y < 18) continue;  // snapped
             cylinder_v(c, (float)x0 + bend, (float)x0 + bend + 3.f, y, y + 1, p.iron);
         }
@@ -125,13 +125,13 @@ static Canvas net(const Palette& p) {
         Rgba silk = rgb(200, 200, 206), dim = rgb(130, 130, 140);
         for (int a = 0; a < 5; a++) {
             float t = (float)a / 4.f * 1.5708f;
-            line(c, 0, 0, (int)(std::cos(t) * 40), (int)(std::sin(t) * 40), silk);
+            line(c, 0, 0, (int)(dm::cos(t) * 40), (int)(dm::sin(t) * 40), silk);
         }
         for (int ring = 6; ring < 40; ring += 6)
             for (int s = 0; s < 60; s++) {
                 float t = (float)s / 59.f * 1.5708f;
-                float rr = (float)ring + std::sin((float)s * 0.4f) * 1.2f;
-                c.set((int)(std::cos(t) * rr), (int)(std::sin(t) * rr), dim);
+                float rr = (float)ring + dm::sin((float)s * 0.4f) * 1.2f;
+                c.set((int)(dm::cos(t) * rr), (int)(dm::sin(t) * rr), dim);
             }
         return c;
     }

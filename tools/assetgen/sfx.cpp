@@ -20,7 +20,7 @@ static std::vector<float> render(float seconds, const Render& fn) {
 static float sine(float& phase, float freq) {
     phase += freq / kRate;
     phase -= std::floor(phase);
-    return std::sin(phase * 2 * kPi);
+    return dm::sin(phase * 2 * kPi);
 }
 
 static std::vector<float> pistol_shot() {
@@ -29,9 +29,9 @@ static std::vector<float> pistol_shot() {
     tail.lowpass(700, 0.7f, kRate);
     float ph = 0;
     return render(0.55f, [&](float t, int) {
-        lp.lowpass(9000.f * std::exp(-t / 0.05f) + 700.f, 0.8f, kRate);
+        lp.lowpass(9000.f * dm::exp(-t / 0.05f) + 700.f, 0.8f, kRate);
         float crack = lp.run(n.next()) * env_ad(t, 0.0008f, 0.03f);
-        float thump = std::tanh(3.f * sine(ph, 45.f + 140.f * std::exp(-t / 0.035f))) * env_ad(t, 0.002f, 0.09f);
+        float thump = dm::tanh(3.f * sine(ph, 45.f + 140.f * dm::exp(-t / 0.035f))) * env_ad(t, 0.002f, 0.09f);
         float room = tail.run(n.next()) * env_ad(t, 0.01f, 0.16f) * 0.8f;
         return crack * 1.2f + thump * 0.9f + room;
     });
@@ -61,9 +61,9 @@ static std::vector<float> death_cry() {
         float f[3];
         if (t < 0.5f) blend_vowel(kVowelA, kVowelO, t / 0.5f, f);
         else blend_vowel(kVowelO, kVowelU, (t - 0.5f) / 0.8f, f);
-        float vib = 1.f + 0.04f * std::sin(t * 6.f * 2 * kPi) * t;
-        float pitch = (210.f * std::exp(-t * 1.2f) + 40.f) * vib;
-        float growl = 1.f - 0.3f * (0.5f + 0.5f * std::sin(t * 33.f * 2 * kPi));
+        float vib = 1.f + 0.04f * dm::sin(t * 6.f * 2 * kPi) * t;
+        float pitch = (210.f * dm::exp(-t * 1.2f) + 40.f) * vib;
+        float growl = 1.f - 0.3f * (0.5f + 0.5f * dm::sin(t * 33.f * 2 * kPi));
         return v.run(pitch, f, 0.2f, kRate) * env_ahr(t, 0.03f, 0.6f, 0.65f, 1.3f) * growl;
     });
 }
@@ -96,7 +96,7 @@ static std::vector<float> pickup_health() {
             float e = t >= start ? env_ad(t - start, 0.006f, 0.22f) : 0.f;
             out += (sine(ph[i], notes[i]) + 0.3f * sine(ph2[i], notes[i] * 2.f)) * e;
         }
-        out += 0.12f * sine(sh, 2093.f + 30.f * std::sin(t * 40.f)) * env_ahr(t, 0.2f, 0.1f, 0.4f, 0.75f);
+        out += 0.12f * sine(sh, 2093.f + 30.f * dm::sin(t * 40.f)) * env_ahr(t, 0.2f, 0.1f, 0.4f, 0.75f);
         return out * 0.5f;
     });
 }
@@ -109,8 +109,8 @@ static std::vector<float> dog_attack() {
     float ph = 0;
     return render(0.6f, [&](float t, int) {
         float f[3] = {650, 1300, 2600};
-        float rough = 0.6f + 0.4f * std::sin(t * 28.f * 2 * kPi);
-        float snarl = v.run(95.f + 10.f * std::sin(t * 9.f), f, 0.55f, kRate) * env_ahr(t, 0.04f, 0.22f, 0.1f, 0.6f) * rough;
+        float rough = 0.6f + 0.4f * dm::sin(t * 28.f * 2 * kPi);
+        float snarl = v.run(95.f + 10.f * dm::sin(t * 9.f), f, 0.55f, kRate) * env_ahr(t, 0.04f, 0.22f, 0.1f, 0.6f) * rough;
         float bite = snap.run(n.next()) * env_ad(t - 0.36f, 0.001f, 0.012f) * (t > 0.36f ? 1.4f : 0.f);
         float thud = sine(ph, 90.f) * env_ad(t - 0.36f, 0.002f, 0.05f) * (t > 0.36f ? 1.f : 0.f);
         return snarl + bite * 0.8f + thud * 0.3f;
@@ -144,7 +144,7 @@ static std::vector<float> dog_howl() {
         float f[3];
         blend_vowel(kVowelU, kVowelO, std::min(1.f, t / 0.4f), f);
         float pitch = t < 0.35f ? 480.f + 200.f * t / 0.35f : 680.f - 400.f * (t - 0.35f) / 1.05f;
-        pitch *= 1.f + 0.025f * std::sin(t * 7.f * 2 * kPi);
+        pitch *= 1.f + 0.025f * dm::sin(t * 7.f * 2 * kPi);
         return v.run(pitch, f, 0.15f, kRate) * env_ahr(t, 0.08f, 0.7f, 0.6f, 1.4f);
     });
 }
@@ -153,8 +153,8 @@ static std::vector<float> monk_chant() {
     Voice a(11), b(12), c(13);
     std::vector<float> s = render(1.3f, [&](float t, int) {
         float f[3];
-        blend_vowel(kVowelO, kVowelU, 0.3f + 0.2f * std::sin(t * 2.f), f);
-        float vib = 1.f + 0.01f * std::sin(t * 5.f * 2 * kPi);
+        blend_vowel(kVowelO, kVowelU, 0.3f + 0.2f * dm::sin(t * 2.f), f);
+        float vib = 1.f + 0.01f * dm::sin(t * 5.f * 2 * kPi);
         float e = env_ahr(t, 0.25f, 0.55f, 0.45f, 1.3f);
         return (a.run(110.f * vib, f, 0.1f, kRate) + 0.7f * b.run(165.f * vib, f, 0.1f, kRate) +
                 0.4f * c.run(220.5f * vib, f, 0.1f, kRate)) * e;
@@ -171,7 +171,7 @@ static std::vector<float> fireball_whoosh() {
     return render(0.55f, [&](float t, int) {
         bp.bandpass(400.f + 2200.f * t / 0.55f, 2.f, kRate);
         float whoosh = bp.run(n.next()) * env_ahr(t, 0.03f, 0.15f, 0.35f, 0.55f) * 2.f;
-        float zap = sine(ph, 900.f * std::exp(-t * 2.5f) + 200.f) * env_ad(t, 0.002f, 0.08f) * 0.5f;
+        float zap = sine(ph, 900.f * dm::exp(-t * 2.5f) + 200.f) * env_ad(t, 0.002f, 0.08f) * 0.5f;
         return whoosh + zap;
     });
 }
@@ -185,7 +185,7 @@ static std::vector<float> rocket_launch() {
         float cutoff = t < 0.15f ? 300.f + 2700.f * t / 0.15f : 3000.f - 2200.f * std::min(1.f, (t - 0.15f) / 0.9f);
         lp.lowpass(cutoff, 1.2f, kRate);
         float hiss = lp.run(n.next()) * env_ahr(t, 0.02f, 0.35f, 0.7f, 1.1f);
-        float thump = std::tanh(2.f * sine(ph, 40.f + 60.f * std::exp(-t / 0.05f))) * env_ad(t, 0.002f, 0.1f);
+        float thump = dm::tanh(2.f * sine(ph, 40.f + 60.f * dm::exp(-t / 0.05f))) * env_ad(t, 0.002f, 0.1f);
         float pop = crackle.unit() < 0.004f ? (crackle.unit() - 0.5f) * 1.2f * env_ad(t, 0.01f, 0.4f) : 0.f;
         return hiss * 1.4f + thump * 0.9f + pop;
     });
@@ -193,9 +193,9 @@ static std::vector<float> rocket_launch() {
 
 static std::vector<float> monk_groan() {
     return vocal(
-        17, 1.1f, [](float t) { return (135.f - 70.f * t / 1.1f) * (1.f + 0.03f * std::sin(t * 5.f * 2 * kPi)); },
+        17, 1.1f, [](float t) { return (135.f - 70.f * t / 1.1f) * (1.f + 0.03f * dm::sin(t * 5.f * 2 * kPi)); },
         [](float t, float* f) { blend_vowel(kVowelO, kVowelU, t / 1.1f, f); },
-        [](float t) { return env_ahr(t, 0.05f, 0.5f, 0.55f, 1.1f) * (0.8f + 0.2f * std::sin(t * 11.f * 2 * kPi)); }, 0.25f);
+        [](float t) { return env_ahr(t, 0.05f, 0.5f, 0.55f, 1.1f) * (0.8f + 0.2f * dm::sin(t * 11.f * 2 * kPi)); }, 0.25f);
 }
 
 static std::vector<float> floater_screech() {
@@ -207,8 +207,8 @@ static std::vector<float> floater_screech() {
         float mod = sine(pm, 90.f) * (2.f + 4.f * t / 0.55f);
         pc += (600.f + 300.f * t / 0.55f) * (1.f + mod * 0.1f) / kRate;
         pc -= std::floor(pc);
-        float tone = std::sin(pc * 2 * kPi + mod);
-        float wet = bp.run(n.next()) * (0.5f + 0.5f * std::sin(t * 47.f * 2 * kPi));
+        float tone = dm::sin(pc * 2 * kPi + mod);
+        float wet = bp.run(n.next()) * (0.5f + 0.5f * dm::sin(t * 47.f * 2 * kPi));
         return (tone * 0.7f + wet * 0.8f) * env_ahr(t, 0.02f, 0.3f, 0.2f, 0.55f);
     });
 }
@@ -220,8 +220,8 @@ static std::vector<float> floater_burst() {
     Rng bubbles(20);
     float ph = 0, pw = 0, pb = 0, bubble_f = 400, bubble_t = -1;
     return render(1.0f, [&](float t, int) {
-        float pop = lp.run(n.next()) * env_ad(t, 0.001f, 0.02f) * 2.f + sine(ph, 60.f + 160.f * std::exp(-t / 0.04f)) * env_ad(t, 0.002f, 0.08f);
-        float warble = sine(pw, (700.f - 550.f * t) * (1.f + 0.08f * std::sin(t * 12.f * 2 * kPi))) * env_ahr(t - 0.05f, 0.03f, 0.3f, 0.5f, 0.9f) * (t > 0.05f ? 0.5f : 0.f);
+        float pop = lp.run(n.next()) * env_ad(t, 0.001f, 0.02f) * 2.f + sine(ph, 60.f + 160.f * dm::exp(-t / 0.04f)) * env_ad(t, 0.002f, 0.08f);
+        float warble = sine(pw, (700.f - 550.f * t) * (1.f + 0.08f * dm::sin(t * 12.f * 2 * kPi))) * env_ahr(t - 0.05f, 0.03f, 0.3f, 0.5f, 0.9f) * (t > 0.05f ? 0.5f : 0.f);
         if (t - bubble_t > 0.06f && bubbles.unit() < 0.002f) { bubble_t = t; bubble_f = bubbles.between(300, 800); }
         float bu = t > bubble_t && bubble_t >= 0 ? sine(pb, bubble_f * (1.f + (t - bubble_t) * 8.f)) * env_ad(t - bubble_t, 0.003f, 0.02f) * 0.4f : 0.f;
         return pop + warble + bu;

@@ -60,8 +60,8 @@ Canvas make_sky() {
     // two ranges of hills, whole numbers of waves across so the ends meet
     for (int x = 0; x < kW; x++) {
         float u = (float)x / (float)kW * kTwoPi;
-        float far = 96.f - 7.f * std::sin(u * 3.f) - 4.f * std::sin(u * 7.f + 1.f) - 6.f * sky_noise((float)x, 0.f, 21u);
-        float near = 108.f - 5.f * std::sin(u * 5.f + 2.f) - 3.f * std::sin(u * 13.f) - 4.f * sky_noise((float)x, 50.f, 22u);
+        float far = 96.f - 7.f * dm::sin(u * 3.f) - 4.f * dm::sin(u * 7.f + 1.f) - 6.f * sky_noise((float)x, 0.f, 21u);
+        float near = 108.f - 5.f * dm::sin(u * 5.f + 2.f) - 3.f * dm::sin(u * 13.f) - 4.f * sky_noise((float)x, 50.f, 22u);
         for (int y = (int)far; y < kH; y++) c.set(x, y, mix(rgb(96, 60, 104), rgb(130, 80, 110), (float)(y - (int)far) / 30.f));
         for (int y = (int)near; y < kH; y++) c.set(x, y, rgb(44, 30, 60));
     }

@@ -7,17 +7,17 @@ static void coeffs(Biquad& q, float b0, float b1, float b2, float a0, float a1, 
 }
 
 void Biquad::lowpass(float freq, float q, float rate) {
-    float w = 2 * kPi * std::min(freq, rate * 0.45f) / rate, c = std::cos(w), al = std::sin(w) / (2 * q);
+    float w = 2 * kPi * std::min(freq, rate * 0.45f) / rate, c = dm::cos(w), al = dm::sin(w) / (2 * q);
     coeffs(*this, (1 - c) / 2, 1 - c, (1 - c) / 2, 1 + al, -2 * c, 1 - al);
 }
 
 void Biquad::highpass(float freq, float q, float rate) {
-    float w = 2 * kPi * std::min(freq, rate * 0.45f) / rate, c = std::cos(w), al = std::sin(w) / (2 * q);
+    float w = 2 * kPi * std::min(freq, rate * 0.45f) / rate, c = dm::cos(w), al = dm::sin(w) / (2 * q);
     coeffs(*this, (1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + al, -2 * c, 1 - al);
 }
 
 void Biquad::bandpass(float freq, float q, float rate) {
-    float w = 2 * kPi * std::min(freq, rate * 0.45f) / rate, c = std::cos(w), al = std::sin(w) / (2 * q);
+    float w = 2 * kPi * std::min(freq, rate * 0.45f) / rate, c = dm::cos(w), al = dm::sin(w) / (2 * q);
     coeffs(*this, al, 0, -al, 1 + al, -2 * c, 1 - al);
 }
 
@@ -36,7 +36,7 @@ float Voice::run(float pitch, const float formant[3], float breath, float rate) 
     phase += pitch / rate;
     phase -= std::floor(phase);
     // a rounded pulse rich in harmonics, like vocal folds snapping shut
-    float buzz = phase < 0.6f ? std::sin(phase / 0.6f * kPi) : -0.35f * std::sin((phase - 0.6f) / 0.4f * kPi);
+    float buzz = phase < 0.6f ? dm::sin(phase / 0.6f * kPi) : -0.35f * dm::sin((phase - 0.6f) / 0.4f * kPi);
     buzz = buzz - 0.2f;
     float src = buzz * (1 - breath) + noise.next() * breath * 0.8f;
     const float gains[3] = {1.0f, 0.55f, 0.3f};
@@ -52,7 +52,7 @@ float Voice::run(float pitch, const float formant[3], float breath, float rate) 
 float env_ad(float t, float attack, float decay) {
     if (t < 0) return 0;
     if (t < attack) return t / attack;
-    return std::exp(-(t - attack) / decay);
+    return dm::exp(-(t - attack) / decay);
 }
 
 float env_ahr(float t, float attack, float hold, float release, float total) {

@@ -196,8 +196,8 @@ Canvas tex_water(const Ramp& water, uint32_t seed) {
     const float k = 6.2831853f / 32.f;
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
-            float w = std::sin((float)x * k * 2 + std::sin((float)y * k * 3) * 1.5f) * 0.5f +
-                      std::sin((float)y * k * 4 + (float)x * k) * 0.3f;
+            float w = dm::sin((float)x * k * 2 + dm::sin((float)y * k * 3) * 1.5f) * 0.5f +
+                      dm::sin((float)y * k * 4 + (float)x * k) * 0.3f;
             float v = 0.45f + w * 0.22f + (fbm((float)x, (float)y, 32, seed) - 0.5f) * 0.3f;
             if (w > 0.62f) v += 0.3f;
             c.set(x, y, water.pick(v, x, y));
@@ -248,7 +248,7 @@ Canvas tex_cloth(const Ramp& cloth, uint32_t seed, bool folds) {
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
             float v = 0.5f + (hashf(x, y, seed) - 0.5f) * 0.12f + ((x + y) % 2 ? 0.04f : -0.04f);
-            if (folds) v += std::sin((float)x * 6.2831853f / 8.f) * 0.28f;
+            if (folds) v += dm::sin((float)x * 6.2831853f / 8.f) * 0.28f;
             c.set(x, y, cloth.pick(v, x, y));
         }
     return c;
@@ -442,7 +442,7 @@ void deco_banner(Canvas& c, const Ramp& cloth, const Ramp& trim) {
         for (int x = 9; x < 23; x++) {
             int tip = y - 22;
             if (tip > 0 && std::abs(x - 16) < tip + 0) continue;
-            float v = 0.5f + std::sin((float)x * 0.9f) * 0.2f - (float)y * 0.006f;
+            float v = 0.5f + dm::sin((float)x * 0.9f) * 0.2f - (float)y * 0.006f;
             c.set(x, y, cloth.pick(v, x, y));
         }
     for (int y = 8; y < 16; y++)  // emblem
@@ -517,7 +517,7 @@ void deco_door(Canvas& c, const Ramp& body, const Ramp& trim, int style) {
         if (style == 4) {
             for (int a = 0; a < 24; a++) {
                 float t = (float)a / 24.f * 6.2831853f;
-                c.set(16 + (int)std::lround(std::cos(t) * 5), 18 + (int)std::lround(std::sin(t) * 5), trim.at(4));
+                c.set(16 + (int)std::lround(dm::cos(t) * 5), 18 + (int)std::lround(dm::sin(t) * 5), trim.at(4));
             }
             line(c, 11, 18, 21, 18, trim.at(3));
             line(c, 16, 13, 16, 23, trim.at(3));

@@ -20,7 +20,7 @@ static void rope_coil(Canvas& c, const Ramp& rope) {
             float d = std::sqrt(dx * dx + dy * dy);
             if (d > 10.5f || d < 3.f) continue;
             float ring = std::fmod(d, 2.5f) / 2.5f;
-            c.set(x, y, rope.pick(0.25f + std::sin(ring * 3.14159f) * 0.6f - dy * 0.01f, x, y));
+            c.set(x, y, rope.pick(0.25f + dm::sin(ring * 3.14159f) * 0.6f - dy * 0.01f, x, y));
         }
     line(c, 15, 1, 15, 7, rope.at(2));
     line(c, 16, 1, 16, 7, rope.at(4));

@@ -60,7 +60,7 @@ static Canvas arch_top(const Palette& p) {
             float d = std::sqrt(dx * dx + dy * dy);
             if (d < 13.f) c.set(x, y, p.mortar.at(0));
             else if (d < 18.f) {
-                bool joint = ((int)(std::atan2(dy, dx) * 6.f)) % 2 == 0 && std::abs(std::fmod(std::atan2(dy, dx) * 6.f, 1.f)) < 0.12f;
+                bool joint = ((int)(dm::atan2(dy, dx) * 6.f)) % 2 == 0 && std::abs(std::fmod(dm::atan2(dy, dx) * 6.f, 1.f)) < 0.12f;
                 c.set(x, y, joint ? p.mortar.at(1) : p.stone.pick(0.75f - (d - 13.f) * 0.06f, x, y));
             }
         }

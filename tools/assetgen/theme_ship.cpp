@@ -69,8 +69,8 @@ void surfaces_ship(Canvas& s, const Palette& p) {
     c = pipes;
     for (int a = 0; a < 32; a++) {
         float t = (float)a / 32.f * 6.2831853f;
-        c.set(16 + (int)std::lround(std::cos(t) * 6), 12 + (int)std::lround(std::sin(t) * 6), rgb(170, 40, 30));
-        c.set(16 + (int)std::lround(std::cos(t) * 5), 12 + (int)std::lround(std::sin(t) * 5), rgb(120, 26, 20));
+        c.set(16 + (int)std::lround(dm::cos(t) * 6), 12 + (int)std::lround(dm::sin(t) * 6), rgb(170, 40, 30));
+        c.set(16 + (int)std::lround(dm::cos(t) * 5), 12 + (int)std::lround(dm::sin(t) * 5), rgb(120, 26, 20));
     }
     line(c, 10, 12, 22, 12, rgb(170, 40, 30)); line(c, 16, 6, 16, 18, rgb(170, 40, 30));
     put_cell(s, 5, c);
