@@ -9,3 +9,8 @@ if(TOLVE_XVFB AND TOLVE_XDOTOOL)
 else()
   message(WARNING "Xvfb or xdotool missing: the end-to-end test is not registered (run scripts/setup.sh)")
 endif()
+
+add_test(NAME e2e.no_window_exits_1
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/no-window.sh $<TARGET_FILE:tolve>
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+set_tests_properties(e2e.no_window_exits_1 PROPERTIES TIMEOUT 60)

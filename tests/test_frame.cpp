@@ -106,7 +106,10 @@ TEST_F(Frame, EscapeEndsTheGameOnReleaseAndThatFrameIsShown) {
     EXPECT_EQ(platform_test_presented_count(), before + 1) << "the frame of the release is still presented";
 }
 
-TEST_F(Frame, F4AndOtherKeysNeverEndTheGame) {
+TEST_F(Frame, F4TheCloseButtonAndOtherKeysNeverEndTheGame) {
+    vantorline_tick();
+    platform_test_request_close();
+    vantorline_tick();
     vantorline_tick();
     for (int key : {KEY_F4, KEY_Q, KEY_ENTER}) {
         platform_test_key(key, true);

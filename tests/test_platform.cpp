@@ -2,6 +2,7 @@
 // blits, text measuring, missing files and the voice rule for effects.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -70,6 +71,19 @@ const char* test_font_path() {
 }
 
 } // namespace
+
+TEST_F(Platform, SixtyFramesPerSecondWaitsOutEachFrame) {
+    SetTargetFPS(60);
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 7; i++) {
+        BeginDrawing();
+        EndDrawing();
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    SetTargetFPS(0);
+    // The first frame starts the clock; six more take at least six periods.
+    EXPECT_GE(seconds, 6.0 / 60.0 - 0.002);
+}
 
 TEST_F(Platform, KeyEdgesCompareTheLastTwoPolls) {
     platform_test_key(KEY_W, true);

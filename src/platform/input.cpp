@@ -294,6 +294,18 @@ void platform_test_gamepad(bool connected, float leftX) {
     pad_fake_x = std::isfinite(leftX) ? std::fmax(-1.0f, std::fmin(1.0f, leftX)) : 0.0f;
 }
 
+void platform_test_request_close(void) {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    SDL_Event ev;
+    SDL_zero(ev);
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&ev);
+    SDL_zero(ev);
+    ev.type = SDL_QUIT;
+    SDL_PushEvent(&ev);
+}
+
 void platform_test_reset_input(void) {
     memset(key_now, 0, sizeof(key_now));
     memset(key_before, 0, sizeof(key_before));

@@ -58,6 +58,19 @@ void window_wait_frame(void) {
     window_next_deadline += period;
 }
 
+// Unless the environment names a driver, use the display system that is
+// there, so probing an absent one prints nothing and a missing display is
+// reported as such.
+void window_choose_driver(void) {
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) return;
+    bool x11 = SDL_getenv("DISPLAY") != nullptr, wayland = SDL_getenv("WAYLAND_DISPLAY") != nullptr;
+    if (!x11 && !wayland) {
+        SDL_SetError("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        window_fail("video");
+    }
+    if (x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+}
+
 } // namespace
 
 PlatformSurface* platform_window_frame(void) {
@@ -80,7 +93,15 @@ void InitWindow(int width, int height, const char* title) {
     // window's own framebuffer instead of through a GPU texture (which also
     // keeps SDL from recreating the window for OpenGL).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    window_choose_driver();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) window_fail("video");
+    // SDL may fall back to drivers that show nothing; only a test asks for those.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool invisible = driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (invisible && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        SDL_SetError("no display to show it on");
+        window_fail("video");
+    }
     window_handle = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
     if (window_handle == nullptr) window_fail("window");
     size_t count = static_cast<size_t>(width) * height;
