@@ -158,9 +158,11 @@ static Canvas prop(const Palette& p, int cell) {
         case 187:  // bucket
             cone_v(c, 16, 22, 32, 6.f, 5.f, ship ? make_ramp(rgb(180, 40, 30), 5) : p.wood);
             for (int x = 10; x < 23; x++) c.set(x, 22, ship ? p.iron.at(4) : p.dark_wood.at(1));
-            for (int a = 0; a < 16; a++) {
-                float t = (float)a / 15.f * 3.14159f;
-                c.set(16 + (int)std::lround(dm::cos(t) * 6.f), 21 - (int)std::lround(dm::sin(t) * 5.f), p.iron.at(3));
+            for (int a = 0; a < 24; a++) {  // handle, two pixels thick so its rim stays thin
+                float t = (float)a / 23.f * 3.14159f;
+                int hx = 16 + (int)std::lround(dm::cos(t) * 6.f), hy = 21 - (int)std::lround(dm::sin(t) * 5.f);
+                c.set(hx, hy, p.iron.at(4));
+                c.set(hx, hy + 1, p.iron.at(2));
             }
             if (dock) { ball(c, 14, 21, 2.5f, 1.5f, make_ramp(rgb(140, 160, 170), 4)); }
             break;

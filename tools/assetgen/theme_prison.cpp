@@ -5,9 +5,9 @@
 #include <cmath>
 
 static Canvas straw(const Palette& p, Canvas c) {
-    Ramp hay = make_ramp(rgb(196, 164, 84), 5, 0.45f, 1.2f);
+    Ramp hay = make_ramp(rgb(160, 136, 80), 5, 0.45f, 1.15f);
     Rng rng(p.seed + 17);
-    for (int k = 0; k < 40; k++) {
+    for (int k = 0; k < 26; k++) {
         int x = rng.range(0, 31), y = rng.range(0, 31), dx = rng.range(-1, 1), len = rng.range(3, 7);
         for (int i = 0; i < len; i++) c.setw(x + i * dx / 2 + (dx ? 0 : i % 2), y + i, hay.pick(rng.between(0.3f, 1.f), x, y + i));
     }

@@ -58,7 +58,8 @@ void surfaces_ship(Canvas& s, const Palette& p) {
     Ramp rust = make_ramp(rgb(150, 80, 40), 5, 0.4f, 1.2f);
     Canvas hull = tex_plates(p.iron, k + 1, 16, true);
     Canvas deck = tex_plates(p.stone, k + 2, 16, true);
-    Canvas pipes = tex_pipes(p.brass, p.iron, k + 4);
+    Ramp copper = make_ramp(rgb(140, 104, 74), 6, 0.35f, 1.25f);
+    Canvas pipes = tex_pipes(copper, p.iron, k + 4);
     Canvas green = tex_plates(p.plaster, k + 6, 16, true);
 
     put_cell(s, 0, deck);
@@ -96,7 +97,7 @@ void surfaces_ship(Canvas& s, const Palette& p) {
     put_cell(s, 21, c);
     put_cell(s, 22, tex_water(p.water, k + 22));
     put_cell(s, 23, linoleum(p));
-    c = pipes; tone(c, 0.8f); put_cell(s, 24, c);
+    c = tex_pipes(p.iron, p.iron, k + 24); tone(c, 0.8f); put_cell(s, 24, c);
     put_cell(s, 25, light_panel(p, k + 25));
     c = tex_plates(p.iron, k + 26, 8, true); put_cell(s, 26, c);
     put_cell(s, 27, tex_beams(p.wood, p.dark_wood, k + 27));
