@@ -123,16 +123,6 @@ void frame_light_setup(void) {
     }
 }
 
-bool layer_is_empty(const uint8_t* layer) {
-    uint64_t any = 0;
-    for (int i = 0; i < MAP_TILES; i += 8) {
-        uint64_t word;
-        memcpy(&word, layer + i, sizeof(word));
-        any |= word;
-    }
-    return any == 0;
-}
-
 // Every pass only ever replaces a pixel or leaves it, so the passes can run
 // in reverse order (nearest surface first) with each pixel taken by the first
 // pass that writes it: the picture is the same, and hidden texels are never
@@ -246,6 +236,8 @@ struct TileBox {
 
 TileBox mainBox;
 TileBox highWallBox;
+TileBox ceilingBox;
+TileBox highCeilingBox;
 
 // Widens the box by the tiles of nonzero entries of a layer, shifted by
 // (growX, growY) as well when those are not 0. Works on 8 tiles at a time.
@@ -280,6 +272,24 @@ void boxes_setup(void) {
     box_add_layer(mainBox, world.southEdges, 0, 1);
     highWallBox = TileBox{MAP_SIZE, -1, MAP_SIZE, -1};
     box_add_layer(highWallBox, world.highWalls, 0, 0);
+    ceilingBox = TileBox{MAP_SIZE, -1, MAP_SIZE, -1};
+    box_add_layer(ceilingBox, world.ceilings, 0, 0);
+    highCeilingBox = TileBox{MAP_SIZE, -1, MAP_SIZE, -1};
+    box_add_layer(highCeilingBox, world.highCeilings, 0, 0);
+}
+
+// Whether the span [low, high] of a row's points (in one axis) can reach a
+// copy of the tiles first..last repeated every 128 tiles. Two tiles of
+// margin cover truncation toward zero and the rounding of the running sum.
+bool span_meets_tiles(float low, float high, int first, int last) {
+    low -= 2.0f;
+    high += 2.0f;
+    if (high - low >= static_cast<float>(MAP_SIZE)) {
+        return true;
+    }
+    float lowestCopy = std::ceil((low - static_cast<float>(last + 1)) / static_cast<float>(MAP_SIZE));
+    float highestCopy = std::floor((high - static_cast<float>(first)) / static_cast<float>(MAP_SIZE));
+    return lowestCopy <= highestCopy;
 }
 
 // ---------------------------------------------------------------------------
@@ -736,7 +746,20 @@ PlaneRays plane_rays(void) {
 // its layer value and texel. `solid` draws black texels too (the floor).
 // Neighbouring columns mostly fall on the same tile, so the tile's texture
 // and shading are looked up again only when the tile changes.
-void draw_plane_row(int y, const uint8_t* layer, float distance, const PlaneRays& rays, bool solid) {
+// A ceiling layer's row that cannot reach any of its tiles draws nothing.
+bool plane_row_may_draw(const TileBox* box, float x, float y, float stepX, float stepY) {
+    if (box == nullptr) {
+        return true;
+    }
+    float endX = x + stepX * static_cast<float>(SCREEN_WIDTH);
+    float endY = y + stepY * static_cast<float>(SCREEN_WIDTH);
+    return box->maxX >= 0 && span_meets_tiles(std::min(x, endX), std::max(x, endX), box->minX, box->maxX) &&
+           span_meets_tiles(std::min(y, endY), std::max(y, endY), box->minY, box->maxY);
+}
+
+// `box`, when given, bounds the nonzero tiles of a layer with transparent 0.
+void draw_plane_row(int y, const uint8_t* layer, const TileBox* box, float distance, const PlaneRays& rays,
+                    bool solid) {
     // Each row starts its walk afresh, so a finished row can be skipped whole.
     if (coveredInRow[y] == SCREEN_WIDTH) {
         return;
@@ -748,6 +771,9 @@ void draw_plane_row(int y, const uint8_t* layer, float distance, const PlaneRays
     float yy = camera.py + distance * rays.leftY;
     float stepX = distance * rays.spanX / 320.0f;
     float stepY = distance * rays.spanY / 320.0f;
+    if (!plane_row_may_draw(box, x, yy, stepX, stepY)) {
+        return;
+    }
     int lastTile = -1;
     int texture = 0;
     const uint32_t* texels = worldTextureColours;
@@ -786,28 +812,28 @@ void draw_plane_row(int y, const uint8_t* layer, float distance, const PlaneRays
 
 // High ceiling before the floor: on row 120 the high ceiling covers the floor.
 void draw_high_ceiling_and_floor(const PlaneRays& rays) {
-    if (!layer_is_empty(world.highCeilings)) {
+    if (highCeilingBox.maxX >= 0) {
         for (int i = 0; i <= HORIZON; i++) {
             float distance = 360.0f / static_cast<float>(i > 1 ? i : 1);
-            draw_plane_row(HORIZON - i, world.highCeilings, distance, rays, false);
+            draw_plane_row(HORIZON - i, world.highCeilings, &highCeilingBox, distance, rays, false);
         }
     }
     for (int i = 0; i < HORIZON; i++) {
         // Row 240 (i = 120) lies below the screen.
         float distance = 120.0f / static_cast<float>(i > 1 ? i : 1);
-        draw_plane_row(HORIZON + i, world.floors, distance, rays, true);
+        draw_plane_row(HORIZON + i, world.floors, nullptr, distance, rays, true);
     }
 }
 
 // Row 119 would lie at an infinite distance; it is left to the other passes
 // (every wall or edge entry covers that row anyway).
 void draw_ceiling(const PlaneRays& rays) {
-    if (layer_is_empty(world.ceilings)) {
+    if (ceilingBox.maxX < 0) {
         return;
     }
     for (int y = 118; y >= 0; y--) {
         float distance = 120.0f / static_cast<float>(119 - y);
-        draw_plane_row(y, world.ceilings, distance, rays, false);
+        draw_plane_row(y, world.ceilings, &ceilingBox, distance, rays, false);
     }
 }
 

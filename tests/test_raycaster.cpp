@@ -484,6 +484,20 @@ TEST_F(RenderScenes, FastPathsDrawExactlyWhatThePlainFormDraws) {
     worldSkyHeight = 40;
     const scenes::CameraPose extra[] = {{52.0f, 50.5f, 1.5707964f}, {50.5f, 51.0f, 0.0f}};
     expect_same_as_reference(extra);
+    // Small roofed patches near the borders seen again beyond the map's edge.
+    scenes::build_arena();
+    for (int i = 0; i < MAP_SIZE; i++) {
+        world.walls[tile_index(0, i)] = world.walls[tile_index(127, i)] = 0;
+        world.walls[tile_index(i, 0)] = world.walls[tile_index(i, 127)] = 0;
+    }
+    for (int a = 0; a < 4; a++) {
+        for (int b = 0; b < 5; b++) {
+            world.ceilings[tile_index(1 + a, 60 + b)] = static_cast<uint8_t>(24 + a);
+            world.highCeilings[tile_index(60 + b, 124 + a)] = static_cast<uint8_t>(26 + a);
+        }
+    }
+    const scenes::CameraPose edges[] = {{120.5f, 62.5f, 1.5707964f}, {62.5f, 3.5f, 0.0f}, {3.5f, 62.5f, 4.7f}};
+    expect_same_as_reference(edges);
 }
 
 // Golden frames: regenerate after a deliberate change of the picture with
