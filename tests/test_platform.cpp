@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,26 @@ TEST_F(Platform, DrawTextureProMirrorsRotatesAndScales) {
 // The shell's presentation: the render target drawn with a negative source
 // height fills the window upright, each texel a 4 x 4 block, and what was
 // drawn at target (x, y) in texture mode lands at window (4x, 4y).
+TEST_F(Platform, HostileRectanglesDrawNothingOutsideTheTarget) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    Texture2D src = quad_source();
+    RenderTexture2D target = LoadRenderTexture(4, 4);
+    fill(target, BLACK);
+    const Rectangle sources[] = {{nan, 0, 2, 2}, {1e30f, 0, 2, 2}, {0, 0, inf, 2}, {0, 0, 0, 2}, {0, -1e30f, 2, -2}};
+    const Rectangle dests[] = {{nan, 0, 4, 4}, {-1e30f, 0, 1e31f, 4}, {0, 0, inf, inf}, {2, 2, -4, 4}};
+    BeginTextureMode(target);
+    for (const Rectangle& s : sources) DrawTexturePro(src, s, Rectangle{0, 0, 4, 4}, Vector2{0, 0}, 0, WHITE);
+    for (const Rectangle& d : dests) {
+        DrawTexturePro(src, Rectangle{0, 0, 2, 2}, d, Vector2{0, 0}, 0, WHITE);
+        DrawTexturePro(src, Rectangle{0, 0, 2, 2}, d, Vector2{nan, 1e30f}, 45, WHITE);
+    }
+    DrawTexturePro(src, Rectangle{0, 0, 2, 2}, Rectangle{0, 0, 4, 4}, Vector2{0, 0}, nan, WHITE);
+    EndTextureMode();
+    int w = 0, h = 0;
+    EXPECT_NE(platform_test_texture_pixels(target.texture, &w, &h), nullptr);
+    EXPECT_EQ(w * h, 16);
+}
+
 TEST_F(Platform, RenderTargetIsShownUprightInTheWindow) {
     RenderTexture2D target = LoadRenderTexture(320, 240);
     fill(target, BLACK);

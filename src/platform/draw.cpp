@@ -74,7 +74,7 @@ inline int texel_along(double at, double span, double from, double size, bool fl
     if (flip) u = 1.0 - u;
     double t = std::floor(from + u * size);
     if (flip && u * size == size) t -= 1.0; // the far edge belongs to the last texel
-    return t < 0.0 || t > 1.0e9 ? -1 : static_cast<int>(t);
+    return t >= 0.0 && t <= 1.0e9 ? static_cast<int>(t) : -1; // NaN lands on -1 too
 }
 
 // Axis-aligned blit (no rotation): the texel column of every destination
@@ -219,13 +219,8 @@ void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2
             double lx = rx * c + ry * s + ox;
             double ly = -rx * s + ry * c + oy;
             if (lx < 0.0 || ly < 0.0 || lx >= dw || ly >= dh) continue;
-            double u = lx / dw, v = ly / dh;
-            if (flip_x) u = 1.0 - u;
-            if (flip_y) v = 1.0 - v;
-            int tx = static_cast<int>(std::floor(source.x + u * sw));
-            int ty = static_cast<int>(std::floor(source.y + v * sh));
-            if (flip_x && u * sw == sw) tx--; // the right edge belongs to the last texel
-            if (flip_y && v * sh == sh) ty--;
+            int tx = texel_along(lx, dw, source.x, sw, flip_x);
+            int ty = texel_along(ly, dh, source.y, sh, flip_y);
             if (tx < 0 || ty < 0 || tx >= src->width || ty >= src->height) continue;
             Color texel = src->pixels[static_cast<size_t>(ty) * src->width + tx];
             blend_pixel(&row[px], lut.apply(texel));
