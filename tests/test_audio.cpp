@@ -14,13 +14,6 @@
 
 namespace {
 
-Sound* const EFFECTS[16] = {
-    &audio_sfx_fire_pistol,   &audio_sfx_player_pain, &audio_sfx_player_death, &audio_sfx_pickup_gun,
-    &audio_sfx_pickup_health, &audio_sfx_dog_attack,  &audio_sfx_dog_pain,     &audio_sfx_dog_alert,
-    &audio_sfx_dog_death,     &audio_sfx_monk_attack, &audio_sfx_monk_shoot,   &audio_sfx_rocketeer_shoot,
-    &audio_sfx_monk_death,    &audio_sfx_floater_attack, &audio_sfx_floater_death, &audio_sfx_wood,
-};
-
 class AudioTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -132,10 +125,7 @@ TEST_F(AudioTest, EveryLevelLoadStartsItsTrackAfresh) {
 
 // Without the files the game plays on silently.
 TEST_F(AudioTest, MissingFilesArePlayedAsSilence) {
-    Sound saved[16];
-    for (int i = 0; i < 16; i++) {
-        saved[i] = *EFFECTS[i];
-    }
+    SavedEffects keep;
     audio_play_music(1);
     ASSERT_NE(platform_test_music_playing(), 0u);
 
@@ -155,9 +145,6 @@ TEST_F(AudioTest, MissingFilesArePlayedAsSilence) {
     unsigned int current = currentMusic.id;
 
     ASSERT_EQ(chdir(home), 0);
-    for (int i = 0; i < 16; i++) {
-        *EFFECTS[i] = saved[i];
-    }
     EXPECT_TRUE(silent);
     EXPECT_EQ(music, 0u) << "the previous track stopped and no new one started";
     EXPECT_EQ(current, 0u);

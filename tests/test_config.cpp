@@ -14,6 +14,7 @@
 #include "controls.h"
 #include "platform/platform_test.h"
 #include "test_support.h"
+#include "test_voices.h"
 #include "vantorline.h"
 
 namespace {
@@ -157,6 +158,7 @@ TEST_F(ConfigFileTest, VolumesFromTheFileGiveWayToTheAudioStartUp) {
     write(config);
     vantor_load_config();
     ASSERT_EQ(audio_sfx_volume, 0.2f);
+    SavedEffects keep;  // audio_init here finds no sound files
     audio_init();
     EXPECT_EQ(audio_sfx_volume, 0.8f);
     EXPECT_EQ(audio_music_volume, 0.8f);

@@ -4,7 +4,32 @@
 
 #include <unistd.h>
 
+#include "audio.h"
 #include "platform/platform_test.h"
+
+// The sixteen effect globals in id order (id 1 first).
+inline Sound* const EFFECTS[16] = {
+    &audio_sfx_fire_pistol,   &audio_sfx_player_pain, &audio_sfx_player_death, &audio_sfx_pickup_gun,
+    &audio_sfx_pickup_health, &audio_sfx_dog_attack,  &audio_sfx_dog_pain,     &audio_sfx_dog_alert,
+    &audio_sfx_dog_death,     &audio_sfx_monk_attack, &audio_sfx_monk_shoot,   &audio_sfx_rocketeer_shoot,
+    &audio_sfx_monk_death,    &audio_sfx_floater_attack, &audio_sfx_floater_death, &audio_sfx_wood,
+};
+
+// Keeps the loaded effects across a test that runs audio_init somewhere
+// without the sound files, so later tests in the same process still hear them.
+struct SavedEffects {
+    Sound saved[16];
+    SavedEffects() {
+        for (int i = 0; i < 16; i++) {
+            saved[i] = *EFFECTS[i];
+        }
+    }
+    ~SavedEffects() {
+        for (int i = 0; i < 16; i++) {
+            *EFFECTS[i] = saved[i];
+        }
+    }
+};
 
 inline bool test_voices_idle(void) {
     for (int voice = 0; voice < PLATFORM_VOICES; voice++) {
