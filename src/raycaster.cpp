@@ -165,53 +165,52 @@ inline void for_free_rows(int column, int first, int last, Draw&& draw) {
     }
 }
 
-inline int free_row_count(int column, int first, int last) {
-    int count = 0;
+inline bool has_free_rows(int column, int first, int last) {
+    uint64_t free = 0;
     for (int word = first >> 6; word <= (last >> 6); word++) {
-        count += __builtin_popcountll(row_mask(word, first, last) & ~covered[column][word]);
+        free |= row_mask(word, first, last) & ~covered[column][word];
     }
-    return count;
+    return free != 0;
 }
 
-// One texture column, shaded once: cheaper than shading per pixel when a
-// span shows more rows than the texture has.
+// One texture column, each texel shaded the first time a row needs it:
+// tall spans repeat texels, and hidden rows never pay for shading.
 struct ShadedColumn {
+    const uint32_t* texels;
+    uint32_t known = 0;    // bit v: colour[v] and the opaque bit are set
+    uint32_t opaque = 0;   // bit v: texel row v is not black
     uint32_t colour[TEXTURE_SIZE];
-    uint32_t opaque;   // bit v: texel row v is not black
-};
 
-inline void shade_column(ShadedColumn& out, const uint32_t* texels, const uint8_t* light) {
-    out.opaque = 0;
-    for (int v = 0; v < TEXTURE_SIZE; v++) {
-        uint32_t texel = texels[v * TEXTURE_SIZE];
-        out.colour[v] = shade(texel, light);
-        out.opaque |= static_cast<uint32_t>(!is_transparent(texel)) << v;
+    template <class Shade>
+    inline bool fetch(int v, Shade&& shadeTexel, uint32_t& out) {
+        uint32_t bit = 1u << v;
+        if ((known & bit) == 0) {
+            known |= bit;
+            uint32_t texel = texels[v * TEXTURE_SIZE];
+            if (!is_transparent(texel)) {
+                opaque |= bit;
+                colour[v] = shadeTexel(texel);
+            }
+        }
+        out = colour[v];
+        return (opaque & bit) != 0;
     }
-}
+};
 
 // Draws texture rows row(y) of a column span, skipping covered rows and
 // black texels.
 template <class Row>
 inline void draw_span(int column, int top, int bottom, const uint32_t* texels, const uint8_t* light, Row&& row) {
-    if (free_row_count(column, top, bottom) > TEXTURE_SIZE) {
-        ShadedColumn shaded;
-        shade_column(shaded, texels, light);
-        for_free_rows(column, top, bottom, [&](int y) {
-            int v = row(y);
-            if (((shaded.opaque >> v) & 1u) == 0) {
-                return false;
-            }
-            screen_row(y)[column] = shaded.colour[v];
-            return true;
-        });
-        return;
-    }
+    ShadedColumn shaded;
+    shaded.texels = texels;
+    auto shadeTexel = [light](uint32_t texel) { return shade(texel, light); };
+    uint32_t* base = screen_row(0) + column;
     for_free_rows(column, top, bottom, [&](int y) {
-        uint32_t texel = texels[row(y) * TEXTURE_SIZE];
-        if (is_transparent(texel)) {
+        uint32_t colour;
+        if (!shaded.fetch(row(y), shadeTexel, colour)) {
             return false;
         }
-        screen_row(y)[column] = shade(texel, light);
+        base[-y * SCREEN_WIDTH] = colour;
         return true;
     });
 }
@@ -394,7 +393,7 @@ void draw_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
     int half = h / 2;
     int top = 119 - half > 0 ? 119 - half : 0;
     int bottom = 119 + half < 239 ? 119 + half : 239;
-    if (free_row_count(column, top, bottom) == 0) {
+    if (!has_free_rows(column, top, bottom)) {
         return;
     }
     float step = 32.0f / static_cast<float>(h);
@@ -419,7 +418,7 @@ void draw_high_wall_entry(int column, const ColumnHit& hit, float rayX, float ra
     int half = h / 2;
     int top = 120 - h - half > 0 ? 120 - h - half : 0;
     int bottom = 121 - h + half < 239 ? 121 - h + half : 239;
-    if (bottom < top || free_row_count(column, top, bottom) == 0) {
+    if (bottom < top || !has_free_rows(column, top, bottom)) {
         return;
     }
     float step = 31.0f / static_cast<float>(h);
@@ -646,40 +645,27 @@ void draw_sprite_entry(int column, const ColumnHit& hit) {
     const uint8_t* light = shade_row(hit.light);
     int first = top > 0 ? top : 0;
     int last = end < SCREEN_HEIGHT ? end : SCREEN_HEIGHT;
-    int freeRows = last > first ? free_row_count(column, first, last - 1) : 0;
-    if (freeRows == 0) {
+    if (last <= first || !has_free_rows(column, first, last - 1)) {
         return;
     }
     // Row k of the square reads step * k (rows off the screen still count).
     auto row = [&](int y) {
         return clamp_int(trunc_clamped(step * static_cast<float>(y - top), 64), 0, TEXTURE_SIZE - 1);
     };
-    if (freeRows <= TEXTURE_SIZE) {
-        for_free_rows(column, first, last - 1, [&](int y) {
-            uint32_t texel = texels[row(y) * TEXTURE_SIZE];
-            if (is_transparent(texel)) {
-                return false;
-            }
-            uint32_t colour = sprite.flash ? 0xFFFFFFFFu : texel;
-            screen_row(y)[column] = selfLit ? colour : shade(colour, light);
-            return true;
-        });
-        return;
-    }
+    bool flash = sprite.flash != 0;
+    auto shadeTexel = [&](uint32_t texel) {
+        uint32_t colour = flash ? 0xFFFFFFFFu : texel;
+        return selfLit ? colour : shade(colour, light);
+    };
     ShadedColumn shaded;
-    shaded.opaque = 0;
-    for (int v = 0; v < TEXTURE_SIZE; v++) {
-        uint32_t texel = texels[v * TEXTURE_SIZE];
-        uint32_t colour = sprite.flash ? 0xFFFFFFFFu : texel;
-        shaded.colour[v] = selfLit ? colour : shade(colour, light);
-        shaded.opaque |= static_cast<uint32_t>(!is_transparent(texel)) << v;
-    }
+    shaded.texels = texels;
+    uint32_t* base = screen_row(0) + column;
     for_free_rows(column, first, last - 1, [&](int y) {
-        int v = row(y);
-        if (((shaded.opaque >> v) & 1u) == 0) {
+        uint32_t colour;
+        if (!shaded.fetch(row(y), shadeTexel, colour)) {
             return false;
         }
-        screen_row(y)[column] = shaded.colour[v];
+        base[-y * SCREEN_WIDTH] = colour;
         return true;
     });
 }
