@@ -49,12 +49,23 @@ static int degree_to_midi(const Song& s, int degree) {
 
 // ------------------------------------------------------------ voices
 
+// exp(-t / tau) stepped one sample at a time.
+struct Decay {
+    float value = 1.f, factor;
+    explicit Decay(float tau) : factor(dm::exp(-1.f / (tau * (float)kMusicRate))) {}
+    float next() {
+        float v = value;
+        value *= factor;
+        return v;
+    }
+};
+
 static void kick(Mix& m, size_t at, float vel) {
     float ph = 0;
+    Decay sweep(0.03f), body(0.12f);
     for (int i = 0; i < kMusicRate * 3 / 10; i++) {
-        float t = (float)i / (float)kMusicRate;
-        ph += (45.f + 90.f * dm::exp(-t / 0.03f)) / (float)kMusicRate;
-        float v = dm::sin(ph * 2 * kPi) * dm::exp(-t / 0.12f) + (i < 40 ? 0.3f * (1.f - (float)i / 40.f) : 0.f);
+        ph += (45.f + 90.f * sweep.next()) / (float)kMusicRate;
+        float v = dm::sin(ph * 2 * kPi) * body.next() + (i < 40 ? 0.3f * (1.f - (float)i / 40.f) : 0.f);
         m.add(at + (size_t)i, v * vel, 0.f);
     }
 }
@@ -63,10 +74,10 @@ static void snare(Mix& m, size_t at, float vel, Noise& n, float pan) {
     Biquad bp;
     bp.bandpass(1800, 0.8f, (float)kMusicRate);
     float ph = 0;
+    Decay rattle(0.07f), tone(0.04f);
     for (int i = 0; i < kMusicRate / 4; i++) {
-        float t = (float)i / (float)kMusicRate;
         ph += 190.f / (float)kMusicRate;
-        float v = bp.run(n.next()) * 1.6f * dm::exp(-t / 0.07f) + dm::sin(ph * 2 * kPi) * 0.5f * dm::exp(-t / 0.04f);
+        float v = bp.run(n.next()) * 1.6f * rattle.next() + dm::sin(ph * 2 * kPi) * 0.5f * tone.next();
         m.add(at + (size_t)i, v * vel, pan);
     }
 }
@@ -75,20 +86,21 @@ static void hat(Mix& m, size_t at, float vel, float decay, Noise& n, float pan) 
     Biquad hp;
     hp.highpass(7000, 0.7f, (float)kMusicRate);
     int len = (int)(decay * 5.f * (float)kMusicRate);
+    Decay env(decay);
     for (int i = 0; i < len; i++) {
-        float t = (float)i / (float)kMusicRate;
-        m.add(at + (size_t)i, hp.run(n.next()) * dm::exp(-t / decay) * vel, pan);
+        m.add(at + (size_t)i, hp.run(n.next()) * env.next() * vel, pan);
     }
 }
 
 // Inharmonic metal strike: two sine partials with odd ratios.
 static void clank(Mix& m, size_t at, float vel, float pan) {
     float a = 0, b = 0;
+    Decay bright(0.05f), ring(0.12f);
     for (int i = 0; i < kMusicRate / 2; i++) {
-        float t = (float)i / (float)kMusicRate;
         a += 523.f / (float)kMusicRate;
         b += 523.f * 2.76f / (float)kMusicRate;
-        float v = (dm::sin(a * 2 * kPi + 2.f * dm::sin(b * 2 * kPi) * dm::exp(-t / 0.05f)) * 0.6f + dm::sin(b * 2 * kPi) * 0.3f) * dm::exp(-t / 0.12f);
+        float partial = dm::sin(b * 2 * kPi);
+        float v = (dm::sin(a * 2 * kPi + 2.f * partial * bright.next()) * 0.6f + partial * 0.3f) * ring.next();
         m.add(at + (size_t)i, v * vel, pan);
     }
 }

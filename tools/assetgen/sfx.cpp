@@ -1,5 +1,6 @@
 // The sixteen sound effects, synthesised from noise, oscillators and a
 // crude vocal tract. Mono, 16-bit, 22050 Hz.
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -113,7 +114,7 @@ static std::vector<float> dog_attack() {
         float snarl = v.run(95.f + 10.f * dm::sin(t * 9.f), f, 0.55f, kRate) * env_ahr(t, 0.04f, 0.22f, 0.1f, 0.6f) * rough;
         float bite = snap.run(n.next()) * env_ad(t - 0.36f, 0.001f, 0.012f) * (t > 0.36f ? 1.4f : 0.f);
         float thud = sine(ph, 90.f) * env_ad(t - 0.36f, 0.002f, 0.05f) * (t > 0.36f ? 1.f : 0.f);
-        return snarl + bite * 0.8f + thud * 0.3f;
+        return snarl + bite * 0.45f + thud * 0.2f;
     });
 }
 
@@ -248,15 +249,23 @@ static std::vector<float> wood_splinter() {
     });
 }
 
+// Peak-normalised tanh: lifts the body of a sound toward its transients.
+static void saturate(std::vector<float>& s, float drive) {
+    float peak = 1e-6f;
+    for (float v : s) peak = std::max(peak, std::fabs(v));
+    for (float& v : s) v = dm::tanh(drive * v / peak);
+}
+
 void write_sound_effects(const std::string& dir) {
     struct Effect {
         const char* name;
         std::function<std::vector<float>()> make;
+        float drive = 0.f;  // soft saturation: denser, punchier sound
     };
     const Effect effects[] = {
-        {"bang_01", pistol_shot},        {"oof", oof},
+        {"bang_01", pistol_shot, 1.5f},        {"oof", oof},
         {"die", death_cry},              {"pickup_gun", pickup_gun},
-        {"pickup_health", pickup_health}, {"dog_attack", dog_attack},
+        {"pickup_health", pickup_health}, {"dog_attack", dog_attack, 2.5f},
         {"dog_pain", dog_pain},          {"dog_alert", dog_bark},
         {"dog_death", dog_howl},         {"monk_attack_1", monk_chant},
         {"monk_shoot_1", fireball_whoosh}, {"monk_shoot_2", rocket_launch},
@@ -268,6 +277,7 @@ void write_sound_effects(const std::string& dir) {
         Biquad dc;
         dc.highpass(35.f, 0.7f, kRate);
         for (float& v : s) v = dc.run(v);
+        if (e.drive > 0.f) saturate(s, e.drive);
         finish_effect(s, kRate, 0.25f, 0.89f);
         write_wav(dir + "/" + e.name + ".wav", s, (int)kRate);
     }
