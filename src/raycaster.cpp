@@ -460,7 +460,19 @@ StartTile camera_start_tile(void) {
     return StartTile{trunc_clamped(camera.px, WALL_HEIGHT_LIMIT), trunc_clamped(camera.py, WALL_HEIGHT_LIMIT)};
 }
 
-void cast_main_column(ColumnList& list, int column, StartTile start) {
+// Rows a wall or edge entry at this distance spans (rows 0..239 when it is
+// at distance 0 or less).
+inline bool wall_span_finished(int column, float distance) {
+    int half = wall_height(distance) / 2;
+    return !has_free_rows(column, 119 - half > 0 ? 119 - half : 0, 119 + half < 239 ? 119 + half : 239);
+}
+
+// With `drawNow` (a column no sprite reaches, other than the centre column)
+// each entry is drawn as soon as it is recorded, nearest first as the list
+// would be; farther wall and edge spans lie inside nearer ones, so once an
+// entry's rows are all final the rest of the ray cannot show and the cast
+// stops there.
+void cast_main_column(ColumnList& list, int column, StartTile start, bool drawNow) {
     float rayX = camera.rayX[column];
     float rayY = camera.rayY[column];
     Traversal t;
@@ -478,12 +490,21 @@ void cast_main_column(ColumnList& list, int column, StartTile start) {
         }
         float distance = crossing_distance(t, side, rayX, rayY);
         int light = frameLight[tile_index(t.mapX, t.mapY)];
+        int first = list.count;
         if (wall != 0) {
             list_record(list, side, distance, wall, 0, light);
         }
         if (edge != 0) {
             float across = side == HIT_X_SIDE ? rayX : rayY;
             list_record(list, side, distance, edge, across < 0.0f ? 1 : 0, light);
+        }
+        if (drawNow) {
+            for (int i = first; i < list.count; i++) {
+                draw_wall_entry(column, list.entries[i], rayX, rayY);
+            }
+            if (wall_span_finished(column, distance)) {
+                break;
+            }
         }
         if (wall >= 1 && wall <= 63) {
             break;
@@ -509,7 +530,14 @@ void cast_high_wall_column(ColumnList& list, int column, StartTile start) {
         float distance = crossing_distance(t, side, rayX, rayY);
         list_record(list, side, distance, band, 0, frameLight[tile_index(t.mapX, t.mapY)]);
         // Once a band's base reaches the horizon, every farther one lies below it.
-        if (HORIZON - wall_height(distance) / 2 >= 119) {
+        int h = wall_height(distance);
+        if (HORIZON - h / 2 >= 119) {
+            break;
+        }
+        // Farther bands lie within rows (top of this band)..121: when those
+        // are all final already, nothing farther can show.
+        int top = 120 - h - h / 2;
+        if (!has_free_rows(column, top > 0 ? top : 0, 121)) {
             break;
         }
     }
@@ -835,9 +863,32 @@ void hide_all_sprites(void) {
 ColumnList columnList;
 
 
+// Columns that some visible sprite reaches (by the insertion's own test).
+bool spriteInColumn[SCREEN_WIDTH];
+
+void mark_sprite_columns(void) {
+    memset(spriteInColumn, 0, sizeof(spriteInColumn));
+    for (int i = 0; i < visibleSpriteCount; i++) {
+        const VisibleSprite& visible = visibleSprites[i];
+        int from = clamp_int(static_cast<int>(std::floor(visible.left)) - 1, 0, SCREEN_WIDTH - 1);
+        int to = clamp_int(static_cast<int>(std::ceil(std::min(visible.right, 1000.0f))) + 1, 0, SCREEN_WIDTH - 1);
+        for (int column = from; column <= to; column++) {
+            float at = static_cast<float>(column);
+            if (visible.left <= at && at < visible.right) {
+                spriteInColumn[column] = true;
+            }
+        }
+    }
+}
+
 void main_pass(StartTile start) {
+    mark_sprite_columns();
     for (int column = 0; column < SCREEN_WIDTH; column++) {
-        cast_main_column(columnList, column, start);
+        bool drawNow = !spriteInColumn[column] && column != SCREEN_WIDTH / 2;
+        cast_main_column(columnList, column, start, drawNow);
+        if (drawNow) {
+            continue;
+        }
         if (column == SCREEN_WIDTH / 2) {
             raycaster_centre_column_distance =
                 columnList.count > 0 ? columnList.entries[columnList.count - 1].distance : NO_HIT_DISTANCE;
