@@ -139,6 +139,16 @@ static void monk_dead(const Palette& p, Canvas& c) {
 
 // ----------------------------------------------------------------- dog
 
+// A dog drawn on the full cell would be pony-sized beside a monk: scale the
+// drawing to three quarters, feet still on the bottom row.
+static void shrink_onto_floor(Canvas& dst, const Canvas& src) {
+    for (int y = 8; y < 32; y++)
+        for (int x = 4; x < 28; x++) {
+            Rgba p = src.get((x - 4) * 4 / 3, (y - 8) * 4 / 3);
+            if (p.a) dst.set(x, y, p);
+        }
+}
+
 static void dog_pose(const Palette& p, Canvas& c, int f, int ph, bool moving) {
     const Ramp& fur = p.fur;
     Ramp dark = make_ramp(scale(fur.at(2), 0.8f), 4, 0.5f, 1.2f);
@@ -472,8 +482,9 @@ void creature_cells(Canvas& s, const Palette& p) {
             [&](Canvas& c, int ph) { monk_attack(p, c, ph); }, [&](Canvas& c) { monk_dead(p, c); });
     if (p.theme == THEME_PRISON)
         creature_block(
-            s, 192, [&](Canvas& c, int f, int ph, bool mv) { dog_pose(p, c, f, ph, mv); },
-            [&](Canvas& c, int ph) { dog_attack(p, c, ph); }, [&](Canvas& c) { dog_dead(p, c); });
+            s, 192, [&](Canvas& c, int f, int ph, bool mv) { Canvas d(32, 32); dog_pose(p, d, f, ph, mv); shrink_onto_floor(c, d); },
+            [&](Canvas& c, int ph) { Canvas d(32, 32); dog_attack(p, d, ph); shrink_onto_floor(c, d); },
+            [&](Canvas& c) { Canvas d(32, 32); dog_dead(p, d); shrink_onto_floor(c, d); });
     else
         creature_block(
             s, 192, [&](Canvas& c, int f, int ph, bool mv) { rocketeer_pose(p, c, f, ph, mv); },
