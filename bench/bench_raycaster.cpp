@@ -5,9 +5,33 @@
 //       --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include "raycaster.h"
 #include "render_scenes.h"
 #include "vantorline.h"
+
+// Every operator new of the process is counted, so the report shows the
+// allocations made while frames were drawn (expected: none).
+static std::atomic<long> allocationCount{0};
+
+void* operator new(size_t size) {
+    allocationCount++;
+    if (void* block = malloc(size != 0 ? size : 1)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+    free(block);
+}
+
+void operator delete(void* block, size_t) noexcept {
+    free(block);
+}
 
 namespace {
 
@@ -17,11 +41,15 @@ template <size_t N>
 void render_poses(benchmark::State& state, const scenes::CameraPose (&poses)[N]) {
     pixeldata = framePixels;
     const scenes::CameraPose& pose = poses[state.range(0)];
+    long allocations = 0;
     for (auto _ : state) {
+        long before = allocationCount.load();
         raycaster_render(pose.x, pose.y, pose.rotation);
+        allocations += allocationCount.load() - before;
         benchmark::DoNotOptimize(framePixels[SCREEN_WIDTH * 120]);
         benchmark::ClobberMemory();
     }
+    state.counters["allocations"] = static_cast<double>(allocations);
 }
 
 void BM_Arena(benchmark::State& state) {

@@ -1,3 +1,17 @@
+// The 3D view and the line-of-sight query.
+//
+// Choices of our own, beside the exact arithmetic of the view:
+// - texture rows of walls, bands and sprites are step * k for row k of the
+//   span (not a running sum); a sprite's row is clamped to 31;
+// - a ray component of exactly 0 never steps along that axis;
+// - row 119 of the ceiling pass (infinitely far) is left to the other passes;
+// - a sky shorter than 120 rows repeats its last row, a narrow one wraps;
+// - every float-to-int conversion is clamped first, entries at distance 0 or
+//   less draw nothing, sprites at depth 0 get clamped (never drawn) squares;
+// - sprites whose frame lands outside the atlas, or whose position is not
+//   finite or off the map, are not drawn (the latter get depth 0);
+// - a light level below 0 shades to black;
+// - a view from a non-finite or absurdly far camera shows only the sky.
 #include "raycaster.h"
 
 #include <algorithm>
