@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "vantorline.h"
 #include "world.h"
@@ -75,6 +78,11 @@ inline uint32_t* screen_row(int y) {
 // computed in single precision, tabulated once.
 uint8_t shadeTable[101][256];
 bool shadeTableReady = false;
+#ifdef __SSE2__
+// The same products four channels at a time: (R, G, B) times the level's
+// factor and alpha times 1, each rounded to single precision and truncated.
+alignas(16) float shadeFactors[101][4];
+#endif
 
 void build_shade_table(void) {
     for (int level = 0; level <= 100; level++) {
@@ -82,6 +90,10 @@ void build_shade_table(void) {
         for (int channel = 0; channel < 256; channel++) {
             shadeTable[level][channel] = static_cast<uint8_t>(static_cast<float>(channel) * factor);
         }
+#ifdef __SSE2__
+        shadeFactors[level][0] = shadeFactors[level][1] = shadeFactors[level][2] = factor;
+        shadeFactors[level][3] = 1.0f;
+#endif
     }
     shadeTableReady = true;
 }
@@ -92,10 +104,24 @@ inline const uint8_t* shade_row(int light) {
     return shadeTable[clamp_int(light, 0, 100)];
 }
 
+#ifdef __SSE2__
+
+inline uint32_t shade(uint32_t texel, const uint8_t* row) {
+    const float* factor = shadeFactors[(row - shadeTable[0]) >> 8];
+    __m128i zero = _mm_setzero_si128();
+    __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(texel));
+    __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+    __m128 product = _mm_mul_ps(_mm_cvtepi32_ps(lanes), _mm_load_ps(factor));
+    __m128i whole = _mm_cvttps_epi32(product);
+    __m128i packed = _mm_packus_epi16(_mm_packs_epi32(whole, zero), zero);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+}
+#else
 inline uint32_t shade(uint32_t texel, const uint8_t* row) {
     return static_cast<uint32_t>(row[texel & 0xFF]) | static_cast<uint32_t>(row[(texel >> 8) & 0xFF]) << 8 |
            static_cast<uint32_t>(row[(texel >> 16) & 0xFF]) << 16 | (texel & 0xFF000000u);
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // Camera
@@ -802,6 +828,8 @@ void draw_plane_row(int y, const uint8_t* layer, const TileBox* box, float dista
     if (!plane_row_may_draw(box, x, yy, stepX, stepY)) {
         return;
     }
+    // Only the sky comes after the floor, and it keeps above row 120.
+    bool keepCoverage = y <= HORIZON;
     int lastTile = -1;
     int texture = 0;
     const uint32_t* texels = worldTextureColours;
@@ -833,8 +861,10 @@ void draw_plane_row(int y, const uint8_t* layer, const TileBox* box, float dista
         }
         // At level 100 shading keeps every channel as it is.
         row[column] = fullLight ? texel : shade(texel, light);
-        covered[column][word] |= bit;
-        coveredInRow[y]++;
+        if (keepCoverage) {
+            covered[column][word] |= bit;
+            coveredInRow[y]++;
+        }
     }
 }
 
