@@ -168,7 +168,7 @@ void frame_light_setup(void) {
 // pass that writes it: the picture is the same, and hidden texels are never
 // fetched. One bit per screen row and column says "already final".
 uint64_t covered[SCREEN_WIDTH][4];
-int coveredInRow[SCREEN_HEIGHT];   // how many columns of each row are final
+uint64_t fullRows[4];              // rows final in every column (may lag behind)
 
 inline bool is_covered(int column, int y) {
     return (covered[column][y >> 6] >> (y & 63)) & 1u;
@@ -199,10 +199,21 @@ inline void for_free_rows(int column, int first, int last, Draw&& draw) {
             free &= free - 1;
             if (draw(word * 64 + bit)) {
                 bits[word] |= uint64_t{1} << bit;
-                coveredInRow[word * 64 + bit]++;
             }
         }
     }
+}
+
+// Notes the rows that no column can take any more; an AND over the columns
+// is cheaper than counting every pixel as it is drawn.
+void full_rows_update(void) {
+    uint64_t all[4] = {~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}};
+    for (const uint64_t* bits : covered) {
+        for (int word = 0; word < 4; word++) {
+            all[word] &= bits[word];
+        }
+    }
+    memcpy(fullRows, all, sizeof(fullRows));
 }
 
 inline bool has_free_rows(int column, int first, int last) {
@@ -815,7 +826,7 @@ bool plane_row_may_draw(const TileBox* box, float x, float y, float stepX, float
 void draw_plane_row(int y, const uint8_t* layer, const TileBox* box, float distance, const PlaneRays& rays,
                     bool solid) {
     // Each row starts its walk afresh, so a finished row can be skipped whole.
-    if (coveredInRow[y] == SCREEN_WIDTH) {
+    if ((fullRows[y >> 6] >> (y & 63)) & 1u) {
         return;
     }
     uint32_t* row = screen_row(y);
@@ -863,7 +874,6 @@ void draw_plane_row(int y, const uint8_t* layer, const TileBox* box, float dista
         row[column] = fullLight ? texel : shade(texel, light);
         if (keepCoverage) {
             covered[column][word] |= bit;
-            coveredInRow[y]++;
         }
     }
 }
@@ -967,7 +977,6 @@ void raycaster_render(float x, float y, float rotation) {
         build_shade_table();
     }
     memset(covered, 0, sizeof(covered));
-    memset(coveredInRow, 0, sizeof(coveredInRow));
     bool rotationUsable = std::isfinite(rotation);
     camera_setup(x, y, rotationUsable ? rotation : 0.0f);
     if (!(rotationUsable && std::fabs(x) < CAMERA_LIMIT && std::fabs(y) < CAMERA_LIMIT)) {
@@ -984,8 +993,10 @@ void raycaster_render(float x, float y, float rotation) {
     StartTile start = camera_start_tile();
     PlaneRays rays = plane_rays();
     main_pass(start);
+    full_rows_update();
     draw_ceiling(rays);
     high_wall_pass(start);
+    full_rows_update();
     draw_high_ceiling_and_floor(rays);
     draw_sky();
 }
