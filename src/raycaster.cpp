@@ -187,19 +187,18 @@ inline uint64_t row_mask(int word, int first, int last) {
     return mask;
 }
 
-// Calls draw(y) for every row first..last (inclusive) of the column that is
-// not yet covered; rows for which it returns true become covered.
-template <class Draw>
-inline void for_free_rows(int column, int first, int last, Draw&& draw) {
+// Writes colour into the rows from..to (inclusive) of the column that are not
+// final yet, and makes them final.
+inline void fill_free_rows(int column, int from, int to, uint32_t colour) {
     uint64_t* bits = covered[column];
-    for (int word = first >> 6; word <= (last >> 6); word++) {
-        uint64_t free = row_mask(word, first, last) & ~bits[word];
+    uint32_t* base = screen_row(0) + column;
+    for (int word = from >> 6; word <= (to >> 6); word++) {
+        uint64_t free = row_mask(word, from, to) & ~bits[word];
+        bits[word] |= free;
         while (free != 0) {
-            int bit = __builtin_ctzll(free);
+            int y = word * 64 + __builtin_ctzll(free);
             free &= free - 1;
-            if (draw(word * 64 + bit)) {
-                bits[word] |= uint64_t{1} << bit;
-            }
+            base[-y * SCREEN_WIDTH] = colour;
         }
     }
 }
@@ -216,6 +215,7 @@ void full_rows_update(void) {
     memcpy(fullRows, all, sizeof(fullRows));
 }
 
+
 inline bool has_free_rows(int column, int first, int last) {
     uint64_t free = 0;
     for (int word = first >> 6; word <= (last >> 6); word++) {
@@ -224,46 +224,71 @@ inline bool has_free_rows(int column, int first, int last) {
     return free != 0;
 }
 
-// One texture column, each texel shaded the first time a row needs it:
-// tall spans repeat texels, and hidden rows never pay for shading.
-struct ShadedColumn {
-    const uint32_t* texels;
-    uint32_t known = 0;    // bit v: colour[v] and the opaque bit are set
-    uint32_t opaque = 0;   // bit v: texel row v is not black
-    uint32_t colour[TEXTURE_SIZE];
+// The shaded colour of a wall texel; false for a black one (left undrawn).
+inline bool shaded_texel(uint32_t texel, const uint8_t* light, uint32_t& colour) {
+    if (is_transparent(texel)) {
+        return false;
+    }
+    colour = shade(texel, light);
+    return true;
+}
 
-    template <class Shade>
-    inline bool fetch(int v, Shade&& shadeTexel, uint32_t& out) {
-        uint32_t bit = 1u << v;
-        if ((known & bit) == 0) {
-            known |= bit;
-            uint32_t texel = texels[v * TEXTURE_SIZE];
-            if (!is_transparent(texel)) {
-                opaque |= bit;
-                colour[v] = shadeTexel(texel);
+// The first row of from..last in the column that is not final, or -1.
+inline int next_free_row(int column, int from, int last) {
+    for (int word = from >> 6; word <= (last >> 6); word++) {
+        uint64_t free = row_mask(word, from, last) & ~covered[column][word];
+        if (free != 0) {
+            return word * 64 + __builtin_ctzll(free);
+        }
+    }
+    return -1;
+}
+
+// Draws the free rows of first..last of a column span in stretches that read
+// one texel: rawRow(y) never decreases as y grows, so a tall span costs one
+// texel fetch and one shade per stretch instead of per row. colourOf(raw,
+// colour) gives false for a texel that leaves the pixel. `minRun` is about
+// how many rows each texel covers; a leap that far is checked before it is
+// taken, so it only saves work.
+template <class RawRow, class ColourOf>
+inline void draw_texel_runs(int column, int first, int last, int minRun, RawRow&& rawRow, ColourOf&& colourOf) {
+    // Short spans change texel almost every row: walk their free rows singly.
+    if (minRun < 6) {
+        uint32_t* base = screen_row(0) + column;
+        uint64_t* bits = covered[column];
+        for (int word = first >> 6; word <= (last >> 6); word++) {
+            uint64_t free = row_mask(word, first, last) & ~bits[word];
+            while (free != 0) {
+                int bit = __builtin_ctzll(free);
+                free &= free - 1;
+                uint32_t colour;
+                if (colourOf(rawRow(word * 64 + bit), colour)) {
+                    base[-(word * 64 + bit) * SCREEN_WIDTH] = colour;
+                    bits[word] |= uint64_t{1} << bit;
+                }
             }
         }
-        out = colour[v];
-        return (opaque & bit) != 0;
+        return;
     }
-};
-
-// Draws texture rows row(y) of a column span, skipping covered rows and
-// black texels.
-template <class Row>
-inline void draw_span(int column, int top, int bottom, const uint32_t* texels, const uint8_t* light, Row&& row) {
-    ShadedColumn shaded;
-    shaded.texels = texels;
-    auto shadeTexel = [light](uint32_t texel) { return shade(texel, light); };
-    uint32_t* base = screen_row(0) + column;
-    for_free_rows(column, top, bottom, [&](int y) {
-        uint32_t colour;
-        if (!shaded.fetch(row(y), shadeTexel, colour)) {
-            return false;
+    int leap = minRun - 1;
+    for (int y = first; (y = next_free_row(column, y, last)) >= 0;) {
+        int value = rawRow(y);
+        int end = y;
+        if (leap > 1 && end + leap <= last && rawRow(end + leap) == value) {
+            end += leap;
         }
-        base[-y * SCREEN_WIDTH] = colour;
-        return true;
-    });
+        while (end < last && rawRow(end + 1) == value) {
+            end++;
+        }
+        uint32_t colour;
+        if (colourOf(value, colour)) {
+            fill_free_rows(column, y, end, colour);
+        }
+        y = end + 1;
+        if (y > last) {
+            break;
+        }
+    }
 }
 
 // True when rows 0..last of the column are all final.
@@ -454,8 +479,10 @@ void draw_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
     // Row k of the span reads step * k, recomputed per row (not summed), so
     // clipped spans need no walk through their hidden rows. |t| stays
     // within about 33, so the conversion is always defined.
-    draw_span(column, top, bottom, texels, light,
-              [&](int y) { return static_cast<int>(step * static_cast<float>(y + rowBase)) & 31; });
+    draw_texel_runs(
+        column, top, bottom, h / TEXTURE_SIZE,
+        [&](int y) { return static_cast<int>(step * static_cast<float>(y + rowBase)); },
+        [&](int raw, uint32_t& colour) { return shaded_texel(texels[(raw & 31) * TEXTURE_SIZE], light, colour); });
 }
 
 void draw_high_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
@@ -480,8 +507,10 @@ void draw_high_wall_entry(int column, const ColumnHit& hit, float rayX, float ra
     const uint32_t* texels = &worldTextureColours[hit.texture * CELL_TEXELS + wall_texture_column(hit, rayX, rayY)];
     const uint8_t* light = shade_row(hit.light);
     // t stays within 0..64: the conversion is always defined.
-    draw_span(column, top, bottom, texels, light,
-              [&](int y) { return static_cast<int>(start + step * static_cast<float>(y - top)) & 31; });
+    draw_texel_runs(
+        column, top, bottom, h / TEXTURE_SIZE,
+        [&](int y) { return static_cast<int>(start + step * static_cast<float>(y - top)); },
+        [&](int raw, uint32_t& colour) { return shaded_texel(texels[(raw & 31) * TEXTURE_SIZE], light, colour); });
 }
 
 // Distance of the crossing just made into (mapX, mapY).
@@ -732,21 +761,17 @@ void draw_sprite_entry(int column, const ColumnHit& hit) {
         return clamp_int(trunc_clamped(step * static_cast<float>(y - top), 64), 0, TEXTURE_SIZE - 1);
     };
     bool flash = sprite.flash != 0;
-    auto shadeTexel = [&](uint32_t texel) {
-        uint32_t colour = flash ? 0xFFFFFFFFu : texel;
-        return selfLit ? colour : shade(colour, light);
-    };
-    ShadedColumn shaded;
-    shaded.texels = texels;
-    uint32_t* base = screen_row(0) + column;
-    for_free_rows(column, first, last - 1, [&](int y) {
-        uint32_t colour;
-        if (!shaded.fetch(row(y), shadeTexel, colour)) {
+    auto colourOf = [&](int v, uint32_t& colour) {
+        uint32_t texel = texels[v * TEXTURE_SIZE];
+        if (is_transparent(texel)) {
             return false;
         }
-        base[-y * SCREEN_WIDTH] = colour;
+        colour = flash ? 0xFFFFFFFFu : texel;
+        colour = selfLit ? colour : shade(colour, light);
         return true;
-    });
+    };
+    int minRun = static_cast<int>(std::min(sprite.screenHeight, 8192.0f)) / TEXTURE_SIZE;
+    draw_texel_runs(column, first, last - 1, minRun, row, colourOf);
 }
 
 void draw_column_list(const ColumnList& list, int column, bool highWalls) {
