@@ -116,10 +116,25 @@ inline uint32_t shade(uint32_t texel, const uint8_t* row) {
     __m128i packed = _mm_packus_epi16(_mm_packs_epi32(whole, zero), zero);
     return static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
 }
+
+// The same for a light level 0..100 (level 100 keeps the colour as it is).
+inline uint32_t shade_level(uint32_t texel, int level) {
+    __m128i zero = _mm_setzero_si128();
+    __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(texel));
+    __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+    __m128 product = _mm_mul_ps(_mm_cvtepi32_ps(lanes), _mm_load_ps(shadeFactors[level]));
+    __m128i whole = _mm_cvttps_epi32(product);
+    __m128i packed = _mm_packus_epi16(_mm_packs_epi32(whole, zero), zero);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+}
 #else
 inline uint32_t shade(uint32_t texel, const uint8_t* row) {
     return static_cast<uint32_t>(row[texel & 0xFF]) | static_cast<uint32_t>(row[(texel >> 8) & 0xFF]) << 8 |
            static_cast<uint32_t>(row[(texel >> 16) & 0xFF]) << 16 | (texel & 0xFF000000u);
+}
+
+inline uint32_t shade_level(uint32_t texel, int level) {
+    return shade(texel, shadeTable[level]);
 }
 #endif
 
@@ -847,75 +862,167 @@ bool plane_row_may_draw(const TileBox* box, float x, float y, float stepX, float
            span_meets_tiles(std::min(y, endY), std::max(y, endY), box->minY, box->maxY);
 }
 
-// `box`, when given, bounds the nonzero tiles of a layer with transparent 0.
-void draw_plane_row(int y, const uint8_t* layer, const TileBox* box, float distance, const PlaneRays& rays,
-                    bool solid) {
-    // Each row starts its walk afresh, so a finished row can be skipped whole.
-    if ((fullRows[y >> 6] >> (y & 63)) & 1u) {
-        return;
+// Tile and texel of a plane point by the general rule: the tile wraps every
+// 128, the texel comes from the point's offset into its tile.
+struct PlainPoint {
+    static void at(float x, float y, int& tile, int& texel) {
+        int tx = static_cast<int>(x) & (MAP_SIZE - 1);
+        int ty = static_cast<int>(y) & (MAP_SIZE - 1);
+        int u = static_cast<int>(32.0f * (x - static_cast<float>(tx))) & 31;
+        int v = static_cast<int>(32.0f * (y - static_cast<float>(ty))) & 31;
+        tile = tile_index(tx, ty);
+        texel = v * TEXTURE_SIZE + u;
     }
+};
+
+// The same for points at 0 or beyond in both axes, where x - tx is exact:
+// one conversion of 32 x gives the tile (high bits) and the column (low five).
+struct NonNegativePoint {
+    static void at(float x, float y, int& tile, int& texel) {
+        int fx = static_cast<int>(32.0f * x);
+        int fy = static_cast<int>(32.0f * y);
+        tile = tile_index((fx >> 5) & (MAP_SIZE - 1), (fy >> 5) & (MAP_SIZE - 1));
+        texel = (fy & 31) * TEXTURE_SIZE + (fx & 31);
+    }
+};
+
+// Whether every point of a row's walk along one axis stays at 0 or beyond
+// (and small enough for 32 x to fit an int), with room for the rounding of
+// the running sum.
+bool walk_stays_non_negative(float start, float step) {
+    float end = start + step * static_cast<float>(SCREEN_WIDTH);
+    float margin = 1.0f + std::fabs(start) * 0.001f;
+    return std::min(start, end) >= margin && std::max(start, end) < 1.0e7f;
+}
+
+struct PlaneWalk {
+    float x, y, stepX, stepY;
+};
+
+// The points of up to eight plane rows, column by column. Each row's point
+// is a running single-precision sum; summing eight rows side by side keeps
+// the additions of one row from waiting on each other.
+constexpr int PLANE_BATCH = 8;
+struct PlanePoints {
+    float x[SCREEN_WIDTH][PLANE_BATCH];
+    float y[SCREEN_WIDTH][PLANE_BATCH];
+};
+alignas(16) PlanePoints planePoints;
+
+void plane_points_walk(const PlaneWalk (&walks)[PLANE_BATCH]) {
+    float x[PLANE_BATCH], y[PLANE_BATCH], stepX[PLANE_BATCH], stepY[PLANE_BATCH];
+    for (int lane = 0; lane < PLANE_BATCH; lane++) {
+        x[lane] = walks[lane].x;
+        y[lane] = walks[lane].y;
+        stepX[lane] = walks[lane].stepX;
+        stepY[lane] = walks[lane].stepY;
+    }
+    for (int column = 0; column < SCREEN_WIDTH; column++) {
+        for (int lane = 0; lane < PLANE_BATCH; lane++) {
+            planePoints.x[column][lane] = x[lane];
+            planePoints.y[column][lane] = y[lane];
+            x[lane] += stepX[lane];
+            y[lane] += stepY[lane];
+        }
+    }
+}
+
+// Draws screen row y from the points of batch lane `lane`.
+// Neighbouring points near the horizon fall on ever other tiles, so the loop
+// looks the tile up for every point and selects instead of branching: a
+// mispredicted branch costs more than two byte loads.
+template <class Point, bool SOLID>
+void walk_plane_row(int y, const uint8_t* layer, int lane) {
     uint32_t* row = screen_row(y);
     int word = y >> 6;
     uint64_t bit = uint64_t{1} << (y & 63);
-    float x = camera.px + distance * rays.leftX;
-    float yy = camera.py + distance * rays.leftY;
-    float stepX = distance * rays.spanX / 320.0f;
-    float stepY = distance * rays.spanY / 320.0f;
-    if (!plane_row_may_draw(box, x, yy, stepX, stepY)) {
-        return;
-    }
     // Only the sky comes after the floor, and it keeps above row 120.
     bool keepCoverage = y <= HORIZON;
-    int lastTile = -1;
-    int texture = 0;
-    const uint32_t* texels = worldTextureColours;
-    const uint8_t* light = shadeTable[100];
-    bool fullLight = true;
-    for (int column = 0; column < SCREEN_WIDTH; column++, x += stepX, yy += stepY) {
+    for (int column = 0; column < SCREEN_WIDTH; column++) {
         if (covered[column][word] & bit) {
             continue;
         }
         // Points beyond the map repeat its layers every 128 tiles.
-        int tx = static_cast<int>(x) & (MAP_SIZE - 1);
-        int ty = static_cast<int>(yy) & (MAP_SIZE - 1);
-        int tile = tile_index(tx, ty);
-        if (tile != lastTile) {
-            lastTile = tile;
-            texture = layer[tile];
-            texels = &worldTextureColours[texture * CELL_TEXELS];
-            light = shadeTable[frameLight[tile]];
-            fullLight = frameLight[tile] == 100;
+        int tile;
+        int texel;
+        Point::at(planePoints.x[column][lane], planePoints.y[column][lane], tile, texel);
+        int texture = layer[tile];
+        uint32_t colour = worldTextureColours[texture * CELL_TEXELS + texel];
+        uint32_t shaded = shade_level(colour, frameLight[tile]);
+        if (SOLID) {
+            row[column] = shaded;
+            if (keepCoverage) {
+                covered[column][word] |= bit;
+            }
+        } else {
+            // Texture 0 and black texels leave the pixel.
+            bool opaque = texture != 0 && !is_transparent(colour);
+            row[column] = opaque ? shaded : row[column];
+            covered[column][word] |= opaque ? bit : 0;
         }
-        if (!solid && texture == 0) {
+    }
+}
+
+// One plane row to draw: its screen row and the distance of its points.
+struct PlaneRow {
+    int y;
+    float distance;
+};
+
+// Draws the rows of one plane layer, eight at a time. `box`, when given,
+// bounds the nonzero tiles of a layer with transparent 0.
+void draw_plane_rows(const PlaneRow* rows, int count, const uint8_t* layer, const TileBox* box, const PlaneRays& rays,
+                     bool solid) {
+    for (int first = 0; first < count; first += PLANE_BATCH) {
+        PlaneWalk walks[PLANE_BATCH] = {};
+        bool live[PLANE_BATCH] = {};
+        bool any = false;
+        for (int lane = 0; lane < PLANE_BATCH && first + lane < count; lane++) {
+            const PlaneRow& row = rows[first + lane];
+            walks[lane] = PlaneWalk{camera.px + row.distance * rays.leftX, camera.py + row.distance * rays.leftY,
+                                    row.distance * rays.spanX / 320.0f, row.distance * rays.spanY / 320.0f};
+            // A finished row or one that cannot reach the layer's tiles is skipped whole.
+            live[lane] = !((fullRows[row.y >> 6] >> (row.y & 63)) & 1u) &&
+                         plane_row_may_draw(box, walks[lane].x, walks[lane].y, walks[lane].stepX, walks[lane].stepY);
+            any = any || live[lane];
+        }
+        if (!any) {
             continue;
         }
-        int u = static_cast<int>(32.0f * (x - static_cast<float>(tx))) & 31;
-        int v = static_cast<int>(32.0f * (yy - static_cast<float>(ty))) & 31;
-        uint32_t texel = texels[v * TEXTURE_SIZE + u];
-        if (!solid && is_transparent(texel)) {
-            continue;
-        }
-        // At level 100 shading keeps every channel as it is.
-        row[column] = fullLight ? texel : shade(texel, light);
-        if (keepCoverage) {
-            covered[column][word] |= bit;
+        plane_points_walk(walks);
+        for (int lane = 0; lane < PLANE_BATCH; lane++) {
+            if (!live[lane]) {
+                continue;
+            }
+            int y = rows[first + lane].y;
+            const PlaneWalk& walk = walks[lane];
+            bool nonNegative =
+                walk_stays_non_negative(walk.x, walk.stepX) && walk_stays_non_negative(walk.y, walk.stepY);
+            if (solid) {
+                nonNegative ? walk_plane_row<NonNegativePoint, true>(y, layer, lane)
+                            : walk_plane_row<PlainPoint, true>(y, layer, lane);
+            } else {
+                nonNegative ? walk_plane_row<NonNegativePoint, false>(y, layer, lane)
+                            : walk_plane_row<PlainPoint, false>(y, layer, lane);
+            }
         }
     }
 }
 
 // High ceiling before the floor: on row 120 the high ceiling covers the floor.
 void draw_high_ceiling_and_floor(const PlaneRays& rays) {
+    PlaneRow rows[HORIZON + 1];
     if (highCeilingBox.maxX >= 0) {
         for (int i = 0; i <= HORIZON; i++) {
-            float distance = 360.0f / static_cast<float>(i > 1 ? i : 1);
-            draw_plane_row(HORIZON - i, world.highCeilings, &highCeilingBox, distance, rays, false);
+            rows[i] = PlaneRow{HORIZON - i, 360.0f / static_cast<float>(i > 1 ? i : 1)};
         }
+        draw_plane_rows(rows, HORIZON + 1, world.highCeilings, &highCeilingBox, rays, false);
     }
+    // Row 240 (i = 120) lies below the screen.
     for (int i = 0; i < HORIZON; i++) {
-        // Row 240 (i = 120) lies below the screen.
-        float distance = 120.0f / static_cast<float>(i > 1 ? i : 1);
-        draw_plane_row(HORIZON + i, world.floors, nullptr, distance, rays, true);
+        rows[i] = PlaneRow{HORIZON + i, 120.0f / static_cast<float>(i > 1 ? i : 1)};
     }
+    draw_plane_rows(rows, HORIZON, world.floors, nullptr, rays, true);
 }
 
 // Row 119 would lie at an infinite distance; it is left to the other passes
@@ -924,10 +1031,11 @@ void draw_ceiling(const PlaneRays& rays) {
     if (ceilingBox.maxX < 0) {
         return;
     }
+    PlaneRow rows[HORIZON - 1];
     for (int y = 118; y >= 0; y--) {
-        float distance = 120.0f / static_cast<float>(119 - y);
-        draw_plane_row(y, world.ceilings, &ceilingBox, distance, rays, false);
+        rows[118 - y] = PlaneRow{y, 120.0f / static_cast<float>(119 - y)};
     }
+    draw_plane_rows(rows, HORIZON - 1, world.ceilings, &ceilingBox, rays, false);
 }
 
 void hide_all_sprites(void) {
