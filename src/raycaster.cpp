@@ -624,6 +624,9 @@ void cast_high_wall_column(ColumnList& list, int column, StartTile start) {
         }
         float distance = crossing_distance(t, side, rayX, rayY);
         list_record(list, side, distance, band, 0, frameLight[tile_index(t.mapX, t.mapY)]);
+        // Nearest first, as the list would be drawn; so the checks below
+        // see this band's rows final and can end the cast early.
+        draw_high_wall_entry(column, list.entries[list.count - 1], rayX, rayY);
         // Once a band's base reaches the horizon, every farther one lies below it.
         int h = wall_height(distance);
         if (HORIZON - h / 2 >= 119) {
@@ -789,7 +792,7 @@ void draw_sprite_entry(int column, const ColumnHit& hit) {
     draw_texel_runs(column, first, last - 1, minRun, row, colourOf);
 }
 
-void draw_column_list(const ColumnList& list, int column, bool highWalls) {
+void draw_column_list(const ColumnList& list, int column) {
     float rayX = camera.rayX[column];
     float rayY = camera.rayY[column];
     // Nearest first: coverage keeps what a nearer entry already drew.
@@ -797,8 +800,6 @@ void draw_column_list(const ColumnList& list, int column, bool highWalls) {
         const ColumnHit& hit = list.entries[i];
         if (hit.kind == HIT_SPRITE) {
             draw_sprite_entry(column, hit);
-        } else if (highWalls) {
-            draw_high_wall_entry(column, hit, rayX, rayY);
         } else {
             draw_wall_entry(column, hit, rayX, rayY);
         }
@@ -1081,7 +1082,7 @@ void main_pass(StartTile start) {
                 columnList.count > 0 ? columnList.entries[columnList.count - 1].distance : NO_HIT_DISTANCE;
         }
         insert_sprites(columnList, column);
-        draw_column_list(columnList, column, false);
+        draw_column_list(columnList, column);
     }
 }
 
@@ -1095,7 +1096,6 @@ void high_wall_pass(StartTile start) {
             continue;
         }
         cast_high_wall_column(columnList, column, start);
-        draw_column_list(columnList, column, true);
     }
 }
 
