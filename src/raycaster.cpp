@@ -500,7 +500,8 @@ void draw_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
         [&](int raw, uint32_t& colour) { return shaded_texel(texels[(raw & 31) * TEXTURE_SIZE], light, colour); });
 }
 
-void draw_high_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
+// Kept out of line: inlined into the high-wall cast it slows the traversal.
+__attribute__((noinline)) void draw_high_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
     if (!(hit.distance > 0.0f)) {
         return;
     }
@@ -928,10 +929,66 @@ void plane_points_walk(const PlaneWalk (&walks)[PLANE_BATCH]) {
     }
 }
 
+// One point of a plane row. Neighbouring points near the horizon fall on
+// ever other tiles, so the tile is looked up for every point and the result
+// selected instead of branched on: a mispredicted branch costs more than two
+// byte loads.
+template <class Point, bool SOLID>
+inline void plane_pixel(uint32_t* row, int column, int lane, const uint8_t* layer, int word, uint64_t bit,
+                        bool keepCoverage) {
+    if (covered[column][word] & bit) {
+        return;
+    }
+    // Points beyond the map repeat its layers every 128 tiles.
+    int tile;
+    int texel;
+    Point::at(planePoints.x[column][lane], planePoints.y[column][lane], tile, texel);
+    int texture = layer[tile];
+    uint32_t colour = worldTextureColours[texture * CELL_TEXELS + texel];
+    uint32_t shaded = shade_level(colour, frameLight[tile]);
+    if (SOLID) {
+        row[column] = shaded;
+        if (keepCoverage) {
+            covered[column][word] |= bit;
+        }
+    } else {
+        // Texture 0 and black texels leave the pixel.
+        bool opaque = texture != 0 && !is_transparent(colour);
+        row[column] = opaque ? shaded : row[column];
+        covered[column][word] |= opaque ? bit : 0;
+    }
+}
+
+#ifdef __SSE2__
+// Four floor points whose pixels are all free, fetched and then shaded
+// together: the same products as shade_level, four pixels per multiply run.
+template <class Point>
+inline void floor_four(uint32_t* row, int column, int lane) {
+    alignas(16) uint32_t colours[4];
+    int levels[4];
+    for (int k = 0; k < 4; k++) {
+        int tile;
+        int texel;
+        Point::at(planePoints.x[column + k][lane], planePoints.y[column + k][lane], tile, texel);
+        colours[k] = worldTextureColours[world.floors[tile] * CELL_TEXELS + texel];
+        levels[k] = frameLight[tile];
+    }
+    __m128i zero = _mm_setzero_si128();
+    __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(colours));
+    __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    __m128i whole[4];
+    __m128i lanes[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
+                        _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
+    for (int k = 0; k < 4; k++) {
+        whole[k] = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(lanes[k]), _mm_load_ps(shadeFactors[levels[k]])));
+    }
+    __m128i packed = _mm_packus_epi16(_mm_packs_epi32(whole[0], whole[1]), _mm_packs_epi32(whole[2], whole[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + column), packed);
+}
+#endif
+
 // Draws screen row y from the points of batch lane `lane`.
-// Neighbouring points near the horizon fall on ever other tiles, so the loop
-// looks the tile up for every point and selects instead of branching: a
-// mispredicted branch costs more than two byte loads.
 template <class Point, bool SOLID>
 void walk_plane_row(int y, const uint8_t* layer, int lane) {
     uint32_t* row = screen_row(y);
@@ -939,27 +996,18 @@ void walk_plane_row(int y, const uint8_t* layer, int lane) {
     uint64_t bit = uint64_t{1} << (y & 63);
     // Only the sky comes after the floor, and it keeps above row 120.
     bool keepCoverage = y <= HORIZON;
-    for (int column = 0; column < SCREEN_WIDTH; column++) {
-        if (covered[column][word] & bit) {
+    for (int column = 0; column < SCREEN_WIDTH; column += 4) {
+#ifdef __SSE2__
+        bool fourFree =
+            ((covered[column][word] | covered[column + 1][word] | covered[column + 2][word] | covered[column + 3][word]) &
+             bit) == 0;
+        if (SOLID && !keepCoverage && fourFree) {
+            floor_four<Point>(row, column, lane);
             continue;
         }
-        // Points beyond the map repeat its layers every 128 tiles.
-        int tile;
-        int texel;
-        Point::at(planePoints.x[column][lane], planePoints.y[column][lane], tile, texel);
-        int texture = layer[tile];
-        uint32_t colour = worldTextureColours[texture * CELL_TEXELS + texel];
-        uint32_t shaded = shade_level(colour, frameLight[tile]);
-        if (SOLID) {
-            row[column] = shaded;
-            if (keepCoverage) {
-                covered[column][word] |= bit;
-            }
-        } else {
-            // Texture 0 and black texels leave the pixel.
-            bool opaque = texture != 0 && !is_transparent(colour);
-            row[column] = opaque ? shaded : row[column];
-            covered[column][word] |= opaque ? bit : 0;
+#endif
+        for (int k = column; k < column + 4; k++) {
+            plane_pixel<Point, SOLID>(row, k, lane, layer, word, bit, keepCoverage);
         }
     }
 }
