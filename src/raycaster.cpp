@@ -796,13 +796,17 @@ void draw_sprite_entry(int column, const ColumnHit& hit) {
 void draw_column_list(const ColumnList& list, int column) {
     float rayX = camera.rayX[column];
     float rayY = camera.rayY[column];
-    // Nearest first: coverage keeps what a nearer entry already drew.
+    // Nearest first: coverage keeps what a nearer entry already drew. Once
+    // a wall or edge span is all final, the farther ones (inside it) cannot
+    // show; only sprites can still reach other rows.
+    bool wallsHidden = false;
     for (int i = 0; i < list.count && !column_covered_to(column, SCREEN_HEIGHT - 1); i++) {
         const ColumnHit& hit = list.entries[i];
         if (hit.kind == HIT_SPRITE) {
             draw_sprite_entry(column, hit);
-        } else {
+        } else if (!wallsHidden) {
             draw_wall_entry(column, hit, rayX, rayY);
+            wallsHidden = wall_span_finished(column, hit.distance);
         }
     }
 }
