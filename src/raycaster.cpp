@@ -368,6 +368,40 @@ void boxes_setup(void) {
     box_add_layer(highCeilingBox, world.highCeilings, 0, 0);
 }
 
+// 8 x 8-tile blocks in which no cell holds a wall or an edge on a side a ray
+// can enter it by: view rays step through those without looking at cells.
+constexpr int BLOCK_SHIFT = 3;
+constexpr int BLOCKS = MAP_SIZE >> BLOCK_SHIFT;
+bool blockBusy[BLOCKS][BLOCKS];
+bool anyBlockEmpty;   // false in dense maps: rays then skip the block test
+
+void blocks_setup(void) {
+    memset(blockBusy, 0, sizeof(blockBusy));
+    for (int x = 0; x < MAP_SIZE; x++) {
+        for (int block = 0; block < BLOCKS; block++) {
+            int first = tile_index(x, block << BLOCK_SHIFT);
+            uint64_t wall, east, south;
+            memcpy(&wall, world.walls + first, sizeof(wall));
+            memcpy(&east, world.eastEdges + first, sizeof(east));
+            memcpy(&south, world.southEdges + first, sizeof(south));
+            blockBusy[x >> BLOCK_SHIFT][block] |= (wall | east | south) != 0;
+            // An east edge is met entering the tile east of it too, a south
+            // edge entering the tile below.
+            if (east != 0 && x + 1 < MAP_SIZE) {
+                blockBusy[(x + 1) >> BLOCK_SHIFT][block] = true;
+            }
+            if (world.southEdges[first + 7] != 0 && block + 1 < BLOCKS) {
+                blockBusy[x >> BLOCK_SHIFT][block + 1] = true;
+            }
+        }
+    }
+    anyBlockEmpty = memchr(blockBusy, 0, sizeof(blockBusy)) != nullptr;
+}
+
+inline bool in_empty_block(int x, int y) {
+    return tile_inside(x, y) && !blockBusy[x >> BLOCK_SHIFT][y >> BLOCK_SHIFT];
+}
+
 // Whether the span [low, high] of a row's points (in one axis) can reach a
 // copy of the tiles first..last repeated every 128 tiles. Two tiles of
 // margin cover truncation toward zero and the rounding of the running sum.
@@ -576,6 +610,9 @@ void cast_main_column(ColumnList& list, int column, StartTile start, bool drawNo
     list.count = 0;
     while (list.count < CELL_ENTRY_LIMIT) {
         int side = traversal_step(t);
+        while (anyBlockEmpty && in_empty_block(t.mapX, t.mapY)) {
+            side = traversal_step(t);
+        }
         if (!tile_inside(t.mapX, t.mapY) || traversal_left_box(t, mainBox)) {
             break;
         }
@@ -1174,6 +1211,7 @@ void raycaster_render(float x, float y, float rotation) {
     }
     frame_light_setup();
     boxes_setup();
+    blocks_setup();
     project_sprites();
     StartTile start = camera_start_tile();
     PlaneRays rays = plane_rays();

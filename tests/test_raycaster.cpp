@@ -498,6 +498,15 @@ TEST_F(RenderScenes, FastPathsDrawExactlyWhatThePlainFormDraws) {
     }
     const scenes::CameraPose edges[] = {{120.5f, 62.5f, 1.5707964f}, {62.5f, 3.5f, 0.0f}, {3.5f, 62.5f, 4.7f}};
     expect_same_as_reference(edges);
+    // Lone edges in open ground, met from both sides, where an edge's own
+    // tile and the tile a ray enters past it lie in different 8-tile blocks.
+    for (int i = 0; i < 4; i++) {
+        world.eastEdges[tile_index(31, 20 + i)] = static_cast<uint8_t>(34 + i);
+        world.southEdges[tile_index(34 + i, 39)] = static_cast<uint8_t>(36 + i);
+    }
+    const scenes::CameraPose lone[] = {
+        {28.5f, 21.5f, 1.5707964f}, {36.5f, 21.5f, 4.712389f}, {35.5f, 33.5f, 3.1415927f}, {35.5f, 44.5f, 0.0f}};
+    expect_same_as_reference(lone);
 }
 
 // Golden frames: regenerate after a deliberate change of the picture with
