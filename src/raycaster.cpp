@@ -240,11 +240,12 @@ inline bool has_free_rows(int column, int first, int last) {
 }
 
 // The shaded colour of a wall texel; false for a black one (left undrawn).
+// Full light (all open sky) keeps the texel as it is: no products needed.
 inline bool shaded_texel(uint32_t texel, const uint8_t* light, uint32_t& colour) {
     if (is_transparent(texel)) {
         return false;
     }
-    colour = shade(texel, light);
+    colour = light == shadeTable[100] ? texel : shade(texel, light);
     return true;
 }
 
