@@ -824,7 +824,7 @@ void draw_sprite_entry(int column, const ColumnHit& hit) {
             return false;
         }
         colour = flash ? 0xFFFFFFFFu : texel;
-        colour = selfLit ? colour : shade(colour, light);
+        colour = selfLit || light == shadeTable[100] ? colour : shade(colour, light);
         return true;
     };
     int minRun = static_cast<int>(std::min(sprite.screenHeight, 8192.0f)) / TEXTURE_SIZE;
