@@ -776,25 +776,33 @@ void project_sprites(void) {
     }
 }
 
+inline void insert_sprite(ColumnList& list, const VisibleSprite& visible) {
+    float depth = visible.sprite->depth;
+    int slot = 0;
+    while (slot < list.count && list.entries[slot].distance < depth) {
+        slot++;
+    }
+    for (int k = list.count; k > slot; k--) {
+        list.entries[k] = list.entries[k - 1];
+    }
+    list.entries[slot] = ColumnHit{HIT_SPRITE, depth, visible.texture, 0, visible.light, visible.sprite};
+    list.count++;
+}
+
+// Per column, one bit per visible sprite that reaches it, in table order:
+// a column finds its sprites without testing every one of them.
+constexpr int SPRITE_WORDS = MAX_SPRITES / 64;
+uint64_t spritesInColumn[SCREEN_WIDTH][SPRITE_WORDS];
+int spriteWordsUsed = 0;
+
 // Sprites go in table order, each before the first entry at the same or a
 // greater distance, while the list holds at most 30 entries.
 void insert_sprites(ColumnList& list, int column) {
-    float at = static_cast<float>(column);
-    for (int i = 0; i < visibleSpriteCount && list.count <= SPRITE_ENTRY_LIMIT; i++) {
-        const VisibleSprite& visible = visibleSprites[i];
-        if (!(visible.left <= at && at < visible.right)) {
-            continue;
+    for (int word = 0; word < spriteWordsUsed; word++) {
+        for (uint64_t bits = spritesInColumn[column][word]; bits != 0 && list.count <= SPRITE_ENTRY_LIMIT;
+             bits &= bits - 1) {
+            insert_sprite(list, visibleSprites[word * 64 + __builtin_ctzll(bits)]);
         }
-        float depth = visible.sprite->depth;
-        int slot = 0;
-        while (slot < list.count && list.entries[slot].distance < depth) {
-            slot++;
-        }
-        for (int k = list.count; k > slot; k--) {
-            list.entries[k] = list.entries[k - 1];
-        }
-        list.entries[slot] = ColumnHit{HIT_SPRITE, depth, visible.texture, 0, visible.light, visible.sprite};
-        list.count++;
     }
 }
 
@@ -1146,6 +1154,12 @@ bool spriteInColumn[SCREEN_WIDTH];
 
 void mark_sprite_columns(void) {
     memset(spriteInColumn, 0, sizeof(spriteInColumn));
+    spriteWordsUsed = (visibleSpriteCount + 63) / 64;
+    for (uint64_t* words : spritesInColumn) {
+        for (int word = 0; word < spriteWordsUsed; word++) {
+            words[word] = 0;
+        }
+    }
     for (int i = 0; i < visibleSpriteCount; i++) {
         const VisibleSprite& visible = visibleSprites[i];
         int from = clamp_int(static_cast<int>(std::floor(visible.left)) - 1, 0, SCREEN_WIDTH - 1);
@@ -1154,6 +1168,7 @@ void mark_sprite_columns(void) {
             float at = static_cast<float>(column);
             if (visible.left <= at && at < visible.right) {
                 spriteInColumn[column] = true;
+                spritesInColumn[column][i / 64] |= uint64_t{1} << (i % 64);
             }
         }
     }
