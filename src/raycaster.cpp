@@ -230,7 +230,6 @@ void full_rows_update(void) {
     memcpy(fullRows, all, sizeof(fullRows));
 }
 
-
 inline bool has_free_rows(int column, int first, int last) {
     uint64_t free = 0;
     for (int word = first >> 6; word <= (last >> 6); word++) {
@@ -980,7 +979,7 @@ void plane_points_walk(const PlaneWalk (&walks)[PLANE_BATCH]) {
 }
 
 // One point of a plane row. Neighbouring points near the horizon fall on
-// ever other tiles, so the tile is looked up for every point and the result
+// different tiles, so the tile is looked up for every point and the result
 // selected instead of branched on: a mispredicted branch costs more than two
 // byte loads.
 template <class Point, bool SOLID>
