@@ -993,6 +993,10 @@ inline void plane_pixel(uint32_t* row, int column, int lane, const uint8_t* laye
     int texel;
     Point::at(planePoints.x[column][lane], planePoints.y[column][lane], tile, texel);
     int texture = layer[tile];
+    // A ceiling layer is mostly 0 in long stretches: there a branch pays.
+    if (!SOLID && texture == 0) {
+        return;
+    }
     uint32_t colour = worldTextureColours[texture * CELL_TEXELS + texel];
     uint32_t shaded = shade_level(colour, frameLight[tile]);
     if (SOLID) {
@@ -1001,8 +1005,8 @@ inline void plane_pixel(uint32_t* row, int column, int lane, const uint8_t* laye
             covered[column][word] |= bit;
         }
     } else {
-        // Texture 0 and black texels leave the pixel.
-        bool opaque = texture != 0 && !is_transparent(colour);
+        // Black texels leave the pixel.
+        bool opaque = !is_transparent(colour);
         row[column] = opaque ? shaded : row[column];
         covered[column][word] |= opaque ? bit : 0;
     }
