@@ -876,9 +876,21 @@ void draw_sky(void) {
         int skyRow = y < worldSkyHeight ? y : worldSkyHeight - 1;
         const uint32_t* source = worldSkyColours + static_cast<size_t>(skyRow) * worldSkyWidth;
         uint32_t* row = screen_row(y);
-        for (int column = 0; column < SCREEN_WIDTH; column++) {
-            if (!is_covered(column, y)) {
-                row[column] = source[skyColumn[column]];
+        int word = y >> 6;
+        uint64_t bit = uint64_t{1} << (y & 63);
+        for (int column = 0; column < SCREEN_WIDTH; column += 4) {
+            uint64_t taken =
+                (covered[column][word] | covered[column + 1][word] | covered[column + 2][word] | covered[column + 3][word]) &
+                bit;
+            // Four free pixels over four neighbouring sky texels: one copy.
+            if (taken == 0 && skyColumn[column + 3] == skyColumn[column] + 3) {
+                memcpy(row + column, source + skyColumn[column], 4 * sizeof(uint32_t));
+                continue;
+            }
+            for (int k = column; k < column + 4; k++) {
+                if (!is_covered(k, y)) {
+                    row[k] = source[skyColumn[k]];
+                }
             }
         }
     }
