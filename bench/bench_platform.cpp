@@ -2,7 +2,7 @@
 // line of overlay text, the x4 tinted blit to the 1280 x 960 window frame
 // and the present itself (headless: SDL's dummy video driver).
 //
-//   build-platform/bench/bench_platform --benchmark_repetitions=9 \
+//   build/bench/bench_platform --benchmark_repetitions=9 \
 //       --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 

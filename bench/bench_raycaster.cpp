@@ -1,7 +1,7 @@
 // Times one frame of the 3D view: the open-sky arena with 100 sprites (20 of
 // them lit) and the dense see-through maze, from several camera poses each.
 //
-//   build-render/bench/bench_raycaster --benchmark_repetitions=9 \
+//   build/bench/bench_raycaster --benchmark_repetitions=9 \
 //       --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 

@@ -510,7 +510,7 @@ TEST_F(RenderScenes, FastPathsDrawExactlyWhatThePlainFormDraws) {
 }
 
 // Golden frames: regenerate after a deliberate change of the picture with
-//   TOLVE_UPDATE_GOLDEN=1 build-render/tests/tolve_tests --gtest_filter='RenderGolden.*'
+//   TOLVE_UPDATE_GOLDEN=1 build/tests/tolve_tests --gtest_filter='RenderGolden.*'
 // run from the repository root.
 void check_golden(const std::string& name) {
     std::string path = std::string(TOLVE_SOURCE_DIR) + "/tests/golden/" + name;
