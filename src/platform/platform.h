@@ -1,6 +1,6 @@
 // TOLVE's platform layer: window, frame pacing, input, software drawing,
 // images, fonts, sound and files. The game modules see only these plain
-// types and functions; everything behind them (SDL2, SDL2_mixer, SDL2_ttf,
+// types and functions; everything behind them (SDL2, SDL2_mixer,
 // stb) stays inside src/platform/.
 //
 // The names and calling conventions follow the small immediate-mode API the
