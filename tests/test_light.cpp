@@ -10,10 +10,6 @@
 #include <unistd.h>
 #include <vector>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include "player.h"
 #include "test_support.h"
 #include "vantorline.h"
@@ -162,7 +158,7 @@ std::string write_picture(const std::string& path, int width, int height) {
                 static_cast<uint32_t>(x & 255) | static_cast<uint32_t>(y & 255) << 8 | 77u << 16 | 0xFF000000u;
         }
     }
-    stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4);
+    ExportImage(Image{const_cast<void*>(static_cast<const void*>(pixels.data())), width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}, path.c_str());
     return path;
 }
 

@@ -12,14 +12,6 @@
 #include "platform/platform_test.h"
 #include "test_support.h"
 
-// stb's writer leaves struct fields to zero-initialisation, which -Wextra
-// reports inside the library; our own code stays under the full warnings.
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include "stb_image_write.h"
-#pragma clang diagnostic pop
-
 namespace {
 
 class Platform : public ::testing::Test {
@@ -208,7 +200,7 @@ TEST_F(Platform, ImageFromImageClipsToTheSource) {
 TEST_F(Platform, LoadTextureReadsPngRowsFromTheTop) {
     const unsigned char rgba[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 128};
     std::string path = test_scratch_path("tiny.png");
-    ASSERT_NE(stbi_write_png(path.c_str(), 2, 2, 4, rgba, 8), 0);
+    ASSERT_TRUE(ExportImage(Image{const_cast<void*>(static_cast<const void*>(rgba)), 2, 2, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}, path.c_str()));
     Image image = LoadImage(path.c_str());
     ASSERT_EQ(image.width, 2);
     EXPECT_EQ(static_cast<Color*>(image.data)[3].a, 128);

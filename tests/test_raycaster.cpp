@@ -10,10 +10,6 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include "../bench/render_scenes.h"
 #include "raycaster.h"
 #include "render_reference.h"
@@ -521,7 +517,7 @@ void check_golden(const std::string& name) {
         }
     }
     if (getenv("TOLVE_UPDATE_GOLDEN") != nullptr) {
-        ASSERT_TRUE(stbi_write_png(path.c_str(), SCREEN_WIDTH, SCREEN_HEIGHT, 4, topDown.data(), SCREEN_WIDTH * 4));
+        ASSERT_TRUE(ExportImage(Image{const_cast<void*>(static_cast<const void*>(topDown.data())), SCREEN_WIDTH, SCREEN_HEIGHT, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}, path.c_str()));
         return;
     }
     Image golden = LoadImage(path.c_str());

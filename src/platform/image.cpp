@@ -11,6 +11,14 @@
 #define STBI_NO_STDIO_WARNINGS
 #include "stb_image.h"
 
+// The library warns about its own struct initialisers; our code keeps the
+// full warnings.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include "stb_image_write.h"
+#pragma clang diagnostic pop
+
 static Image image_empty(void) {
     return Image{nullptr, 0, 0, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
 }
@@ -75,4 +83,9 @@ void UnloadImageColors(Color* colors) {
 void UnloadImage(Image image) {
     // stb_image allocates with malloc, like ImageFromImage.
     free(image.data);
+}
+
+bool ExportImage(Image image, const char* fileName) {
+    if (image.data == nullptr || image.width <= 0 || image.height <= 0 || fileName == nullptr) return false;
+    return stbi_write_png(fileName, image.width, image.height, 4, image.data, image.width * 4) != 0;
 }

@@ -278,6 +278,8 @@ Image ImageFromImage(Image image, Rectangle rec);   // copy of a sub-rectangle, 
 Color* LoadImageColors(Image image);                // width * height colours (nullptr if empty)
 void UnloadImageColors(Color* colors);
 void UnloadImage(Image image);
+// Writes an 8-bit RGBA image as PNG; false when it cannot be written.
+bool ExportImage(Image image, const char* fileName);
 
 // ---------------------------------------------------------------------------
 // Fonts and text

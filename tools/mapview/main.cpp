@@ -21,12 +21,6 @@
 
 #include "tolve.h"
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include "stb_image.h"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include "stb_image_write.h"
 #include "stb_easy_font.h"
 
 namespace {
@@ -39,8 +33,9 @@ Rgb cellColour[ATLAS_CELLS];
 
 // Average of a cell's non-black texels; an all-black cell is dark grey.
 void load_cell_colours(const char* sheet) {
-    int w = 0, h = 0, n = 0;
-    unsigned char* px = sheet ? stbi_load(sheet, &w, &h, &n, 4) : nullptr;
+    Image image = sheet ? LoadImage(sheet) : Image{};
+    const unsigned char* px = static_cast<const unsigned char*>(image.data);
+    int w = image.width, h = image.height;
     for (int c = 0; c < ATLAS_CELLS; c++) {
         if (px == nullptr) {
             // Fallback: walls grey-brown, see-through blue-grey, floors sand.
@@ -62,7 +57,7 @@ void load_cell_colours(const char* sheet) {
         }
         cellColour[c] = count ? Rgb{int(sum[0] / count), int(sum[1] / count), int(sum[2] / count)} : Rgb{40, 40, 40};
     }
-    if (px) stbi_image_free(px);
+    UnloadImage(image);
 }
 
 struct Canvas {
@@ -71,10 +66,11 @@ struct Canvas {
 
     void set(int x, int y, Rgb c) {
         if (x < 0 || y < 0 || x >= w || y >= h) return;
-        unsigned char* p = &px[(y * w + x) * 3];
+        unsigned char* p = &px[(y * w + x) * 4];
         p[0] = static_cast<unsigned char>(std::clamp(c.r, 0, 255));
         p[1] = static_cast<unsigned char>(std::clamp(c.g, 0, 255));
         p[2] = static_cast<unsigned char>(std::clamp(c.b, 0, 255));
+        p[3] = 255;
     }
     void fill(int x0, int y0, int x1, int y1, Rgb c) {
         for (int y = y0; y < y1; y++) {
@@ -266,7 +262,7 @@ struct View {
         cv.w = (x1 - x0) * scale;
         int mapHeight = (y1 - y0) * scale;
         cv.h = mapHeight + KEY_HEIGHT;
-        cv.px.assign(size_t(cv.w) * cv.h * 3, 0);
+        cv.px.assign(size_t(cv.w) * cv.h * 4, 0);
         for (int x = x0; x < x1; x++) {
             for (int y = y0; y < y1; y++) draw_tile(x, y);
         }
@@ -299,11 +295,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto map = std::make_unique<World>();
-    FILE* f = fopen(argv[1], "rb");
-    size_t got = f ? fread(map.get(), 1, sizeof(World), f) : 0;
-    bool extra = f && fgetc(f) != EOF;
-    if (f) fclose(f);
-    if (got != sizeof(World) || extra) {
+    unsigned int size = 0;
+    unsigned char* file = LoadFileData(argv[1], &size);
+    if (file != nullptr && size == sizeof(World)) {
+        memcpy(map.get(), file, sizeof(World));
+    }
+    UnloadFileData(file);
+    if (size != sizeof(World)) {
         fprintf(stderr, "mapview: %s is not a %zu-byte map file\n", argv[1], sizeof(World));
         return 1;
     }
@@ -312,7 +310,8 @@ int main(int argc, char** argv) {
     if (scale < 4 || scale > 64) scale = 12;
     View view{*map, scale, 0, 0, 0, 0, {}};
     view.draw();
-    if (!stbi_write_png(argv[2], view.cv.w, view.cv.h, 3, view.cv.px.data(), view.cv.w * 3)) {
+    Image picture{view.cv.px.data(), view.cv.w, view.cv.h, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+    if (!ExportImage(picture, argv[2])) {
         fprintf(stderr, "mapview: cannot write %s\n", argv[2]);
         return 1;
     }

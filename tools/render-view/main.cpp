@@ -15,10 +15,6 @@
 #include <vector>
 #include <unistd.h>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include "stb_image_write.h"
-
 #include "player.h"
 #include "raycaster.h"
 #include "vantorline.h"
@@ -165,7 +161,7 @@ bool write_view(const std::string& path, int scale) {
             picture[static_cast<size_t>(y) * width + x] = source[x / scale] | 0xFF000000u;
         }
     }
-    return stbi_write_png(path.c_str(), width, height, 4, picture.data(), width * 4) != 0;
+    return ExportImage(Image{const_cast<void*>(static_cast<const void*>(picture.data())), width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}, path.c_str());
 }
 
 }  // namespace
