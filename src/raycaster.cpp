@@ -46,22 +46,6 @@ constexpr float NO_HIT_DISTANCE = 10000.0f;
 // view then shows only the sky rather than converting absurd coordinates.
 constexpr float CAMERA_LIMIT = 1000000.0f;
 
-// Float to int, toward zero, defined for every input: NaN gives 0 and the
-// value is clamped to [-limit, limit] first.
-inline int32_t trunc_clamped(float value, int32_t limit) {
-    if (value != value) {
-        return 0;
-    }
-    float bound = static_cast<float>(limit);
-    if (value > bound) {
-        return limit;
-    }
-    if (value < -bound) {
-        return -limit;
-    }
-    return static_cast<int32_t>(value);
-}
-
 inline int clamp_int(int value, int low, int high) {
     return value < low ? low : (value > high ? high : value);
 }

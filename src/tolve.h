@@ -50,6 +50,24 @@ inline constexpr bool tile_inside(int x, int y) {
     return x >= 0 && x < MAP_SIZE && y >= 0 && y < MAP_SIZE;
 }
 
+// Float to int, toward zero, defined for every input: NaN gives 0 and the
+// value is clamped to [-limit, limit] first. Files from outside (maps,
+// pictures) can hold any float, so conversions of their values go through
+// here.
+inline int32_t trunc_clamped(float value, int32_t limit) {
+    if (value != value) {
+        return 0;
+    }
+    float bound = static_cast<float>(limit);
+    if (value > bound) {
+        return limit;
+    }
+    if (value < -bound) {
+        return -limit;
+    }
+    return static_cast<int32_t>(value);
+}
+
 // ---------------------------------------------------------------------------
 // Triggers
 // ---------------------------------------------------------------------------

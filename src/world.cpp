@@ -244,20 +244,7 @@ void world_calculate_light(void) {
 // A light source at d = 0 (exactly on a tile centre) or with an absurd
 // strength from a corrupt map would make the sum infinite or overflow an int;
 // the stored level is kept within this bound instead.
-static constexpr float WORLD_LIGHT_LIMIT = 1000000.0f;
-
-static int32_t world_light_sum_to_int(float sum) {
-    if (sum != sum) {
-        return 0;
-    }
-    if (sum > WORLD_LIGHT_LIMIT) {
-        sum = WORLD_LIGHT_LIMIT;
-    }
-    if (sum < -WORLD_LIGHT_LIMIT) {
-        sum = -WORLD_LIGHT_LIMIT;
-    }
-    return static_cast<int32_t>(sum);
-}
+static constexpr int32_t WORLD_LIGHT_LIMIT = 1000000;
 
 // Adds a light of strength `strength` at (x, y) to the tiles of the window
 // reaching `radius` tiles around it. Positions that are not finite or lie so
@@ -277,14 +264,15 @@ static void world_add_light(float x, float y, int strength, int radius) {
             }
             float d = fabsf(x - static_cast<float>(tx) - 0.5f) + fabsf(y - static_cast<float>(ty) - 0.5f);
             int32_t& level = worldSpriteLight[tile_index(tx, ty)];
-            level = world_light_sum_to_int(static_cast<float>(level) + static_cast<float>(strength) * (1.0f / d));
+            float sum = static_cast<float>(level) + static_cast<float>(strength) * (1.0f / d);
+            level = trunc_clamped(sum, WORLD_LIGHT_LIMIT);
         }
     }
 }
 
 static int world_player_light_strength(void) {
     float emission = playerLightEmission;
-    if (!(emission > -WORLD_LIGHT_LIMIT && emission < WORLD_LIGHT_LIMIT)) {
+    if (!(emission > static_cast<float>(-WORLD_LIGHT_LIMIT) && emission < static_cast<float>(WORLD_LIGHT_LIMIT))) {
         return 0;
     }
     return static_cast<int>(emission);
