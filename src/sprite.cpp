@@ -1,6 +1,15 @@
 #include "sprite.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "world.h"
+
+// A solid sprite keeps the player this far from its centre once inside its
+// radius; the floor on the divisor keeps a point on the centre finite.
+static constexpr float SPRITE_SOLID_RADIUS = 0.25f;
+static constexpr float SPRITE_PUSH_DISTANCE = 0.275f;
+static constexpr float SPRITE_MIN_DISTANCE = 0.01f;
 
 void sprite_init(void) {
     for (Sprite& sprite : world.sprites) {
@@ -8,11 +17,55 @@ void sprite_init(void) {
     }
 }
 
-Sprite* sprite_get_free(int priority) {
-    (void)priority;
+// First free record, or else the first whose owner matters less than the
+// caller. A record taken from an owner stays active and in that owner's hands.
+static Sprite* sprite_find_slot(int priority) {
+    for (Sprite& sprite : world.sprites) {
+        if (!sprite.active) {
+            return &sprite;
+        }
+    }
+    puts("No free unused sprites, reallocating existing sprite");
+    for (Sprite& sprite : world.sprites) {
+        if (sprite.priority < priority) {
+            return &sprite;
+        }
+    }
     return nullptr;
 }
 
+Sprite* sprite_get_free(int priority) {
+    Sprite* sprite = sprite_find_slot(priority);
+    if (sprite == nullptr) {
+        return nullptr;
+    }
+    sprite->z = 0.0f;
+    sprite->priority = priority;
+    sprite->flash = 0;
+    sprite->solid = 0;
+    sprite->directional = 0;
+    sprite->light = 0;
+    sprite->angle = 0.0f;
+    sprite->frame = 0;
+    return sprite;
+}
+
+// Distances are measured from the given point, so the last solid sprite in
+// table order that holds the point decides the result alone.
 Vector2 sprite_collision(float x, float y) {
-    return Vector2{x, y};
+    Vector2 result = {x, y};
+    for (const Sprite& sprite : world.sprites) {
+        if (!sprite.active || !sprite.solid) {
+            continue;
+        }
+        float dx = x - sprite.x;
+        float dy = y - sprite.y;
+        float d = sqrtf(dx * dx + dy * dy);
+        if (d <= SPRITE_SOLID_RADIUS) {
+            float m = d >= SPRITE_MIN_DISTANCE ? d : SPRITE_MIN_DISTANCE;
+            result.x = sprite.x + dx / m * SPRITE_PUSH_DISTANCE;
+            result.y = sprite.y + dy / m * SPRITE_PUSH_DISTANCE;
+        }
+    }
+    return result;
 }

@@ -303,21 +303,86 @@ int world_get_light(int x, int y) {
 // Movement and area queries
 // ---------------------------------------------------------------------------
 
-Vector2 world_move_from_to(Vector2 from, Vector2 to) {
-    (void)to;
-    return from;
+// Tile number of a coordinate, truncated toward zero (-0.4 is tile 0). A
+// coordinate that is not finite or lies far off the map gives a number
+// outside the grid, so it blocks instead of overflowing the conversion.
+static int world_tile_of(float coordinate) {
+    constexpr float limit = 1000000.0f;
+    if (!(coordinate > -limit && coordinate < limit)) {
+        return -1000000;
+    }
+    return static_cast<int>(coordinate);
 }
 
+// Solid flag of a layer entry; edges of tiles outside the grid never block.
+static bool world_edge_solid(const uint8_t* solid, int x, int y) {
+    return tile_inside(x, y) && solid[tile_index(x, y)] != 0;
+}
+
+static bool world_wall_at(int x, int y) {
+    return !tile_inside(x, y) || world.walls[tile_index(x, y)] != 0;
+}
+
+// Each axis is tested along the origin row or column, half a tile ahead of
+// the target in the direction of motion, and never sees the other's result.
+Vector2 world_move_from_to(Vector2 from, Vector2 to) {
+    float sx = to.x - from.x > 0.0f ? 0.5f : -0.5f;
+    float sy = to.y - from.y > 0.0f ? 0.5f : -0.5f;
+    int tx = world_tile_of(to.x + sx);
+    int ty = world_tile_of(to.y + sy);
+    int fx = world_tile_of(from.x);
+    int fy = world_tile_of(from.y);
+
+    Vector2 result = from;
+    int edgeX = sx > 0.0f ? tx - 1 : tx;
+    bool blockedX = (tx != fx && world_edge_solid(world.eastEdgeSolid, edgeX, fy)) || world_wall_at(tx, fy);
+    if (!blockedX) {
+        result.x = to.x;
+    }
+    int edgeY = sy > 0.0f ? ty - 1 : ty;
+    bool blockedY = (ty != fy && world_edge_solid(world.southEdgeSolid, fx, edgeY)) || world_wall_at(fx, ty);
+    if (!blockedY) {
+        result.y = to.y;
+    }
+    return result;
+}
+
+// The rectangle is clipped to the grid first; the order of the offers
+// (x, then y within one x) is the order enemies are created in.
 void world_activate_spawners_in_rectangle(int x, int y, int w, int h) {
-    (void)x;
-    (void)y;
-    (void)w;
-    (void)h;
+    int64_t x0 = x > 0 ? x : 0;
+    int64_t y0 = y > 0 ? y : 0;
+    int64_t x1 = static_cast<int64_t>(x) + w < MAP_SIZE ? static_cast<int64_t>(x) + w : MAP_SIZE;
+    int64_t y1 = static_cast<int64_t>(y) + h < MAP_SIZE ? static_cast<int64_t>(y) + h : MAP_SIZE;
+    for (int64_t i = x0; i < x1; i++) {
+        for (int64_t j = y0; j < y1; j++) {
+            int32_t& entry = world_untriggered_spawners[tile_index(static_cast<int>(i), static_cast<int>(j))];
+            if (entry == 0) {
+                continue;
+            }
+            if (spawner_activate(entry, static_cast<float>(i) + 0.5f, static_cast<float>(j) + 0.5f)) {
+                entry = 0;
+            }
+        }
+    }
 }
 
 void world_collect_pickups(Vector2 position, float reachSquared, int* guns, int* healths) {
-    (void)position;
-    (void)reachSquared;
-    (void)guns;
-    (void)healths;
+    for (Sprite*& pickup : world_pickup_sprites) {
+        if (pickup == nullptr || !pickup->active) {
+            continue;
+        }
+        float dx = position.x - pickup->x;
+        float dy = position.y - pickup->y;
+        if (!(dx * dx + dy * dy < reachSquared)) {
+            continue;
+        }
+        if (pickup->frame == FRAME_GUN_PICKUP) {
+            *guns += 1;
+        } else if (pickup->frame == FRAME_HEALTH_PICKUP) {
+            *healths += 1;
+        }
+        pickup->active = 0;
+        pickup = nullptr;
+    }
 }
