@@ -35,5 +35,8 @@ inline constexpr int PLATFORM_VOICES = 16;
 bool platform_test_audio_open(void);
 // The Sound id voice `voice` (0..15) is playing, or 0 when it is idle.
 unsigned int platform_test_voice_sound(int voice);
+// How often PlaySoundMulti was asked to play this loaded sound since it
+// was loaded (counted whether or not a voice could take it).
+unsigned long platform_test_sound_plays(unsigned int soundId);
 // The id of the Music playing, or 0.
 unsigned int platform_test_music_playing(void);

@@ -15,6 +15,7 @@ namespace {
 struct LoadedSound {
     Mix_Chunk* chunk;
     float volume;
+    unsigned long plays;   // PlaySoundMulti calls, for the tests
 };
 
 struct LoadedMusic {
@@ -83,7 +84,7 @@ Sound LoadSound(const char* fileName) {
         platform_warn_missing("SOUND", fileName);
         return Sound{0, 0};
     }
-    sounds.push_back(LoadedSound{chunk, 1.0f});
+    sounds.push_back(LoadedSound{chunk, 1.0f, 0});
     int freq = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&freq, &format, &channels);
@@ -100,6 +101,7 @@ void SetSoundVolume(Sound sound, float volume) {
 // cut off and reused.
 void PlaySoundMulti(Sound sound) {
     if (!audio_open || sound.id == 0 || sound.id > sounds.size()) return;
+    sounds[sound.id - 1].plays++;
     int voice = -1;
     for (int v = 0; v < PLATFORM_VOICES; v++) {
         if (Mix_Playing(v) == 0) {
@@ -186,6 +188,11 @@ bool platform_test_audio_open(void) {
 unsigned int platform_test_voice_sound(int voice) {
     if (!audio_open || voice < 0 || voice >= PLATFORM_VOICES || Mix_Playing(voice) == 0) return 0;
     return voice_sound[voice];
+}
+
+unsigned long platform_test_sound_plays(unsigned int soundId) {
+    if (soundId == 0 || soundId > sounds.size()) return 0;
+    return sounds[soundId - 1].plays;
 }
 
 unsigned int platform_test_music_playing(void) {
