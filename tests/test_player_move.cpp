@@ -1,0 +1,278 @@
+// The player's frame through the real tick: held keys and the pointer in,
+// position, facing and the overlay's state out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "controls.h"
+#include "messagePopup.h"
+#include "platform/platform_test.h"
+#include "player.h"
+#include "test_support.h"
+#include "vantorline.h"
+#include "world.h"
+
+namespace {
+
+class PlayerMove : public testing::Test {
+protected:
+    void SetUp() override {
+        test_init_game_once();
+        platform_test_reset_input();
+        PlatformPollInput();
+        controls_set_defaults();
+        // Load a level the way the game does, then swap in an empty room so
+        // each test builds only what it needs.
+        vantor_game_in_progress = false;
+        vantor_current_level_index = 0;
+        tick();
+        clear_world();
+        player_hand_count_at_start_of_map = 1;
+        player_reset();
+        playerPosition = Vector2{20.5f, 20.5f};
+        playerRotation = 0.0f;
+        playerDamageFlash = 0.0f;
+        playerLightEmission = 0.0f;
+        playerHandsActivation = 1.0f;
+    }
+    void TearDown() override {
+        platform_test_reset_input();
+        PlatformPollInput();
+        controls_set_defaults();
+    }
+    static void clear_world() {
+        memset(world.walls, 0, sizeof(world.walls));
+        memset(world.eastEdgeSolid, 0, sizeof(world.eastEdgeSolid));
+        memset(world.southEdgeSolid, 0, sizeof(world.southEdgeSolid));
+        memset(world.triggerIds, 0, sizeof(world.triggerIds));
+        memset(world_untriggered_spawners, 0, sizeof(world_untriggered_spawners));
+        for (Sprite& sprite : world.sprites) {
+            sprite.active = 0;
+        }
+        for (Sprite*& pickup : world_pickup_sprites) {
+            pickup = nullptr;
+        }
+    }
+    // Input injected before this takes effect at the poll here, as a device
+    // event between two frames would.
+    static void tick() {
+        PlatformPollInput();
+        testing::internal::CaptureStdout();
+        vantorline_tick();
+        testing::internal::GetCapturedStdout();
+    }
+    static void hold(int key, bool down = true) { platform_test_key(key, down); }
+    static float distance(Vector2 a, Vector2 b) { return hypotf(a.x - b.x, a.y - b.y); }
+};
+
+TEST_F(PlayerMove, WalkingForwardFollowsTheFacingAndSlidesAlongAWall) {
+    hold(KEY_W);
+    tick();
+    EXPECT_FLOAT_EQ(playerPosition.x, 20.5f);
+    EXPECT_FLOAT_EQ(playerPosition.y, 20.5f - 0.0625f) << "facing 0 looks toward -y";
+
+    // Facing north-east into a wall to the east: x is held, y goes on.
+    for (int y = 0; y < MAP_SIZE; y++) {
+        world.walls[tile_index(21, y)] = 1;
+    }
+    playerPosition = Vector2{20.4f, 20.5f};
+    playerRotation = 0.7853982f;
+    for (int frame = 0; frame < 20; frame++) {
+        tick();
+    }
+    EXPECT_LT(playerPosition.x, 20.5f) << "half a tile before the wall";
+    EXPECT_GT(playerPosition.x, 20.45f);
+    EXPECT_NEAR(playerPosition.y, 20.5f - 20 * 0.0625f * 0.70710678f, 1e-4f);
+}
+
+TEST_F(PlayerMove, EveryDirectionStepsTheSameLengthAndOppositesCancel) {
+    struct Case {
+        int keys[2];
+        float rotation;
+    };
+    const Case cases[] = {{{KEY_W, KEY_D}, 0.3f}, {{KEY_S, KEY_A}, 2.0f}, {{KEY_D, 0}, 5.5f}, {{KEY_S, 0}, 1.0f}};
+    for (const Case& c : cases) {
+        playerPosition = Vector2{20.5f, 20.5f};
+        playerRotation = c.rotation;
+        for (int key : c.keys) {
+            if (key != 0) {
+                hold(key);
+            }
+        }
+        Vector2 before = playerPosition;
+        tick();
+        EXPECT_NEAR(distance(before, playerPosition), 0.0625f, 2e-6f) << c.keys[0] << " at " << c.rotation;
+        platform_test_reset_input();
+    }
+
+    // Forward with strafe right at facing 0 goes north-east.
+    playerPosition = Vector2{20.5f, 20.5f};
+    playerRotation = 0.0f;
+    hold(KEY_W);
+    hold(KEY_D);
+    tick();
+    EXPECT_NEAR(playerPosition.x - 20.5f, 0.0625f * 0.70710678f, 1e-6f);
+    EXPECT_NEAR(playerPosition.y - 20.5f, -0.0625f * 0.70710678f, 1e-6f);
+
+    hold(KEY_S);
+    hold(KEY_A);
+    Vector2 before = playerPosition;
+    playerHandsSwingEnergy = 0.35f;
+    tick();
+    EXPECT_EQ(playerPosition.x, before.x);
+    EXPECT_EQ(playerPosition.y, before.y);
+    EXPECT_FLOAT_EQ(playerHandsSwingEnergy, 0.25f) << "cancelled keys sway down like standing still";
+}
+
+TEST_F(PlayerMove, TurningWrapsIntoZeroToTwoPiAndShiftsTheCasings) {
+    for (Shell& shell : player_shell_fx) {
+        shell.x = 100.0f;
+    }
+    hold(KEY_Q);
+    tick();
+    EXPECT_FLOAT_EQ(playerRotation, 6.2831855f - 0.0484f);
+    EXPECT_FLOAT_EQ(player_shell_fx[0].x, 100.0f + 0.0484f * 60.0f);
+    EXPECT_FLOAT_EQ(player_shell_fx[15].x, 100.0f + 0.0484f * 60.0f) << "every record, in use or not";
+    hold(KEY_Q, false);
+
+    // A turn that lands exactly on 2 pi stays there; only more than that wraps.
+    float start = 6.2831855f - 0.0484f;
+    ASSERT_EQ(start + 0.0484f, 6.2831855f);
+    playerRotation = start;
+    hold(KEY_E);
+    tick();
+    EXPECT_EQ(playerRotation, 6.2831855f);
+    tick();
+    EXPECT_NEAR(playerRotation, 0.0484f, 1e-6f);
+}
+
+TEST_F(PlayerMove, ALeftClickCapturesThePointerSoMovingTheMouseTurns) {
+    platform_test_mouse_move(200, 0);
+    tick();
+    EXPECT_EQ(playerRotation, 0.0f) << "a free pointer does not turn";
+
+    platform_test_mouse_button(MOUSE_LEFT_BUTTON, true);
+    tick();
+    EXPECT_TRUE(IsCursorHidden());
+    EXPECT_EQ(GetMouseX(), 640);
+    platform_test_mouse_button(MOUSE_LEFT_BUTTON, false);
+
+    platform_test_mouse_move(40, 0);
+    tick();
+    EXPECT_FLOAT_EQ(playerRotation, 10.0f * 0.0484f);
+
+    platform_test_mouse_button(MOUSE_RIGHT_BUTTON, true);
+    tick();
+    EXPECT_FALSE(IsCursorHidden());
+    platform_test_mouse_move(40, 0);
+    tick();
+    EXPECT_FLOAT_EQ(playerRotation, 10.0f * 0.0484f);
+}
+
+TEST_F(PlayerMove, NumberKeysSetTheMouseSpeedAndTheLastHeldWins) {
+    hold(KEY_THREE);
+    hold(KEY_FIVE);
+    tick();
+    EXPECT_FLOAT_EQ(controls_mouse_sensitivity, 1.26f);
+    EXPECT_STREQ(currentMessage, "Mouse speed 5");
+    platform_test_reset_input();
+
+    hold(KEY_ZERO);
+    tick();
+    EXPECT_FLOAT_EQ(controls_mouse_sensitivity, 14.6f) << "stored without the settings file's limit";
+    EXPECT_STREQ(currentMessage, "Mouse speed 9000+");
+    controls_mouse_sensitivity = 1.0f;
+    tick();
+    EXPECT_FLOAT_EQ(controls_mouse_sensitivity, 14.6f) << "a held key sets it every frame";
+}
+
+TEST_F(PlayerMove, EachFrameRaisesTheHandsAndFadesLightFlashAndSway) {
+    playerHandsActivation = 0.0f;
+    playerLightEmission = 255.0f;
+    playerDamageFlash = 0.5f;
+    playerHandsSwingEnergy = 0.05f;
+    tick();
+    EXPECT_FLOAT_EQ(playerHandsActivation, 0.05f);
+    EXPECT_FLOAT_EQ(playerLightEmission, 255.0f - 255.0f * 0.125f);
+    EXPECT_FLOAT_EQ(playerDamageFlash, 0.45f);
+    EXPECT_EQ(playerHandsSwingEnergy, 0.0f) << "0.1 or less drops to rest";
+
+    playerHandsActivation = 0.98f;
+    playerDamageFlash = 0.02f;
+    playerHandsSwingEnergy = 3.12f;
+    hold(KEY_W);
+    tick();
+    EXPECT_EQ(playerHandsActivation, 1.0f);
+    EXPECT_EQ(playerDamageFlash, 0.0f);
+    EXPECT_NEAR(playerHandsSwingEnergy, 3.12f + 0.05f - 3.1415927f, 1e-6f) << "the sway wraps past pi";
+}
+
+TEST_F(PlayerMove, PickupsWithinReachAreTakenAndSolidSpritesPushAStandingPlayer) {
+    Sprite& gun = world.sprites[3];
+    gun = Sprite{};
+    gun.active = 1;
+    gun.frame = FRAME_GUN_PICKUP;
+    gun.x = 20.5f;
+    gun.y = 21.4f;
+    Sprite& health = world.sprites[4];
+    health = gun;
+    health.frame = FRAME_HEALTH_PICKUP;
+    health.y = 21.5f;  // exactly 1.0 away: out of reach
+    world_pickup_sprites[0] = &gun;
+    world_pickup_sprites[1] = &health;
+
+    tick();
+    EXPECT_EQ(player_current_hand_count, 2);
+    EXPECT_FLOAT_EQ(playerHandsActivation, 0.05f) << "a new gun drops the hands, then they rise";
+    EXPECT_EQ(gun.active, 0);
+    EXPECT_EQ(playerHealth, 100);
+    EXPECT_EQ(health.active, 1);
+
+    Sprite& barrel = world.sprites[5];
+    barrel = Sprite{};
+    barrel.active = 1;
+    barrel.solid = 1;
+    barrel.x = 20.6f;
+    barrel.y = 20.5f;
+    tick();
+    EXPECT_NEAR(playerPosition.x, 20.6f - 0.275f, 1e-5f) << "pushed aside without a key held";
+    EXPECT_FLOAT_EQ(playerPosition.y, 20.5f);
+}
+
+TEST_F(PlayerMove, WhileDeadOnlyTheDeathFadeRuns) {
+    playerScene = 1;
+    playerHandsActivation = 0.01f;
+    playerDamageFlash = 0.98f;
+    playerLightEmission = 100.0f;
+    Vector2 before = playerPosition;
+    hold(KEY_W);
+    hold(KEY_E);
+    hold(KEY_ZERO);
+    platform_test_mouse_button(MOUSE_LEFT_BUTTON, true);
+    Sprite& gun = world.sprites[3];
+    gun = Sprite{};
+    gun.active = 1;
+    gun.frame = FRAME_GUN_PICKUP;
+    gun.x = playerPosition.x;
+    gun.y = playerPosition.y;
+    world_pickup_sprites[0] = &gun;
+
+    for (int frame = 0; frame < 2; frame++) {
+        messagepopup_clear();
+        tick();
+        EXPECT_STREQ(currentMessage, "YOU DIED\nPRESS SPACE TO RESTART") << "shown again every frame";
+    }
+    EXPECT_EQ(playerHandsActivation, 0.0f);
+    EXPECT_EQ(playerDamageFlash, 1.0f);
+    EXPECT_EQ(playerLightEmission, 100.0f);
+    EXPECT_EQ(playerPosition.x, before.x);
+    EXPECT_EQ(playerPosition.y, before.y);
+    EXPECT_EQ(playerRotation, 0.0f);
+    EXPECT_EQ(controls_mouse_sensitivity, 1.0f);
+    EXPECT_FALSE(IsCursorHidden());
+    EXPECT_EQ(gun.active, 1);
+    EXPECT_EQ(player_current_hand_count, 1);
+}
+
+}  // namespace
