@@ -4,7 +4,9 @@
 
 #include "audio.h"
 #include "controls.h"
+#include "enemy.h"
 #include "messagePopup.h"
+#include "raycaster.h"
 #include "sprite.h"
 #include "trigger.h"
 #include "world.h"
@@ -291,34 +293,329 @@ void player_move(void) {
 }
 
 // ---------------------------------------------------------------------------
-// Weapons, overlay: filled in by later work
+// Weapons: pistols fired in turn, or the spinning ring of eight
 // ---------------------------------------------------------------------------
 
-void player_update_weapons(void) {
+static const float PLAYER_MUZZLE_LIGHT = 255.0f;
+static const float PLAYER_ALERT_SIZE = 16.0f;           // tiles, on each pistol shot
+static const float PLAYER_RING_ACCELERATION = 0.05f;    // degrees per frame per frame
+static const float PLAYER_RING_DECELERATION = 0.1f;
+static const float PLAYER_RING_TOP_SPEED = 13.333333f;  // 40/3 degrees per frame
+static const double PLAYER_RING_DOUBLE_HIT_SPEED = 4.444444444444445;  // 40/9
+static const float PLAYER_RING_SLOT = 45.0f;            // degrees per gun
+static const float PLAYER_HIT_BAND_LEFT = 155.0f;       // overlay columns an enemy must reach
+static const float PLAYER_HIT_BAND_RIGHT = 165.0f;
+
+// Where each pistol throws its casing: the lower pair up and outwards, the
+// upper pair (hanging upside down) down. With a, b = two draws mod 100:
+// vx = vxSign * b / 40, vy = vySign * (a / 15 + vyBase).
+struct PlayerShellThrow {
+    float x;
+    float y;
+    float vxSign;
+    float vySign;
+    float vyBase;
+};
+
+static const PlayerShellThrow PLAYER_SHELL_THROWS[4] = {
+    {250.0f, 170.0f, 1.0f, -1.0f, 4.0f},   // gun 0, and every gun past 3
+    {100.0f, 170.0f, -1.0f, -1.0f, 4.0f},  // gun 1
+    {260.0f, 80.0f, -1.0f, 1.0f, 2.0f},    // gun 2
+    {70.0f, 80.0f, 1.0f, 1.0f, 2.0f},      // gun 3
+};
+
+// Gun count as a table bound: the count is 1..8 in play; a stray value must
+// not index outside the eight animation entries.
+static int player_gun_count(void) {
+    if (player_current_hand_count < 1) {
+        return 1;
+    }
+    return player_current_hand_count > MAX_HANDS ? MAX_HANDS : player_current_hand_count;
 }
 
+static void player_hit_under_aim(void) {
+    Enemy* target = player_weapon_hitscan();
+    if (target != nullptr) {
+        enemy_hit(target);
+    }
+}
+
+static void player_throw_pistol_shell(int gun) {
+    const PlayerShellThrow& fling = PLAYER_SHELL_THROWS[gun >= 1 && gun <= 3 ? gun : 0];
+    float a = static_cast<float>(prng_rand() % 100);
+    float b = static_cast<float>(prng_rand() % 100);
+    player_spawn_shell(fling.x, fling.y, fling.vxSign * (b / 40.0f), fling.vySign * (a / 15.0f + fling.vyBase));
+}
+
+static void player_fire_pistol(int gun, int count) {
+    enemy_alert_to_player_in_area(playerPosition.x, playerPosition.y, PLAYER_ALERT_SIZE, PLAYER_ALERT_SIZE);
+    playerFrame = 1;
+    playerHandsAnimationFrames[gun] = 1;
+    player_throw_pistol_shell(gun);
+    playerLightEmission = PLAYER_MUZZLE_LIGHT;
+    audio_play_sfx(SFX_FIRE_PISTOL);
+    player_hit_under_aim();
+    player_next_gun_to_fire = (gun + 1) % count;
+}
+
+// Each pistol waits for its own recoil, and for the one before it to move
+// off its firing picture, so held fire walks along the guns.
+static void player_pistol_step(void) {
+    int count = player_gun_count();
+    int gun = player_next_gun_to_fire;
+    if (gun < 0 || gun >= count) {
+        gun = 0;
+    }
+    int prev = gun - 1 < 0 ? count - 1 : gun - 1;
+    if (playerHandsAnimationFrames[prev] == 1 || playerHandsAnimationFrames[gun] != 0) {
+        return;
+    }
+    if (IsMouseButtonDown(MOUSE_LEFT_BUTTON)) {
+        player_fire_pistol(gun, count);
+    }
+}
+
+// Ring slot (0..7) under an angle in degrees.
+static int player_ring_slot(float degrees) {
+    return trunc_clamped(degrees / PLAYER_RING_SLOT, 1 << 24) % MAX_HANDS;
+}
+
+// The gun that has just reached the bottom of the ring fires; fast enough,
+// each pass scans twice.
+static void player_fire_ring_gun(int gun, float velocity) {
+    playerLightEmission = PLAYER_MUZZLE_LIGHT;
+    playerHandsAnimationFrames[gun] = 1;
+    audio_play_sfx(SFX_FIRE_PISTOL);
+    player_hit_under_aim();
+    if (velocity > PLAYER_RING_DOUBLE_HIT_SPEED) {
+        player_hit_under_aim();
+    }
+    float r1 = static_cast<float>(prng_rand() % 100);
+    float r2 = static_cast<float>(prng_rand() % 100);
+    player_spawn_shell(160.0f, 190.0f, r2 / 40.0f + 5.0f, -(r1 / 15.0f + 4.0f));
+}
+
+static void player_ring_step(void) {
+    if (!IsMouseButtonDown(MOUSE_LEFT_BUTTON) && !IsKeyDown(KEY_LEFT_CONTROL)) {
+        playerRingVelocity -= PLAYER_RING_DECELERATION;
+        if (playerRingVelocity < 0.0f) {
+            playerRingVelocity = 0.0f;
+        }
+        return;
+    }
+    playerRingVelocity += PLAYER_RING_ACCELERATION;
+    if (playerRingVelocity > PLAYER_RING_TOP_SPEED) {
+        playerRingVelocity = PLAYER_RING_TOP_SPEED;
+    }
+    // The speed stays below one slot, so at most one gun passes per frame.
+    int before = player_ring_slot(playerRingRotation);
+    int after = player_ring_slot(playerRingRotation + playerRingVelocity);
+    if (before != after) {
+        player_fire_ring_gun((7 - before) % MAX_HANDS, playerRingVelocity);
+    }
+}
+
+void player_update_weapons(void) {
+    if (playerHands == 2) {
+        player_ring_step();
+    } else if (playerHands == 1) {
+        player_pistol_step();
+    }
+}
+
+// The nearest enemy whose projected span reaches the centre columns and that
+// stands in front of the wall there, as the last drawn frame saw them.
 Enemy* player_weapon_hitscan(void) {
-    return nullptr;
+    float best = raycaster_centre_column_distance;
+    Enemy* hit = nullptr;
+    for (Enemy& enemy : enemies) {
+        if (!enemy.active || enemy.sprite == nullptr || enemy.kind == ENEMY_UNGUIDED_PROJECTILE ||
+            enemy.kind == ENEMY_GUIDED_PROJECTILE) {
+            continue;
+        }
+        const Sprite& sprite = *enemy.sprite;
+        if (!(sprite.screenX <= PLAYER_HIT_BAND_RIGHT && sprite.screenX + sprite.screenWidth >= PLAYER_HIT_BAND_LEFT)) {
+            continue;
+        }
+        if (sprite.depth < best && sprite.depth > 0.0f) {
+            best = sprite.depth;
+            hit = &enemy;
+        }
+    }
+    return hit;
 }
 
 void player_spawn_shell(float x, float y, float vx, float vy) {
-    (void)x;
-    (void)y;
-    (void)vx;
-    (void)vy;
+    for (Shell& shell : player_shell_fx) {
+        if (shell.frame >= 0) {
+            continue;
+        }
+        shell.frame = prng_rand() % 10;
+        shell.x = x;
+        shell.y = y;
+        shell.vx = vx;
+        shell.vy = vy;
+        shell.rotation = static_cast<float>((prng_rand() % 8) * 45);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Overlay: guns, casings, HUD, blackout bars
+// ---------------------------------------------------------------------------
+
+static const float PLAYER_GUN_WIDTH = 96.0f;
+static const float PLAYER_GUN_HEIGHT = 160.0f;
+static const int PLAYER_PISTOLS_DRAWN = 6;
+static const int PLAYER_ANIMATION_STEPS = 6;   // at rest, fired, four recovering
+static const int PLAYER_CLOCK_PERIOD = 6;      // frames per animation step
+static const int PLAYER_SHELL_CELLS = 10;
+static const float PLAYER_SHELL_FLOOR = 250.0f; // below this a casing is gone
+
+// Where each pistol is drawn. With act the activation, sw the sway and
+// a = |sw|, the destination point is
+//   x = x0 + swayX * sw + actSwayX * act * sw + liftX * a
+//   y = y0 + actY * act + liftY * a + swayY * sw
+// and the picture turns by `rotation` degrees about it. Gun 0 is placed by
+// its top-left corner, the others drawn 96 x 160 from origin (0, 0).
+struct PlayerGunPlace {
+    bool byCorner;
+    float sourceSign;   // -1 draws the picture mirrored
+    float x0, swayX, actSwayX, liftX;
+    float y0, actY, liftY, swayY;
+    float rotation;
+};
+
+static const PlayerGunPlace PLAYER_GUN_PLACES[PLAYER_PISTOLS_DRAWN] = {
+    {true, 1.0f, 200.0f, 1.0f, 0.0f, 0.0f, 240.0f, -100.0f, 1.0f, 0.0f, 0.0f},    // low right
+    {false, -1.0f, 40.0f, 1.0f, 0.0f, 0.0f, 240.0f, -100.0f, 1.0f, 0.0f, 0.0f},   // low left
+    {false, -1.0f, 330.0f, -1.0f, 0.0f, 0.0f, 0.0f, 100.0f, 1.0f, 0.0f, 180.0f},  // high right
+    {false, 1.0f, 90.0f, -1.0f, 0.0f, 0.0f, 0.0f, 100.0f, 1.0f, 0.0f, 180.0f},    // high left
+    {false, 1.0f, 90.0f, 0.0f, 1.0f, 1.0f, 120.0f, 0.0f, 0.0f, 1.0f, 90.0f},      // left side
+    {false, -1.0f, 230.0f, 0.0f, -1.0f, 1.0f, 220.0f, 0.0f, 0.0f, 1.0f, -90.0f},  // right side
+};
+
+// Gun picture for an animation entry: at rest, firing, or recoil (2..5).
+static Rectangle player_gun_cell(int entry, float sourceSign) {
+    int cell = entry < 0 ? 0 : (entry > 2 ? 2 : entry);
+    return Rectangle{PLAYER_GUN_WIDTH * static_cast<float>(cell), 0.0f, sourceSign * PLAYER_GUN_WIDTH,
+                     PLAYER_GUN_HEIGHT};
+}
+
+static void player_draw_pistol(int gun, float act, float sw, float a) {
+    const PlayerGunPlace& place = PLAYER_GUN_PLACES[gun];
+    float x = place.x0 + place.swayX * sw + place.actSwayX * act * sw + place.liftX * a;
+    float y = place.y0 + place.actY * act + place.liftY * a + place.swayY * sw;
+    Rectangle source = player_gun_cell(playerHandsAnimationFrames[gun], place.sourceSign);
+    if (place.byCorner) {
+        DrawTextureRec(player_hand_texture_sheet_pistol, source, Vector2{x, y}, WHITE);
+        return;
+    }
+    DrawTexturePro(player_hand_texture_sheet_pistol, source, Rectangle{x, y, PLAYER_GUN_WIDTH, PLAYER_GUN_HEIGHT},
+                   Vector2{0.0f, 0.0f}, place.rotation, WHITE);
+}
+
+static void player_draw_pistols(void) {
+    float act = playerHandsActivation;
+    float sw = (20.0f - 15.0f * act) * static_cast<float>(sin(2.0f * playerHandsSwingEnergy));
+    float a = fabsf(sw);
+    int drawn = player_gun_count() < PLAYER_PISTOLS_DRAWN ? player_gun_count() : PLAYER_PISTOLS_DRAWN;
+    for (int gun = 0; gun < drawn; gun++) {
+        player_draw_pistol(gun, act, sw, a);
+    }
+}
+
+// Eight guns hanging 50 pixels below the overlay's centre, turning with the ring.
+static void player_draw_ring(void) {
+    playerRingRotation += playerRingVelocity;
+    while (playerRingRotation > 360.0f) {
+        playerRingRotation -= 360.0f;
+    }
+    for (int gun = 0; gun < MAX_HANDS; gun++) {
+        DrawTexturePro(player_hand_texture_sheet_pistol, player_gun_cell(playerHandsAnimationFrames[gun], 1.0f),
+                       Rectangle{160.0f, 120.0f, PLAYER_GUN_WIDTH, PLAYER_GUN_HEIGHT}, Vector2{48.0f, -50.0f},
+                       static_cast<float>(gun) * 45.0f + playerRingRotation, WHITE);
+    }
+}
+
+// The guns' and casings' animation clock: a step every sixth frame, and one
+// more on a fresh click. Returns whether it stepped.
+static bool player_tick_animation_clock(void) {
+    bool ticks = playerFrame % PLAYER_CLOCK_PERIOD == 0 || IsMouseButtonPressed(MOUSE_LEFT_BUTTON);
+    if (ticks) {
+        for (int gun = 0; gun < player_gun_count(); gun++) {
+            int& entry = playerHandsAnimationFrames[gun];
+            if (entry != 0) {
+                entry = (entry + 1) % PLAYER_ANIMATION_STEPS;
+            }
+        }
+    }
+    // Wrap long before overflow, at a multiple of the clock period.
+    static const int wrap = 2147483640;
+    playerFrame = playerFrame >= wrap ? playerFrame - wrap + 1 : playerFrame + 1;
+    return ticks;
+}
+
+static void player_move_and_draw_shells(bool clockTicked) {
+    for (Shell& shell : player_shell_fx) {
+        if (shell.frame < 0) {
+            continue;
+        }
+        if (clockTicked) {
+            shell.frame = (shell.frame + 1) % PLAYER_SHELL_CELLS;
+        }
+        shell.vx = shell.vx * 0.99f;
+        shell.vy = shell.vy + 0.5f;
+        shell.x += shell.vx;
+        shell.y += shell.vy;
+        DrawTexturePro(player_hand_texture_sheet_pistol,
+                       Rectangle{16.0f * static_cast<float>(shell.frame), 192.0f, 16.0f, 32.0f},
+                       Rectangle{shell.x - 8.0f, shell.y - 8.0f, 16.0f, 32.0f}, Vector2{8.0f, 16.0f}, shell.rotation,
+                       WHITE);
+        if (shell.y > PLAYER_SHELL_FLOOR) {
+            shell.frame = -1;
+        }
+    }
 }
 
 void player_render_hands(void) {
+    if (playerHands == 1) {
+        player_draw_pistols();
+    } else if (playerHands == 2) {
+        player_draw_ring();
+    }
+    bool clockTicked = player_tick_animation_clock();
+    player_move_and_draw_shells(clockTicked);
 }
 
 void player_render_ui(void) {
+    if (playerUI == 0) {
+        return;
+    }
+    DrawTextureRec(player_ui_texture_elements, Rectangle{0.0f, 0.0f, 32.0f, 32.0f}, Vector2{0.0f, 208.0f}, WHITE);
+    player_render_number(playerHealth, 6.0f, 221.0f);
+    DrawTextureRec(player_ui_texture_elements, Rectangle{64.0f, 0.0f, 32.0f, 32.0f}, Vector2{288.0f, 208.0f}, WHITE);
+    DrawTextureRec(player_ui_texture_elements, Rectangle{1.0f, 46.0f, 20.0f, 11.0f}, Vector2{294.0f, 221.0f}, WHITE);
 }
 
-void player_render_blackout(void) {
-}
-
+// Three digits with leading zeros; negatives read 000, past 999 the wide glyph.
 void player_render_number(int value, float x, float y) {
-    (void)value;
-    (void)x;
-    (void)y;
+    if (value > 999) {
+        DrawTextureRec(player_ui_texture_elements, Rectangle{1.0f, 46.0f, 20.0f, 11.0f}, Vector2{x, y}, WHITE);
+        return;
+    }
+    int v = value < 0 ? 0 : value;
+    const int digits[3] = {v / 100, (v / 10) % 10, v % 10};
+    for (int i = 0; i < 3; i++) {
+        Rectangle cell{static_cast<float>(7 * digits[i] + 1), 34.0f, 6.0f, 11.0f};
+        DrawTextureRec(player_ui_texture_elements, cell, Vector2{x + 7.0f * static_cast<float>(i), y}, WHITE);
+    }
+}
+
+// Two black bars that open from the middle, a sixtieth of the way each frame.
+void player_render_blackout(void) {
+    blackoutSize += (blackoutSizeTarget - blackoutSize) / 60.0f;
+    int h = trunc_clamped(blackoutSize * 120.0f, SCREEN_HEIGHT);
+    DrawRectangle(0, 0, SCREEN_WIDTH, h, BLACK);
+    DrawRectangle(0, SCREEN_HEIGHT - h, SCREEN_WIDTH, h, BLACK);
 }
