@@ -1,27 +1,103 @@
 #include "trigger.h"
 
+#include "audio.h"
+#include "enemy.h"
+#include "gib.h"
+#include "messagePopup.h"
+#include "vantorline.h"
+#include "world.h"
+
+static const char TRIGGER_EVENT_NEXTMAP[] = "NEXTMAP";
+static const char TRIGGER_EVENT_TRAP[] = "TRAP";
+static const int TRIGGER_REACH = 10;          // tiles from the trigger a trap opens
+static const float TRIGGER_ALERT_SIZE = 20.0f;
+static const uint8_t TRAP_WALL_A = 50;        // breakable trap wall cells
+static const uint8_t TRAP_WALL_B = 51;
+
 void trigger_tile_entered(int32_t x, int32_t y) {
-    (void)x;
-    (void)y;
+    if (!tile_inside(x, y)) {
+        return;
+    }
+    int number = world.triggerIds[tile_index(x, y)];
+    // 0 is "no trigger"; 255 would name a record past the table's last (254).
+    if (number == 0 || number >= MAX_TRIGGERS) {
+        return;
+    }
+    trigger_activate(&world.triggers[number], x, y);
 }
 
 void trigger_activate(Trigger* trigger, int32_t x, int32_t y) {
-    (void)trigger;
-    (void)x;
-    (void)y;
+    if (trigger->activable == TRIGGER_NEVER) {
+        return;
+    }
+    if (trigger->activable == TRIGGER_ONCE && trigger->activationCount != 0) {
+        return;
+    }
+    switch (trigger->type) {
+        case TRIGGER_MESSAGE:
+            trigger_activate_message(trigger);
+            break;
+        case TRIGGER_EVENT:
+            trigger_activate_event(trigger, x, y);
+            break;
+        case TRIGGER_ALARM:
+            trigger_activate_alert_enemies(x, y);
+            break;
+        default:
+            break;
+    }
+    if (trigger->activationCount < 255) {
+        trigger->activationCount++;
+    }
 }
 
+// The text lives in the level record, which outlasts the message.
 void trigger_activate_message(Trigger* trigger) {
-    (void)trigger;
+    messagepopup_show_message(trigger->data);
 }
 
+// Centred on the tile's corner, not its middle.
 void trigger_activate_alert_enemies(int32_t x, int32_t y) {
-    (void)x;
-    (void)y;
+    enemy_alert_to_player_in_area(static_cast<float>(x), static_cast<float>(y), TRIGGER_ALERT_SIZE,
+                                  TRIGGER_ALERT_SIZE);
+}
+
+static int trigger_clamp_to_map(int64_t value) {
+    return value < 0 ? 0 : (value > MAP_SIZE - 1 ? MAP_SIZE - 1 : static_cast<int>(value));
+}
+
+// Opens every trap wall within reach (a 21 x 21 square, clamped to the
+// map, so a square past the edge visits its border cells repeatedly) and
+// stands a rocketeer in each opening. Returns how many walls broke.
+static int trigger_break_trap_walls(int32_t x, int32_t y) {
+    int broken = 0;
+    for (int64_t i = int64_t{x} - TRIGGER_REACH; i <= int64_t{x} + TRIGGER_REACH; i++) {
+        for (int64_t j = int64_t{y} - TRIGGER_REACH; j <= int64_t{y} + TRIGGER_REACH; j++) {
+            int cx = trigger_clamp_to_map(i);
+            int cy = trigger_clamp_to_map(j);
+            uint8_t& wall = world.walls[tile_index(cx, cy)];
+            if (wall != TRAP_WALL_A && wall != TRAP_WALL_B) {
+                continue;
+            }
+            wall = 0;
+            broken++;
+            gib_spawn_debris(cx + 0.5f, cy + 0.5f);
+            enemy_create(cx + 0.5f, cy + 0.5f, ENEMY_ROCKETEER);
+        }
+    }
+    return broken;
 }
 
 void trigger_activate_event(Trigger* trigger, int32_t x, int32_t y) {
-    (void)trigger;
-    (void)x;
-    (void)y;
+    if (TextIsEqual(trigger->data, TRIGGER_EVENT_NEXTMAP)) {
+        is_needing_next_map = true;
+        return;
+    }
+    if (!TextIsEqual(trigger->data, TRIGGER_EVENT_TRAP)) {
+        return;   // any other event, "WINGAME" among them, does nothing
+    }
+    if (trigger_break_trap_walls(x, y) > 0) {
+        audio_play_sfx(SFX_WOOD);
+    }
+    trigger_activate_alert_enemies(x, y);
 }
