@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "audio.h"
+#include "enemy.h"
+#include "gib.h"
 #include "messagePopup.h"
 #include "test_support.h"
 #include "test_voices.h"
@@ -20,6 +22,8 @@ protected:
     void SetUp() override {
         test_init_game_once();
         saved = new World(world);
+        enemy_despawn_all();
+        gib_remove_all();
         memset(world.walls, 0, sizeof(world.walls));
         memset(world.triggerIds, 0, sizeof(world.triggerIds));
         memset(world.triggers, 0, sizeof(world.triggers));
@@ -27,6 +31,8 @@ protected:
         is_needing_next_map = false;
     }
     void TearDown() override {
+        enemy_despawn_all();
+        gib_remove_all();
         world = *saved;
         delete saved;
         messagepopup_clear();
@@ -47,6 +53,22 @@ protected:
         currentMessage = nullptr;
         trigger_tile_entered(x, y);
         return currentMessage != nullptr;
+    }
+
+    static Enemy* enemy_at(float x, float y) {
+        for (Enemy& enemy : enemies) {
+            if (enemy.active && enemy.sprite->x == x && enemy.sprite->y == y) {
+                return &enemy;
+            }
+        }
+        return nullptr;
+    }
+    static int active_enemies() {
+        int count = 0;
+        for (const Enemy& enemy : enemies) {
+            count += enemy.active ? 1 : 0;
+        }
+        return count;
     }
 
     World* saved = nullptr;
@@ -152,6 +174,21 @@ TEST_F(Triggers, ATrapNearTheEdgeClampsItsReachAndBreaksEachWallOnce) {
     EXPECT_EQ(world.walls[tile_index(2, 64)], 49);
     EXPECT_TRUE(test_voice_plays(audio_sfx_wood.id));
     EXPECT_EQ(trap.activationCount, 1);
+    // A rocketeer stands in each opening; the alert's square, centred on the
+    // trigger tile's corner, wakes those strictly inside it.
+    EXPECT_EQ(active_enemies(), 3);
+    const float openings[3][2] = {{0.5f, 60.5f}, {0.5f, 61.5f}, {13.5f, 74.5f}};
+    for (const auto& at : openings) {
+        Enemy* rocketeer = enemy_at(at[0], at[1]);
+        ASSERT_NE(rocketeer, nullptr) << at[0] << ", " << at[1];
+        EXPECT_EQ(rocketeer->kind, ENEMY_ROCKETEER);
+        EXPECT_EQ(rocketeer->action, at[0] < 13.0f ? ACTION_APPROACH : ACTION_IDLE);
+    }
+    bool debris = false;
+    for (const Gib& gib : gibs) {
+        debris = debris || gib.active;
+    }
+    EXPECT_TRUE(debris) << "broken walls throw debris";
 
     // Entered again, it finds nothing left to break: no sound.
     ASSERT_TRUE(test_wait_for_idle_voices());
@@ -159,6 +196,40 @@ TEST_F(Triggers, ATrapNearTheEdgeClampsItsReachAndBreaksEachWallOnce) {
     EXPECT_FALSE(test_voice_plays(audio_sfx_wood.id));
     EXPECT_EQ(world.walls[tile_index(14, 64)], 51);
     EXPECT_EQ(trap.activationCount, 2);
+    EXPECT_EQ(active_enemies(), 3);
+}
+
+TEST_F(Triggers, AlarmsAndEmptyTrapsWakeIdleEnemiesStrictlyWithinTenTiles) {
+    make(1, TRIGGER_REPEAT, TRIGGER_ALARM, "");
+    make(2, TRIGGER_REPEAT, TRIGGER_EVENT, "TRAP");
+    place(1, 40, 40);
+    place(2, 80, 80);
+    struct Case {
+        float x, y;
+        EnemyKind kind;
+        bool wakes;
+    };
+    const Case cases[] = {
+        {49.9f, 40.5f, ENEMY_MONK, true},  {50.0f, 40.5f, ENEMY_DOG, false},
+        {30.1f, 30.1f, ENEMY_DOG, true},   {30.0f, 40.5f, ENEMY_MONK, false},
+        {40.5f, 40.5f, ENEMY_STATIC, false},
+        {89.9f, 70.1f, ENEMY_FLOATER, true}, {80.5f, 90.0f, ENEMY_MONK, false},
+    };
+    Enemy* made[7] = {};
+    for (int i = 0; i < 7; i++) {
+        made[i] = enemy_create(cases[i].x, cases[i].y, cases[i].kind);
+        ASSERT_NE(made[i], nullptr);
+        enemy_set_action(made[i], ACTION_IDLE);
+    }
+    ASSERT_TRUE(test_wait_for_idle_voices());
+    trigger_tile_entered(40, 40);
+    trigger_tile_entered(80, 80);
+    EXPECT_FALSE(test_voice_plays(audio_sfx_wood.id)) << "nothing broke";
+    for (int i = 0; i < 7; i++) {
+        EXPECT_EQ(made[i]->action, cases[i].wakes ? ACTION_APPROACH : ACTION_IDLE)
+            << cases[i].x << ", " << cases[i].y;
+    }
+    EXPECT_EQ(active_enemies(), 7) << "a trap without trap walls creates nothing";
 }
 
 TEST_F(Triggers, ATrapAtTheFarCornerStaysOnTheMap) {

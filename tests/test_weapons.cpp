@@ -8,11 +8,13 @@
 
 #include "audio.h"
 #include "enemy.h"
+#include "gib.h"
 #include "platform/platform_test.h"
 #include "player.h"
 #include "raycaster.h"
 #include "test_support.h"
 #include "test_voices.h"
+#include "world.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ protected:
         test_init_game_once();
         static RenderTexture2D target = LoadRenderTexture(SCREEN_WIDTH, SCREEN_HEIGHT);
         overlay = target;
+        savedWorld = new World(world);
+        memcpy(savedGibs, gibs, sizeof(gibs));
         memcpy(savedEnemies, enemies, sizeof(enemies));
         for (Enemy& enemy : enemies) {
             enemy = Enemy{};
@@ -41,6 +45,10 @@ protected:
         free_all_shells();
     }
     void TearDown() override {
+        // Kills leave gibs and remains in the level's sprite table.
+        world = *savedWorld;
+        delete savedWorld;
+        memcpy(gibs, savedGibs, sizeof(gibs));
         memcpy(enemies, savedEnemies, sizeof(enemies));
         platform_test_reset_input();
         PlatformPollInput();
@@ -110,10 +118,13 @@ protected:
         enemy.sprite = &sprite;
         enemy.kind = kind;
         enemy.health = 3;
+        enemy.action = ACTION_IDLE;
         return &enemy;
     }
 
     RenderTexture2D overlay{};
+    World* savedWorld = nullptr;
+    Gib savedGibs[MAX_GIBS];
     Enemy savedEnemies[MAX_ENEMIES];
     Sprite fixtureSprites[MAX_ENEMIES];
 };
@@ -367,6 +378,56 @@ TEST_F(Weapons, TheHitscanSkipsProjectilesAndFreeRecordsAndKeepsTheEarlierOfATie
     place_enemy(12, ENEMY_ROCKETEER, 160.0f, 2.0f, 4.0f);
     EXPECT_EQ(player_weapon_hitscan(), near) << "of two at the same depth the earlier record wins";
     EXPECT_EQ(near->health, 3) << "the scan changes nothing";
+}
+
+TEST_F(Weapons, APistolShotHitsTheEnemyUnderAimAndWakesThoseWithinEightTiles) {
+    playerPosition = Vector2{10.5f, 10.5f};
+    Enemy* target = place_enemy(0, ENEMY_MONK, 140.0f, 40.0f, 3.0f);
+    fixtureSprites[0].x = 10.5f;
+    fixtureSprites[0].y = 7.5f;
+    Enemy* near = place_enemy(1, ENEMY_DOG, 0.0f, 10.0f, 3.0f);
+    fixtureSprites[1].x = 18.4f;   // inside the 16 x 16 square, behind the player
+    fixtureSprites[1].y = 17.0f;
+    Enemy* far = place_enemy(2, ENEMY_DOG, 0.0f, 10.0f, 3.0f);
+    fixtureSprites[2].x = 18.5f;   // on its edge: outside
+    fixtureSprites[2].y = 10.5f;
+    hold_trigger();
+    EXPECT_EQ(frame(), 0);
+    EXPECT_EQ(target->health, 2);
+    EXPECT_EQ(near->action, ACTION_APPROACH);
+    EXPECT_EQ(far->action, ACTION_IDLE);
+
+    // With every casing record in use the shot still hits.
+    for (Shell& shell : player_shell_fx) {
+        shell = Shell{0, 0.0f, 0.0f, 0.0f, 0.0f, -100.0f};
+    }
+    memset(playerHandsAnimationFrames, 0, sizeof(playerHandsAnimationFrames));
+    PlatformPollInput();
+    player_update_weapons();
+    EXPECT_EQ(target->health, 1);
+}
+
+TEST_F(Weapons, TheRingScansTwiceAboveFortyNinthsSoTheEnemyBehindIsHitToo) {
+    playerHands = 2;
+    player_current_hand_count = 8;
+    hold_trigger();
+    struct Case {
+        float velocity;   // before this frame's spin-up
+        int behindHealth;
+    };
+    const Case cases[] = {{4.35f, 3}, {4.40f, 2}, {13.333333f, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.velocity);
+        Enemy* front = place_enemy(0, ENEMY_MONK, 150.0f, 20.0f, 2.0f);
+        front->health = 1;
+        Enemy* behind = place_enemy(1, ENEMY_MONK, 150.0f, 20.0f, 4.0f);
+        playerRingRotation = 44.0f;
+        playerRingVelocity = c.velocity;
+        player_update_weapons();
+        EXPECT_EQ(front->active, 0) << "the first scan kills the front enemy";
+        EXPECT_EQ(behind->health, c.behindHealth);
+        gib_remove_all();
+    }
 }
 
 }  // namespace
