@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "enemy.h"
 #include "world.h"
 
 namespace {
@@ -174,6 +175,63 @@ TEST_F(GridMovement, PickupsWithinReachAreCollectedAndCounted) {
     healths = 0;
     world_collect_pickups(Vector2{10.0f, 10.0f}, 1.0f, &guns, &healths);
     EXPECT_EQ(guns + healths, 0) << "a collected pickup is gone";
+}
+
+// Type 9 names no enemy: its spawner is used up at its first offer, so the
+// entries left show which tiles a sweep looked at.
+TEST_F(GridMovement, ASweepOffersTheSpawnersOfItsRectangleInsideTheMap) {
+    const int spawners[][2] = {{0, 0}, {41, 41}, {0, 41}, {42, 5}, {5, 42}, {127, 127}};
+    for (const auto& at : spawners) {
+        world_untriggered_spawners[tile_index(at[0], at[1])] = 9;
+    }
+    world_activate_spawners_in_rectangle(-22, -22, 64, 64);
+    const bool offered[] = {true, true, true, false, false, false};
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(world_untriggered_spawners[tile_index(spawners[i][0], spawners[i][1])] == 0, offered[i])
+            << spawners[i][0] << ", " << spawners[i][1];
+    }
+
+    // Empty and absurd rectangles touch nothing outside the map.
+    world_activate_spawners_in_rectangle(42, 5, 0, 10);
+    world_activate_spawners_in_rectangle(42, 5, 10, -1);
+    EXPECT_EQ(world_untriggered_spawners[tile_index(42, 5)], 9);
+    world_activate_spawners_in_rectangle(2147483000, 0, 2147483000, 10);
+    world_activate_spawners_in_rectangle(-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647);
+    EXPECT_EQ(world_untriggered_spawners[tile_index(127, 127)], 9);
+    world_activate_spawners_in_rectangle(100, 100, 2147483647, 2147483647);
+    EXPECT_EQ(world_untriggered_spawners[tile_index(127, 127)], 0);
+}
+
+// A monk that cannot be created leaves its spawner armed for the next sweep;
+// spawners are offered by x, then by y within one x.
+TEST_F(GridMovement, ASpawnerThatCannotCreateItsEnemyIsOfferedAgain) {
+    enemy_init();
+    for (Enemy& enemy : enemies) {
+        enemy.active = 1;
+        enemy.sprite = nullptr;
+    }
+    world_untriggered_spawners[tile_index(5, 7)] = SPAWN_MONK;
+    world_activate_spawners_in_rectangle(0, 0, 64, 64);
+    EXPECT_EQ(world_untriggered_spawners[tile_index(5, 7)], SPAWN_MONK) << "the enemy table is full";
+
+    enemy_init();
+    world_untriggered_spawners[tile_index(5, 3)] = SPAWN_DOG;
+    world_untriggered_spawners[tile_index(4, 9)] = SPAWN_MONK;
+    world_activate_spawners_in_rectangle(0, 0, 64, 64);
+    for (int x : {4, 5}) {
+        for (int y : {3, 7, 9}) {
+            EXPECT_EQ(world_untriggered_spawners[tile_index(x, y)], 0) << x << ", " << y;
+        }
+    }
+    const Vector2 order[] = {{4.5f, 9.5f}, {5.5f, 3.5f}, {5.5f, 7.5f}};
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(enemies[i].active, 1) << i;
+        ASSERT_NE(enemies[i].sprite, nullptr) << i;
+        EXPECT_EQ(enemies[i].sprite->x, order[i].x) << i;
+        EXPECT_EQ(enemies[i].sprite->y, order[i].y) << i;
+    }
+    EXPECT_EQ(enemies[1].kind, ENEMY_DOG);
+    enemy_despawn_all();
 }
 
 }  // namespace

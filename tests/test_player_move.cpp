@@ -240,6 +240,49 @@ TEST_F(PlayerMove, PickupsWithinReachAreTakenAndSolidSpritesPushAStandingPlayer)
     EXPECT_FLOAT_EQ(playerPosition.y, 20.5f);
 }
 
+// Type 9 spawners are used up when offered, so the entries left show the
+// square swept: 32 tiles before to 31 after the tile left, clipped to the map.
+TEST_F(PlayerMove, EnteringANewTileSweepsTheSpawnersAroundTheTileLeft) {
+    const int spawners[][2] = {{0, 0}, {41, 41}, {42, 10}, {10, 42}, {41, 0}};
+    auto arm = [&] {
+        for (const auto& at : spawners) {
+            world_untriggered_spawners[tile_index(at[0], at[1])] = 9;
+        }
+    };
+    auto armed = [&](int i) { return world_untriggered_spawners[tile_index(spawners[i][0], spawners[i][1])] != 0; };
+
+    arm();
+    playerPosition = Vector2{10.5f, 10.5f};
+    playerRotation = 1.5707964f;  // east
+    hold(KEY_W);
+    for (int frame = 0; frame < 7; frame++) {
+        tick();
+    }
+    ASSERT_EQ(static_cast<int>(playerPosition.x), 10) << "still inside the first tile";
+    for (int i = 0; i < 5; i++) {
+        EXPECT_TRUE(armed(i)) << "no sweep while inside one tile, spawner " << i;
+    }
+    tick();
+    ASSERT_EQ(static_cast<int>(playerPosition.x), 11);
+    const bool swept[] = {true, true, false, false, true};
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(!armed(i), swept[i]) << "spawner " << i;
+    }
+
+    // A diagonal step that changes both coordinates sweeps around the old tile.
+    hold(KEY_W, false);
+    arm();
+    playerPosition = Vector2{10.99f, 10.99f};
+    playerRotation = 2.3561945f;  // south-east
+    hold(KEY_W);
+    tick();
+    ASSERT_EQ(static_cast<int>(playerPosition.x), 11);
+    ASSERT_EQ(static_cast<int>(playerPosition.y), 11);
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(!armed(i), swept[i]) << "spawner " << i;
+    }
+}
+
 TEST_F(PlayerMove, WhileDeadOnlyTheDeathFadeRuns) {
     playerScene = 1;
     playerHandsActivation = 0.01f;
