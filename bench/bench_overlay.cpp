@@ -1,0 +1,82 @@
+// Times the player's overlay for one frame: guns, casings, health read-out
+// and black bars drawn into the 320 x 240 render texture. Run from the
+// repository root so Assets/ is found.
+//
+//   build/bench/bench_overlay --benchmark_repetitions=9 \
+//       --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "player.h"
+
+namespace {
+
+RenderTexture2D& overlay() {
+    static RenderTexture2D target = [] {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        InitWindow(1280, 960, "TOLVE");
+        SetTargetFPS(0);
+        player_ui_texture_elements = LoadTexture("Assets/ui.png");
+        player_hand_texture_sheet_pistol = LoadTexture("Assets/pistol.png");
+        return LoadRenderTexture(320, 240);
+    }();
+    return target;
+}
+
+// Sixteen casings in flight that never land, each at its own turn.
+void keep_casings_flying(void) {
+    for (int i = 0; i < MAX_SHELLS; i++) {
+        player_shell_fx[i] = Shell{i % 10, static_cast<float>(i % 8) * 45.0f, 150.0f + 8.0f * i, 100.0f, 0.0f, -0.5f};
+    }
+}
+
+void draw_overlay(void) {
+    BeginTextureMode(overlay());
+    player_render_hands();
+    player_render_ui();
+    player_render_blackout();
+    EndTextureMode();
+}
+
+void run(benchmark::State& state, int hands, int count, bool casings) {
+    overlay();
+    playerHands = hands;
+    player_current_hand_count = count;
+    playerHandsActivation = 1.0f;
+    playerHandsSwingEnergy = 0.6f;
+    playerRingVelocity = 13.333333f;
+    playerUI = 1;
+    blackoutSize = 0.0f;
+    blackoutSizeTarget = 0.0f;
+    for (auto _ : state) {
+        if (casings) {
+            keep_casings_flying();
+        } else {
+            for (Shell& shell : player_shell_fx) {
+                shell.frame = -1;
+            }
+        }
+        draw_overlay();
+    }
+}
+
+void BM_OnePistol(benchmark::State& state) {
+    run(state, 1, 1, false);
+}
+BENCHMARK(BM_OnePistol)->Unit(benchmark::kMicrosecond);
+
+void BM_SixPistolsAndCasings(benchmark::State& state) {
+    run(state, 1, 6, true);
+}
+BENCHMARK(BM_SixPistolsAndCasings)->Unit(benchmark::kMicrosecond);
+
+void BM_RingAndCasings(benchmark::State& state) {
+    run(state, 2, 8, true);
+}
+BENCHMARK(BM_RingAndCasings)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
