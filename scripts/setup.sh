@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   fonts-ebgaramond
   xvfb xdotool x11-utils imagemagick
+  emscripten chromium python3
 )
 
 missing=()

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds TOLVE for the browser into build-web/ (page, script, WebAssembly and
+# the packed Assets/) and serves it on a local port, printing the address.
+#   bash scripts/web.sh               build, then serve on port 8080
+#   bash scripts/web.sh --port 9000   another port
+#   bash scripts/web.sh --build-only  build without serving
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+port=8080
+serve=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --port) port=${2:?--port needs a number}; shift 2 ;;
+    --build-only) serve=0; shift ;;
+    *) echo "usage: bash scripts/web.sh [--port N] [--build-only]" >&2; exit 2 ;;
+  esac
+done
+
+bash scripts/setup.sh
+# Debian's emcc runs its JavaScript tools with whatever node is on the PATH;
+# one that is not Debian's own does not find Debian's modules (acorn) by itself.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-web --target tolve
+
+if [ "$serve" -eq 1 ]; then
+  echo "TOLVE for the browser: http://127.0.0.1:$port/ (Ctrl+C stops the server)"
+  exec python3 -m http.server --bind 127.0.0.1 --directory build-web "$port"
+fi

@@ -1,0 +1,172 @@
+// The page around TOLVE's WebAssembly build: loads the game and its packed
+// Assets/, has the browser decode the pictures and the font, and starts the
+// game on the first click (browsers allow sound only after one).
+//
+// The address can carry what the native program takes on its command line:
+//   ?level=N          start on level N
+//   ?config=URL       a settings file ("config.cc") fetched from URL
+//
+// window.tolve reports the page's progress (tests read it).
+(function () {
+  'use strict';
+
+  var canvas = document.getElementById('canvas');
+  var status = document.getElementById('status');
+  var note = document.getElementById('note');
+  var params = new URLSearchParams(location.search);
+  var state = window.tolve = {
+    ready: false, started: false, ended: false, error: null,
+    framesPresented: 0, firstFrameMs: null, startedMs: null,
+  };
+
+  function say(text) {
+    status.textContent = text;
+    status.hidden = !text;
+  }
+
+  function fail(text) {
+    state.error = text;
+    say(text);
+  }
+
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    fail('This browser cannot run WebAssembly, which TOLVE needs.');
+    return;
+  }
+  if (!('requestPointerLock' in canvas)) {
+    note.textContent = 'This browser has no pointer lock: turn with Q and E or a gamepad.';
+    note.hidden = false;
+  }
+  canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+
+  var images = {};
+  var fonts = {};
+
+  function walk(dir, out) {
+    FS.readdir(dir).forEach(function (name) {
+      if (name === '.' || name === '..') return;
+      var path = dir + '/' + name;
+      if (FS.isDir(FS.stat(path).mode)) walk(path, out);
+      else out.push(path);
+    });
+    return out;
+  }
+
+  // Exact RGBA words: no colour management and no premultiplied alpha.
+  function decodePicture(path) {
+    var blob = new Blob([FS.readFile(path)], {type: 'image/png'});
+    return createImageBitmap(blob, {premultiplyAlpha: 'none', colorSpaceConversion: 'none'})
+      .then(function (bitmap) {
+        var surface = new OffscreenCanvas(bitmap.width, bitmap.height);
+        var ctx = surface.getContext('2d', {willReadFrequently: true});
+        ctx.drawImage(bitmap, 0, 0);
+        var pixels = ctx.getImageData(0, 0, bitmap.width, bitmap.height).data;
+        images[path] = {width: bitmap.width, height: bitmap.height, data: new Uint8Array(pixels.buffer)};
+      }, function () {
+        console.warn('WARNING: IMAGE: the browser could not decode "' + path + '"');
+      });
+  }
+
+  function loadFont(path, index) {
+    var family = 'tolve-font-' + index;
+    var face = new FontFace(family, FS.readFile(path));
+    return face.load().then(function (loaded) {
+      document.fonts.add(loaded);
+      fonts[path] = family;
+    }, function () {
+      console.warn('WARNING: FONT: the browser could not read "' + path + '"');
+    });
+  }
+
+  function fetchInto(url, path) {
+    return fetch(url).then(function (response) {
+      if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+      return response.arrayBuffer();
+    }).then(function (bytes) {
+      FS.writeFile(path, new Uint8Array(bytes));
+    }).catch(function (e) {
+      console.warn('WARNING: could not fetch "' + url + '" (' + e.message + ')');
+    });
+  }
+
+  // Made while the assets are prepared, as setting it up takes a while;
+  // it stays silent until the click resumes it.
+  function makeAudioContext() {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    try {
+      Module.audioContext = new Context();
+    } catch (e) {
+      // No sound here: the game plays silently.
+    }
+  }
+
+  function prepare() {
+    makeAudioContext();
+    var work = [];
+    walk('/Assets', []).forEach(function (path, i) {
+      if (/\.png$/i.test(path)) work.push(decodePicture(path));
+      else if (/\.(otf|ttf)$/i.test(path)) work.push(loadFont(path, i));
+    });
+    if (params.has('config')) work.push(fetchInto(params.get('config'), '/config.cc'));
+    return Promise.all(work);
+  }
+
+  function gameArguments() {
+    var args = [];
+    var level = params.get('level');
+    if (level !== null && /^[0-9]+$/.test(level)) args.push('--level', level);
+    return args;
+  }
+
+  function start() {
+    if (state.started || !state.ready) return;
+    state.started = true;
+    state.startedMs = performance.now();
+    say('');
+    if (Module.audioContext) Module.audioContext.resume().catch(function () {});
+    canvas.focus();
+    Module.callMain(gameArguments());
+  }
+
+  var Module = window.Module = {
+    canvas: canvas,
+    noInitialRun: true,
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    onFramePresented: function () {
+      state.framesPresented++;
+      if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
+    },
+    onGameEnded: function () {
+      state.ended = true;
+      if (document.pointerLockElement) document.exitPointerLock();
+      say('TOLVE has ended. Reload the page to play again.');
+    },
+    onAbort: function (what) {
+      fail('TOLVE stopped: ' + what);
+    },
+    onRuntimeInitialized: function () {
+      prepare().then(function () {
+        Module.tolveImages = {};
+        Module.tolveFonts = {};
+        Object.keys(images).forEach(function (p) { Module.tolveImages[p.slice(1)] = images[p]; });
+        Object.keys(fonts).forEach(function (p) { Module.tolveFonts[p.slice(1)] = fonts[p]; });
+        state.ready = true;
+        say('Click to play');
+      }, function (e) {
+        fail('TOLVE could not start: ' + e.message);
+      });
+    },
+  };
+
+  document.addEventListener('click', start);
+  document.addEventListener('keydown', function (e) {
+    if (e.code === 'Enter' || e.code === 'Space') start();
+  });
+
+  var script = document.createElement('script');
+  script.src = 'tolve.js';
+  script.onerror = function () { fail('Could not load tolve.js.'); };
+  document.body.appendChild(script);
+})();

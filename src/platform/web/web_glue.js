@@ -1,0 +1,277 @@
+// The browser half of TOLVE's web platform layer: the calls the C++ side
+// makes into JavaScript. Pictures and font glyphs were prepared by the page
+// before the game started (tolve-page.js); here they are only copied into
+// the game's memory. Sound goes through one Web Audio context.
+mergeInto(LibraryManager.library, {
+  // --- frame -------------------------------------------------------------
+  $webFrame: {ctx: null, image: null},
+
+  web_js_present__deps: ['$webFrame'],
+  web_js_present: function(pixels, width, height) {
+    var canvas = Module['canvas'];
+    if (!canvas) return;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      webFrame.ctx = null;
+    }
+    if (!webFrame.ctx) {
+      webFrame.ctx = canvas.getContext('2d', {alpha: false});
+      webFrame.image = null;
+    }
+    var bytes = width * height * 4;
+    // The view must be rebuilt when memory grew (the old buffer is detached).
+    if (!webFrame.image || webFrame.image.data.buffer !== HEAPU8.buffer ||
+        webFrame.image.data.byteOffset !== pixels) {
+      webFrame.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, bytes), width, height);
+    }
+    webFrame.ctx.putImageData(webFrame.image, 0, 0);
+    if (Module['onFramePresented']) Module['onFramePresented']();
+  },
+
+  web_js_now_ms: function() {
+    return performance.now();
+  },
+
+  web_js_time_seed: function() {
+    return Date.now() / 1000 >>> 0;
+  },
+
+  web_js_game_ended: function() {
+    if (Module['onGameEnded']) Module['onGameEnded']();
+  },
+
+  // --- pictures and fonts (prepared by the page) ------------------------
+  web_js_image_load__deps: ['malloc'],
+  web_js_image_load: function(path, widthOut, heightOut) {
+    var images = Module['tolveImages'] || {};
+    var image = images[UTF8ToString(path)];
+    if (!image) return 0;
+    var ptr = _malloc(image.data.length);
+    if (!ptr) return 0;
+    HEAPU8.set(image.data, ptr);
+    HEAP32[widthOut >> 2] = image.width;
+    HEAP32[heightOut >> 2] = image.height;
+    return ptr;
+  },
+
+  // Rasterises the printable ASCII glyphs of a prepared font so that the
+  // font's ascent plus descent spans `pixelHeight`, white with coverage in
+  // alpha, one glyph per cell of `cellW` x `cellH` in an atlas of 16 columns.
+  // Per glyph, five floats go to `metrics`: ink width, ink height, offset of
+  // the ink from the pen (x) and from the line top (y), advance.
+  // Returns 1, or 0 when the font is unknown.
+  web_js_font_rasterise: function(path, pixelHeight, firstChar, count, cellW, cellH, atlas, metrics) {
+    var fonts = Module['tolveFonts'] || {};
+    var family = fonts[UTF8ToString(path)];
+    if (!family || typeof OffscreenCanvas === 'undefined') return 0;
+    var columns = 16, rows = Math.ceil(count / columns);
+    var canvas = new OffscreenCanvas(columns * cellW, rows * cellH);
+    var ctx = canvas.getContext('2d');
+    ctx.font = '100px "' + family + '"';
+    var probe = ctx.measureText('Hg');
+    var extent = probe.fontBoundingBoxAscent + probe.fontBoundingBoxDescent;
+    if (!(extent > 0)) extent = 100;
+    var size = 100 * pixelHeight / extent;
+    ctx.font = size + 'px "' + family + '"';
+    ctx.textBaseline = 'alphabetic';
+    ctx.fillStyle = '#fff';
+    var line = ctx.measureText('Hg');
+    var baseline = Math.round(line.fontBoundingBoxAscent);
+    for (var i = 0; i < count; i++) {
+      var ch = String.fromCharCode(firstChar + i);
+      var m = ctx.measureText(ch);
+      var left = Math.floor(-m.actualBoundingBoxLeft) - 1;
+      var right = Math.ceil(m.actualBoundingBoxRight) + 1;
+      var top = Math.floor(-m.actualBoundingBoxAscent) - 1;
+      var bottom = Math.ceil(m.actualBoundingBoxDescent) + 1;
+      var w = Math.max(0, Math.min(right - left, cellW));
+      var h = Math.max(0, Math.min(bottom - top, cellH));
+      if (ch === ' ') w = h = 0;
+      var cx = (i % columns) * cellW, cy = Math.floor(i / columns) * cellH;
+      if (w > 0 && h > 0) {
+        ctx.save();
+        ctx.beginPath();
+        ctx.rect(cx, cy, w, h);
+        ctx.clip();
+        ctx.fillText(ch, cx - left, cy - top);
+        ctx.restore();
+      }
+      var out = (metrics >> 2) + i * 5;
+      HEAPF32[out] = w;
+      HEAPF32[out + 1] = h;
+      HEAPF32[out + 2] = left;
+      HEAPF32[out + 3] = baseline + top;
+      HEAPF32[out + 4] = Math.round(m.width);
+    }
+    // Only the coverage is kept; the colour is white whatever the canvas
+    // did to it.
+    var data = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+    for (var p = 0, q = atlas; p < data.length; p += 4, q += 4) {
+      HEAPU8[q] = 255;
+      HEAPU8[q + 1] = 255;
+      HEAPU8[q + 2] = 255;
+      HEAPU8[q + 3] = data[p + 3];
+    }
+    return 1;
+  },
+
+  // --- pointer -------------------------------------------------------------
+  web_js_pointer_lock: function(lock) {
+    var canvas = Module['canvas'];
+    try {
+      if (lock) {
+        if (canvas && document.pointerLockElement !== canvas && canvas.requestPointerLock) {
+          var request = canvas.requestPointerLock();
+          if (request && request.catch) request.catch(function() {});
+        }
+      } else if (document.pointerLockElement && document.exitPointerLock) {
+        document.exitPointerLock();
+      }
+    } catch (e) {
+      // No pointer lock here: the game goes on with the keys.
+    }
+  },
+
+  // --- sound -----------------------------------------------------------------
+  // Sounds and tracks are decoded by the browser in the background; one that
+  // is not decoded yet plays nothing (a track starts once it is ready).
+  $webAudio: {
+    ctx: null, master: null, sounds: [], voices: [], tracks: {}, nextTrack: 1, current: 0,
+    decode: function(path, done) {
+      var bytes;
+      try {
+        bytes = FS.readFile(path);
+      } catch (e) {
+        return false;
+      }
+      var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+      webAudio.ctx.decodeAudioData(copy).then(done, function() {
+        err('WARNING: AUDIO: could not decode "' + path + '"');
+      });
+      return true;
+    },
+    startTrack: function(track) {
+      if (!track.buffer || !track.wanted || track.source) return;
+      var source = webAudio.ctx.createBufferSource();
+      source.buffer = track.buffer;
+      source.loop = true;
+      source.connect(track.gain);
+      source.start();
+      track.source = source;
+    },
+    stopTrack: function(track) {
+      track.wanted = false;
+      if (track.source) {
+        try { track.source.stop(); } catch (e) {}
+        track.source.disconnect();
+        track.source = null;
+      }
+    },
+  },
+
+  web_js_audio_init__deps: ['$webAudio'],
+  web_js_audio_init: function(voices) {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return 0;
+    try {
+      webAudio.ctx = Module['audioContext'] || new Context();
+    } catch (e) {
+      return 0;
+    }
+    webAudio.master = webAudio.ctx.createGain();
+    webAudio.master.connect(webAudio.ctx.destination);
+    for (var v = 0; v < voices; v++) {
+      var gain = webAudio.ctx.createGain();
+      gain.connect(webAudio.master);
+      webAudio.voices.push({gain: gain, source: null, sound: 0});
+    }
+    if (webAudio.ctx.state === 'suspended') webAudio.ctx.resume().catch(function() {});
+    return 1;
+  },
+
+  web_js_audio_master__deps: ['$webAudio'],
+  web_js_audio_master: function(volume) {
+    if (webAudio.master) webAudio.master.gain.value = volume;
+  },
+
+  web_js_sound_load__deps: ['$webAudio'],
+  web_js_sound_load: function(path) {
+    if (!webAudio.ctx) return 0;
+    var sound = {buffer: null};
+    if (!webAudio.decode(UTF8ToString(path), function(buffer) { sound.buffer = buffer; })) return 0;
+    webAudio.sounds.push(sound);
+    return webAudio.sounds.length;
+  },
+
+  web_js_voice_busy__deps: ['$webAudio'],
+  web_js_voice_busy: function(voice) {
+    var v = webAudio.voices[voice];
+    return v && v.source ? v.sound : 0;
+  },
+
+  web_js_voice_play__deps: ['$webAudio'],
+  web_js_voice_play: function(voice, id, volume) {
+    var v = webAudio.voices[voice], sound = webAudio.sounds[id - 1];
+    if (!v || !sound || !sound.buffer) return 0;
+    if (v.source) {
+      v.source.onended = null;
+      try { v.source.stop(); } catch (e) {}
+      v.source.disconnect();
+    }
+    var source = webAudio.ctx.createBufferSource();
+    source.buffer = sound.buffer;
+    source.connect(v.gain);
+    v.gain.gain.value = volume;
+    source.onended = function() {
+      if (v.source === source) v.source = null;
+      source.disconnect();
+    };
+    source.start();
+    v.source = source;
+    v.sound = id;
+    return 1;
+  },
+
+  web_js_music_load__deps: ['$webAudio'],
+  web_js_music_load: function(path) {
+    if (!webAudio.ctx) return 0;
+    var id = webAudio.nextTrack++;
+    var track = {buffer: null, wanted: false, source: null, gain: webAudio.ctx.createGain()};
+    track.gain.connect(webAudio.master);
+    var ok = webAudio.decode(UTF8ToString(path), function(buffer) {
+      track.buffer = buffer;
+      if (webAudio.tracks[id] === track) webAudio.startTrack(track);
+    });
+    if (!ok) {
+      track.gain.disconnect();
+      return 0;
+    }
+    webAudio.tracks[id] = track;
+    return id;
+  },
+
+  web_js_music_play__deps: ['$webAudio'],
+  web_js_music_play: function(id) {
+    var track = webAudio.tracks[id];
+    if (!track) return;
+    webAudio.stopTrack(track);
+    track.wanted = true;
+    webAudio.startTrack(track);
+  },
+
+  web_js_music_volume__deps: ['$webAudio'],
+  web_js_music_volume: function(id, volume) {
+    var track = webAudio.tracks[id];
+    if (track) track.gain.gain.value = volume;
+  },
+
+  web_js_music_unload__deps: ['$webAudio'],
+  web_js_music_unload: function(id) {
+    var track = webAudio.tracks[id];
+    if (!track) return;
+    webAudio.stopTrack(track);
+    track.gain.disconnect();
+    delete webAudio.tracks[id];
+  },
+});

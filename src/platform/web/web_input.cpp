@@ -1,0 +1,267 @@
+// Input of the web build: the browser's keyboard, mouse, pointer lock and
+// Gamepad API, sampled at each poll exactly like the native layer does.
+// Keys are read by physical position (KeyboardEvent.code), so W A S D stay
+// where they are on any keyboard layout.
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/web/web.h"
+
+namespace {
+
+constexpr int MOUSE_BUTTONS = 3;
+constexpr const char* CANVAS = "#canvas";
+
+struct InputEvent {
+    enum Kind { KEY, BUTTON, MOTION } kind;
+    int code;
+    bool down;
+    int dx, dy;
+};
+
+bool key_now[PLATFORM_KEY_COUNT], key_before[PLATFORM_KEY_COUNT], key_live[PLATFORM_KEY_COUNT];
+// A key pressed and released between two polls still counts as down at the
+// first poll; its release is held back to the next one.
+bool key_release_late[PLATFORM_KEY_COUNT];
+bool button_now[MOUSE_BUTTONS], button_before[MOUSE_BUTTONS], button_live[MOUSE_BUTTONS];
+bool button_release_late[MOUSE_BUTTONS];
+
+int mouse_x = 0, mouse_y = 0; // virtual while captured, the pointer's otherwise
+bool mouse_captured = false;
+
+bool pad_connected = false;
+float pad_axis[2] = {0.0f, 0.0f};
+
+struct NamedKey {
+    const char* code;
+    int key;
+};
+
+// KeyboardEvent.code names that are not a letter, digit or function key.
+constexpr NamedKey NAMED_KEYS[] = {
+    {"Space", KEY_SPACE},          {"Quote", KEY_APOSTROPHE},        {"Comma", KEY_COMMA},
+    {"Minus", KEY_MINUS},          {"Period", KEY_PERIOD},           {"Slash", KEY_SLASH},
+    {"Semicolon", KEY_SEMICOLON},  {"Equal", KEY_EQUAL},             {"BracketLeft", KEY_LEFT_BRACKET},
+    {"Backslash", KEY_BACKSLASH},  {"BracketRight", KEY_RIGHT_BRACKET}, {"Backquote", KEY_GRAVE},
+    {"Escape", KEY_ESCAPE},        {"Enter", KEY_ENTER},             {"Tab", KEY_TAB},
+    {"Backspace", KEY_BACKSPACE},  {"Insert", KEY_INSERT},           {"Delete", KEY_DELETE},
+    {"ArrowRight", KEY_RIGHT},     {"ArrowLeft", KEY_LEFT},          {"ArrowDown", KEY_DOWN},
+    {"ArrowUp", KEY_UP},           {"PageUp", KEY_PAGE_UP},          {"PageDown", KEY_PAGE_DOWN},
+    {"Home", KEY_HOME},            {"End", KEY_END},                 {"CapsLock", KEY_CAPS_LOCK},
+    {"ScrollLock", KEY_SCROLL_LOCK}, {"NumLock", KEY_NUM_LOCK},      {"PrintScreen", KEY_PRINT_SCREEN},
+    {"Pause", KEY_PAUSE},          {"NumpadDecimal", KEY_KP_DECIMAL}, {"NumpadDivide", KEY_KP_DIVIDE},
+    {"NumpadMultiply", KEY_KP_MULTIPLY}, {"NumpadSubtract", KEY_KP_SUBTRACT}, {"NumpadAdd", KEY_KP_ADD},
+    {"NumpadEnter", KEY_KP_ENTER}, {"NumpadEqual", KEY_KP_EQUAL},    {"ShiftLeft", KEY_LEFT_SHIFT},
+    {"ControlLeft", KEY_LEFT_CONTROL}, {"AltLeft", KEY_LEFT_ALT},    {"MetaLeft", KEY_LEFT_SUPER},
+    {"ShiftRight", KEY_RIGHT_SHIFT}, {"ControlRight", KEY_RIGHT_CONTROL}, {"AltRight", KEY_RIGHT_ALT},
+    {"MetaRight", KEY_RIGHT_SUPER}, {"ContextMenu", KEY_KB_MENU},
+};
+
+bool digit_at(const char* s, int at) {
+    return s[at] >= '0' && s[at] <= '9';
+}
+
+int key_from_code(const char* code) {
+    if (strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == '\0') {
+        return KEY_A + (code[3] - 'A');
+    }
+    if (strncmp(code, "Digit", 5) == 0 && digit_at(code, 5) && code[6] == '\0') return KEY_ZERO + (code[5] - '0');
+    if (strncmp(code, "Numpad", 6) == 0 && digit_at(code, 6) && code[7] == '\0') return KEY_KP_0 + (code[6] - '0');
+    if (code[0] == 'F' && digit_at(code, 1)) {
+        int n = code[1] - '0';
+        if (digit_at(code, 2) && code[3] == '\0') n = n * 10 + (code[2] - '0');
+        else if (code[2] != '\0') return KEY_NULL;
+        return n >= 1 && n <= 12 ? KEY_F1 + n - 1 : KEY_NULL;
+    }
+    for (const NamedKey& k : NAMED_KEYS) {
+        if (strcmp(code, k.code) == 0) return k.key;
+    }
+    return KEY_NULL;
+}
+
+int button_from_dom(unsigned short b) {
+    switch (b) {
+    case 0: return MOUSE_LEFT_BUTTON;
+    case 1: return MOUSE_MIDDLE_BUTTON;
+    case 2: return MOUSE_RIGHT_BUTTON;
+    default: return -1;
+    }
+}
+
+void apply_switch(bool* live, bool* late, const bool* fresh, int index, bool down) {
+    if (down) {
+        live[index] = true;
+        late[index] = false;
+    } else if (live[index] && !fresh[index]) {
+        late[index] = true; // pressed since the last poll: let the next poll see it down
+    } else {
+        live[index] = false;
+    }
+}
+
+void apply_event(const InputEvent& e) {
+    switch (e.kind) {
+    case InputEvent::KEY:
+        if (e.code > 0 && e.code < PLATFORM_KEY_COUNT) apply_switch(key_live, key_release_late, key_now, e.code, e.down);
+        break;
+    case InputEvent::BUTTON:
+        if (e.code >= 0 && e.code < MOUSE_BUTTONS) apply_switch(button_live, button_release_late, button_now, e.code, e.down);
+        break;
+    case InputEvent::MOTION:
+        mouse_x += e.dx;
+        mouse_y += e.dy;
+        break;
+    }
+}
+
+// The browser's own keys (function keys, and shortcuts with Control or
+// Meta held) keep working; every other key the game knows stays in the game
+// instead of scrolling the page.
+EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
+    int key = key_from_code(e->code);
+    if (key == KEY_NULL) return EM_FALSE;
+    if (!e->repeat) apply_event(InputEvent{InputEvent::KEY, key, type == EMSCRIPTEN_EVENT_KEYDOWN, 0, 0});
+    bool browser_key = (key >= KEY_F1 && key <= KEY_F12) || e->metaKey ||
+                       (e->ctrlKey && key != KEY_LEFT_CONTROL && key != KEY_RIGHT_CONTROL);
+    return browser_key ? EM_FALSE : EM_TRUE;
+}
+
+// Pointer position in window pixels: the canvas is shown scaled, so the
+// position on the element is mapped back onto the frame's own size.
+void pointer_to_frame(const EmscriptenMouseEvent* e) {
+    double css_w = 0.0, css_h = 0.0;
+    PlatformSurface* frame = platform_window_frame();
+    if (frame == nullptr || emscripten_get_element_css_size(CANVAS, &css_w, &css_h) != EMSCRIPTEN_RESULT_SUCCESS ||
+        css_w <= 0.0 || css_h <= 0.0) {
+        return;
+    }
+    mouse_x = static_cast<int>(e->targetX * frame->width / css_w);
+    mouse_y = static_cast<int>(e->targetY * frame->height / css_h);
+}
+
+EM_BOOL on_mouse_button(int type, const EmscriptenMouseEvent* e, void*) {
+    int button = button_from_dom(e->button);
+    if (button < 0) return EM_FALSE;
+    apply_event(InputEvent{InputEvent::BUTTON, button, type == EMSCRIPTEN_EVENT_MOUSEDOWN, 0, 0});
+    return EM_TRUE;
+}
+
+EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
+    if (mouse_captured) {
+        apply_event(InputEvent{InputEvent::MOTION, 0, false, static_cast<int>(e->movementX),
+                               static_cast<int>(e->movementY)});
+    } else {
+        pointer_to_frame(e);
+    }
+    return EM_FALSE;
+}
+
+// The browser can end the pointer lock on its own (Escape, a lost focus);
+// the game then sees the pointer released, as after a right click.
+EM_BOOL on_pointer_lock(int, const EmscriptenPointerlockChangeEvent* e, void*) {
+    if (!e->isActive && mouse_captured) mouse_captured = false;
+    return EM_FALSE;
+}
+
+void sample_gamepad(void) {
+    pad_connected = false;
+    pad_axis[0] = pad_axis[1] = 0.0f;
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    int count = emscripten_get_num_gamepads();
+    for (int i = 0; i < count; i++) {
+        EmscriptenGamepadEvent pad;
+        if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected) continue;
+        pad_connected = true;
+        for (int a = 0; a < 2 && a < pad.numAxes; a++) {
+            double v = pad.axis[a];
+            pad_axis[a] = std::isfinite(v) ? static_cast<float>(std::fmax(-1.0, std::fmin(1.0, v))) : 0.0f;
+        }
+        return;
+    }
+}
+
+} // namespace
+
+void web_input_listen(void) {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_key);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_key);
+    emscripten_set_mousedown_callback(CANVAS, nullptr, EM_TRUE, on_mouse_button);
+    // Releases count wherever the pointer is, so a button is never left held.
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, on_mouse_button);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, on_mouse_move);
+    emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, on_pointer_lock);
+}
+
+void platform_input_init(void) {
+    web_input_listen();
+}
+
+void platform_input_poll(void) {
+    for (int k = 0; k < PLATFORM_KEY_COUNT; k++) {
+        if (key_release_late[k]) key_live[k] = key_release_late[k] = false;
+    }
+    for (int b = 0; b < MOUSE_BUTTONS; b++) {
+        if (button_release_late[b]) button_live[b] = button_release_late[b] = false;
+    }
+    sample_gamepad();
+    memcpy(key_before, key_now, sizeof(key_now));
+    memcpy(key_now, key_live, sizeof(key_now));
+    memcpy(button_before, button_now, sizeof(button_now));
+    memcpy(button_now, button_live, sizeof(button_now));
+}
+
+bool IsKeyDown(int key) {
+    return key > 0 && key < PLATFORM_KEY_COUNT && key_now[key];
+}
+
+bool IsKeyPressed(int key) {
+    return key > 0 && key < PLATFORM_KEY_COUNT && key_now[key] && !key_before[key];
+}
+
+bool IsKeyReleased(int key) {
+    return key > 0 && key < PLATFORM_KEY_COUNT && !key_now[key] && key_before[key];
+}
+
+bool IsMouseButtonDown(int button) {
+    return button >= 0 && button < MOUSE_BUTTONS && button_now[button];
+}
+
+bool IsMouseButtonPressed(int button) {
+    return button >= 0 && button < MOUSE_BUTTONS && button_now[button] && !button_before[button];
+}
+
+int GetMouseX(void) {
+    return mouse_x;
+}
+
+void SetMousePosition(int x, int y) {
+    // A page cannot move the pointer; while captured the position is ours.
+    mouse_x = x;
+    mouse_y = y;
+}
+
+bool IsCursorHidden(void) {
+    return mouse_captured;
+}
+
+void DisableCursor(void) {
+    mouse_captured = true;
+    web_js_pointer_lock(1);
+}
+
+void EnableCursor(void) {
+    mouse_captured = false;
+    web_js_pointer_lock(0);
+}
+
+bool IsGamepadAvailable(int gamepad) {
+    if (gamepad != 0) return false;
+    return pad_connected;
+}
+
+float GetGamepadAxisMovement(int gamepad, int axis) {
+    if (!IsGamepadAvailable(gamepad)) return 0.0f;
+    return axis == GAMEPAD_AXIS_LEFT_X || axis == GAMEPAD_AXIS_LEFT_Y ? pad_axis[axis] : 0.0f;
+}

@@ -1,0 +1,84 @@
+// TOLVE in a web page: start-up as natively, then one tick per 1/60 s of
+// the page's clock, run from the browser's animation frames. A display
+// faster than 60 Hz gets frames without a tick; after a stall (a hidden tab,
+// a slow machine) at most a few ticks catch up and the rest of the lost time
+// is dropped, so the game never runs faster than 60 ticks per second.
+#include <emscripten/emscripten.h>
+
+#include "controls.h"
+#include "platform/web/web.h"
+#include "player.h"
+#include "vantorline.h"
+
+namespace {
+
+constexpr double TICK_MS = 1000.0 / 60.0;
+constexpr long CATCH_UP_TICKS = 4;
+
+double web_clock_start_ms = 0.0;
+long web_clock_ticks = 0; // ticks of the page's clock paid out, run or dropped
+long web_ticks_run = 0;
+
+void web_frame(void) {
+    long due = static_cast<long>((web_js_now_ms() - web_clock_start_ms) / TICK_MS) + 1;
+    if (due - web_clock_ticks > CATCH_UP_TICKS) web_clock_ticks = due - CATCH_UP_TICKS;
+    while (web_clock_ticks < due && !vantor_quit) {
+        vantorline_tick();
+        web_clock_ticks++;
+        web_ticks_run++;
+    }
+    if (web_window_take_frame()) web_window_show_frame();
+    if (vantor_quit) {
+        emscripten_cancel_main_loop();
+        web_js_game_ended();
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Probes for the browser test (tests/web/): read the game's state, and stop
+// the clock to run exact ticks. Reachable from the page only.
+// ---------------------------------------------------------------------------
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE long web_probe_ticks(void) {
+    return web_ticks_run;
+}
+
+// 0: x, 1: y, 2: facing in radians.
+EMSCRIPTEN_KEEPALIVE float web_probe_player(int what) {
+    return what == 0 ? playerPosition.x : what == 1 ? playerPosition.y : playerRotation;
+}
+
+EMSCRIPTEN_KEEPALIVE int web_probe_control_down(int slot) {
+    return slot >= 0 && slot < CONTROL_SLOTS && controls_down[slot] ? 1 : 0;
+}
+
+// The 3D view as the renderer left it: 320 x 240 colour words, rows bottom-up.
+EMSCRIPTEN_KEEPALIVE const uint32_t* web_probe_view(void) {
+    return pixeldata;
+}
+
+// Stops the page's clock: from now on only web_probe_step runs ticks.
+EMSCRIPTEN_KEEPALIVE void web_probe_pause(void) {
+    emscripten_cancel_main_loop();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_probe_step(int ticks) {
+    for (int i = 0; i < ticks && !vantor_quit; i++) {
+        vantorline_tick();
+        web_ticks_run++;
+    }
+    if (web_window_take_frame()) web_window_show_frame();
+}
+
+} // extern "C"
+
+int main() {
+    vantorline_init();
+    web_clock_start_ms = web_js_now_ms();
+    emscripten_set_main_loop(web_frame, 0, 0);
+    return 0;
+}

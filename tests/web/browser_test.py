@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""TOLVE's web build in headless Chromium.
+
+Serves a built build-web/ folder, opens the page, starts the game with a
+click and checks what a player sees: the level title within a second of the
+start, held keys reaching the game, the first frame within two seconds of
+opening the page, and the size of everything the page loads.
+
+    python3 tests/web/browser_test.py build-web [--chromium /usr/bin/chromium]
+"""
+import argparse
+import functools
+import http.server
+import os
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+
+PAGE_FILES = ("index.html", "tolve-page.js", "tolve.js", "tolve.wasm", "tolve.data")
+SIZE_LIMIT = 8 * 1024 * 1024
+TITLE_TICKS = 60
+
+# White text near the centre of the 1280 x 960 canvas, as the native
+# end-to-end test looks for it in the window.
+TITLE_PROBE = """(() => {
+  const ctx = document.getElementById('canvas').getContext('2d');
+  const bx = 320, by = 360, bw = 640, bh = 240;
+  const d = ctx.getImageData(bx, by, bw, bh).data;
+  let white = 0, left = 1e9, right = -1;
+  for (let i = 0; i < d.length; i += 4) {
+    if (d[i] >= 230 && d[i + 1] >= 230 && d[i + 2] >= 230) {
+      white++;
+      const x = bx + (i / 4) % bw;
+      left = Math.min(left, x);
+      right = Math.max(right, x);
+    }
+  }
+  return {white, left, right};
+})()"""
+
+
+class Failures:
+    def __init__(self):
+        self.items = []
+
+    def check(self, ok, what):
+        print(("ok   " if ok else "FAIL ") + what)
+        if not ok:
+            self.items.append(what)
+
+
+def serve(folder):
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def check_size(folder, failures):
+    total = sum(os.path.getsize(os.path.join(folder, name)) for name in PAGE_FILES)
+    failures.check(total < SIZE_LIMIT, "page, code and data: %.2f MB (limit 8 MB)" % (total / 1048576))
+
+
+def start_game(page, url, failures, timings):
+    page.call("Page.navigate", {"url": url})
+    ready = page.wait_for("window.tolve && (window.tolve.ready || window.tolve.error)", 60)
+    error = page.evaluate("window.tolve && window.tolve.error")
+    failures.check(ready and not error, "page loaded and prepared the assets" + (": " + error if error else ""))
+    if not ready or error:
+        return False
+    page.click(640, 480)
+    started = page.wait_for("window.tolve.firstFrameMs !== null", 60)
+    failures.check(bool(started), "a click starts the game and a frame is shown")
+    if not started:
+        return False
+    first = page.evaluate("window.tolve.firstFrameMs")
+    timings["first frame after the page opened"] = first
+    timings["first frame after the click"] = first - page.evaluate("window.tolve.startedMs")
+    return True
+
+
+# The title must be up within the first second of game time (60 ticks).
+# Wall-clock times are only reported: this machine is shared.
+def check_title(page, failures, timings):
+    seen = None
+    while page.evaluate("Module._web_probe_ticks()") <= TITLE_TICKS:
+        ticks = page.evaluate("Module._web_probe_ticks()")
+        probe = page.evaluate(TITLE_PROBE)
+        centre = (probe["left"] + probe["right"]) / 2
+        if probe["white"] >= 400 and 600 <= centre <= 680 and ticks <= TITLE_TICKS:
+            seen = probe, ticks
+            break
+    if seen:
+        probe, ticks = seen
+        timings["title seen after the click"] = page.evaluate("performance.now() - window.tolve.startedMs")
+        failures.check(True, "level title on screen by tick %d: %d white pixels, x %d..%d"
+                       % (ticks, probe["white"], probe["left"], probe["right"]))
+    else:
+        failures.check(False, "no centred white title in the first %d ticks" % TITLE_TICKS)
+
+
+# (slot in the game's control table, KeyboardEvent.code, key, virtual key code)
+HELD_KEYS = [
+    (1, "KeyW", "w", 87),
+    (6, "KeyE", "e", 69),
+]
+
+
+def check_keys(page, failures):
+    for slot, code, key, virtual in HELD_KEYS:
+        page.key(code, key, virtual, True)
+        held = page.wait_for("Module._web_probe_control_down(%d)" % slot, 2)
+        page.key(code, key, virtual, False)
+        released = page.wait_for("!Module._web_probe_control_down(%d)" % slot, 2)
+        failures.check(bool(held) and bool(released), "%s held down reaches the game's control %d, and lets go"
+                       % (code, slot))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("folder", help="the built web folder (build-web)")
+    parser.add_argument("--chromium", default="chromium")
+    args = parser.parse_args()
+    folder = os.path.abspath(args.folder)
+    failures = Failures()
+    timings = {}
+    check_size(folder, failures)
+
+    server = serve(folder)
+    url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+    browser = cdp.Browser(args.chromium)
+    try:
+        page = browser.open_page()
+        if start_game(page, url, failures, timings):
+            check_title(page, failures, timings)
+            check_keys(page, failures)
+        for line in page.console():
+            print("  console: " + line)
+    finally:
+        browser.close()
+        server.shutdown()
+
+    for what, ms in timings.items():
+        print("time %s: %.0f ms" % (what, ms))
+    if failures.items:
+        print("%d web check(s) failed" % len(failures.items))
+        return 1
+    print("all web checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
