@@ -142,6 +142,9 @@ def main():
         if start_game(page, url, failures, timings):
             check_title(page, failures, timings)
             check_keys(page, failures)
+        if start_game(page, url + "?level=2", failures, {}):
+            level = page.evaluate("Module._web_probe_level()")
+            failures.check(level == 2, "?level=2 starts on level 2 (level %s)" % level)
         for line in page.console():
             print("  console: " + line)
     finally:

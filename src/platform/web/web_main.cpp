@@ -5,6 +5,8 @@
 // is dropped, so the game never runs faster than 60 ticks per second.
 #include <emscripten/emscripten.h>
 
+#include <cstring>
+
 #include "controls.h"
 #include "platform/web/web.h"
 #include "player.h"
@@ -47,6 +49,10 @@ EMSCRIPTEN_KEEPALIVE long web_probe_ticks(void) {
     return web_ticks_run;
 }
 
+EMSCRIPTEN_KEEPALIVE int web_probe_level(void) {
+    return vantor_current_level_index;
+}
+
 // 0: x, 1: y, 2: facing in radians.
 EMSCRIPTEN_KEEPALIVE float web_probe_player(int what) {
     return what == 0 ? playerPosition.x : what == 1 ? playerPosition.y : playerRotation;
@@ -76,7 +82,19 @@ EMSCRIPTEN_KEEPALIVE void web_probe_step(int ticks) {
 
 } // extern "C"
 
-int main() {
+// The page passes what its address asks for as arguments ("?level=2"
+// becomes --level 2); anything else is ignored.
+static void web_read_arguments(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; i++) {
+        if (strcmp(argv[i], "--level") == 0 && argv[i + 1][0] >= '0' && argv[i + 1][0] < '0' + VANTOR_LEVEL_COUNT &&
+            argv[i + 1][1] == '\0') {
+            vantor_current_level_index = argv[i + 1][0] - '0';
+        }
+    }
+}
+
+int main(int argc, char** argv) {
+    web_read_arguments(argc, argv);
     vantorline_init();
     web_clock_start_ms = web_js_now_ms();
     emscripten_set_main_loop(web_frame, 0, 0);
