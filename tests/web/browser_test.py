@@ -7,8 +7,10 @@ start, held keys reaching the game, the first frame within two seconds of
 opening the page, and the size of everything the page loads.
 
     python3 tests/web/browser_test.py build-web [--chromium /usr/bin/chromium]
+                                                [--screenshot docs/web-page.png]
 """
 import argparse
+import base64
 import functools
 import http.server
 import os
@@ -128,6 +130,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("folder", help="the built web folder (build-web)")
     parser.add_argument("--chromium", default="chromium")
+    parser.add_argument("--screenshot", help="also save the page with the title showing as this PNG")
     args = parser.parse_args()
     folder = os.path.abspath(args.folder)
     failures = Failures()
@@ -139,8 +142,14 @@ def main():
     browser = cdp.Browser(args.chromium)
     try:
         page = browser.open_page()
+        page.call("Emulation.setDeviceMetricsOverride", {"width": 1280, "height": 960,
+                                                         "deviceScaleFactor": 1, "mobile": False})
         if start_game(page, url, failures, timings):
             check_title(page, failures, timings)
+            if args.screenshot:
+                shot = page.call("Page.captureScreenshot", {"format": "png"})
+                with open(args.screenshot, "wb") as out:
+                    out.write(base64.b64decode(shot["data"]))
             check_keys(page, failures)
         if start_game(page, url + "?level=2", failures, {}):
             level = page.evaluate("Module._web_probe_level()")
