@@ -109,21 +109,44 @@ def check_title(page, failures, timings):
         failures.check(False, "no centred white title in the first %d ticks" % TITLE_TICKS)
 
 
-# (slot in the game's control table, KeyboardEvent.code, key, virtual key code)
+# A held key must reach the game's control table and act on the player:
+# (KeyboardEvent.code, key, virtual key code, control slot, what must change)
 HELD_KEYS = [
-    (1, "KeyW", "w", 87),
-    (6, "KeyE", "e", 69),
+    ("KeyS", "s", 83, 2, "position"),
+    ("KeyE", "e", 69, 6, "facing"),
 ]
+HOLD_TICKS = 12
+
+PLAYER = "[0, 1, 2].map(i => Module._web_probe_player(i))"
+# A cheap fingerprint of the 3D view the renderer left in its buffer.
+VIEW_SUM = """(() => {
+  const words = new Uint32Array(Module.HEAPU8.buffer, Module._web_probe_view(), 320 * 240);
+  let sum = 0;
+  for (let i = 0; i < words.length; i++) sum = (sum * 31 + words[i]) >>> 0;
+  return sum;
+})()"""
 
 
 def check_keys(page, failures):
-    for slot, code, key, virtual in HELD_KEYS:
+    for code, key, virtual, slot, what in HELD_KEYS:
+        before, view_before = page.evaluate(PLAYER), page.evaluate(VIEW_SUM)
         page.key(code, key, virtual, True)
-        held = page.wait_for("Module._web_probe_control_down(%d)" % slot, 2)
+        held = page.wait_for("Module._web_probe_control_down(%d)" % slot, 5)
+        from_tick = page.evaluate("Module._web_probe_ticks()")
+        page.wait_for("Module._web_probe_ticks() >= %d" % (from_tick + HOLD_TICKS), 10)
         page.key(code, key, virtual, False)
-        released = page.wait_for("!Module._web_probe_control_down(%d)" % slot, 2)
+        released = page.wait_for("!Module._web_probe_control_down(%d)" % slot, 5)
+        after, view_after = page.evaluate(PLAYER), page.evaluate(VIEW_SUM)
         failures.check(bool(held) and bool(released), "%s held down reaches the game's control %d, and lets go"
                        % (code, slot))
+        if what == "position":
+            moved = ((after[0] - before[0]) ** 2 + (after[1] - before[1]) ** 2) ** 0.5
+            failures.check(moved > 0.1, "%s walks the player %.2f tiles, from (%.2f, %.2f) to (%.2f, %.2f)"
+                           % (code, moved, before[0], before[1], after[0], after[1]))
+        else:
+            failures.check(after[2] != before[2], "%s turns the player from %.3f to %.3f radians"
+                           % (code, before[2], after[2]))
+        failures.check(view_after != view_before, "%s changes the 3D view" % code)
 
 
 def main():
