@@ -10,8 +10,8 @@
 #include <new>
 
 #include "raycaster.h"
-#include "render_scenes.h"
-#include "vantorline.h"
+#include "scenes.h"
+#include "world.h"
 
 // Every operator new of the process is counted, so the report shows the
 // allocations made while frames were drawn (expected: none).
@@ -39,12 +39,12 @@ uint32_t framePixels[SCREEN_WIDTH * SCREEN_HEIGHT];
 
 template <size_t N>
 void render_poses(benchmark::State& state, const scenes::CameraPose (&poses)[N]) {
-    pixeldata = framePixels;
+    const PixelFrame frame{framePixels, SCREEN_WIDTH, SCREEN_HEIGHT, true};
     const scenes::CameraPose& pose = poses[state.range(0)];
     long allocations = 0;
     for (auto _ : state) {
         long before = allocationCount.load();
-        raycaster_render(pose.x, pose.y, pose.rotation);
+        raycaster_draw_view(Vector2{pose.x, pose.y}, pose.rotation, frame);
         allocations += allocationCount.load() - before;
         benchmark::DoNotOptimize(framePixels[SCREEN_WIDTH * 120]);
         benchmark::ClobberMemory();
@@ -65,7 +65,7 @@ void BM_Maze(benchmark::State& state) {
 void BM_SpriteLighting(benchmark::State& state) {
     scenes::build_arena();
     for (auto _ : state) {
-        world_calculate_sprite_lighting();
+        world_calculate_sprite_lighting(Vector2{45.5f, 45.5f}, 255.0f);
         benchmark::ClobberMemory();
     }
 }

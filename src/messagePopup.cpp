@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "vantorline.h"
-
+Font vantor_font_ui;
 const char* currentMessage = nullptr;
 float messageTimeRemaining = 0.0f;
 

@@ -3,6 +3,8 @@
 
 #include "tolve.h"
 
+// The interface font; the shell loads it at start-up.
+extern Font vantor_font_ui;
 extern const char* currentMessage;   // not copied: callers pass lasting text
 extern float messageTimeRemaining;   // drops by 0.016 per presented frame
 

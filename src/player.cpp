@@ -36,8 +36,6 @@ int playerUI = 1;
 Texture2D player_ui_texture_elements;
 Texture2D player_hand_texture_sheet_pistol;
 
-static const char PLAYER_SPAWN_MARKER[] = "PLAYERSPAWN";
-
 // ---------------------------------------------------------------------------
 // Life cycle, damage, pickups, spawn
 // ---------------------------------------------------------------------------
@@ -65,31 +63,11 @@ void player_reset(void) {
     playerScene = 0;
 }
 
-// First tile (x, then y) carrying trigger number `id`, or false.
-static bool player_find_trigger_tile(int id, int* tileX, int* tileY) {
-    for (int x = 0; x < MAP_SIZE; x++) {
-        for (int y = 0; y < MAP_SIZE; y++) {
-            if (world.triggerIds[tile_index(x, y)] == id) {
-                *tileX = x;
-                *tileY = y;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 void player_teleport_to_spawn(void) {
-    for (int id = 0; id < MAX_TRIGGERS; id++) {
-        if (!TextIsEqual(world.triggers[id].data, PLAYER_SPAWN_MARKER)) {
-            continue;
-        }
-        int x = 0;
-        int y = 0;
-        if (player_find_trigger_tile(id, &x, &y)) {
-            playerPosition = Vector2{x + 0.5f, y + 0.5f};
-            return;
-        }
+    int x = 0;
+    int y = 0;
+    if (world_find_spawn_tile(&x, &y)) {
+        playerPosition = Vector2{x + 0.5f, y + 0.5f};
     }
 }
 

@@ -21,7 +21,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "vantorline.h"
+#include "pixelbuffer.h"
 #include "world.h"
 
 // The picture must not depend on how the compiler fuses multiplies and adds:
@@ -54,8 +54,12 @@ inline bool is_transparent(uint32_t texel) {
     return (texel & 0x00FFFFFFu) == 0;
 }
 
+// The frame being drawn: screen row 0 and the step from a row to the next.
+uint32_t* viewRow0 = nullptr;
+ptrdiff_t viewRowStep = 0;
+
 inline uint32_t* screen_row(int y) {
-    return pixeldata + (SCREEN_HEIGHT - 1 - y) * SCREEN_WIDTH;
+    return viewRow0 + y * viewRowStep;
 }
 
 // Shading of one channel by a light level 0..100: trunc(channel * level / 100)
@@ -197,7 +201,7 @@ inline void fill_free_rows(int column, int from, int to, uint32_t colour) {
         while (free != 0) {
             int y = word * 64 + __builtin_ctzll(free);
             free &= free - 1;
-            base[-y * SCREEN_WIDTH] = colour;
+            base[y * viewRowStep] = colour;
         }
     }
 }
@@ -262,7 +266,7 @@ inline void draw_texel_runs(int column, int first, int last, int minRun, RawRow&
                 free &= free - 1;
                 uint32_t colour;
                 if (colourOf(rawRow(word * 64 + bit), colour)) {
-                    base[-(word * 64 + bit) * SCREEN_WIDTH] = colour;
+                    base[(word * 64 + bit) * viewRowStep] = colour;
                     bits[word] |= uint64_t{1} << bit;
                 }
             }
@@ -1210,6 +1214,19 @@ void high_wall_pass(StartTile start) {
 // sky. Each pixel keeps the first surface that is not transparent there,
 // which is what drawing the passes the other way round, far to near, leaves.
 void raycaster_render(float x, float y, float rotation) {
+    raycaster_draw_view(Vector2{x, y}, rotation, vantor_screen_frame());
+}
+
+void raycaster_draw_view(Vector2 position, float rotation, const PixelFrame& frame) {
+    // The view is 320 x 240; a frame too small for it (or without pixels)
+    // gets nothing.
+    if (frame.pixels == nullptr || frame.width < SCREEN_WIDTH || frame.height < SCREEN_HEIGHT) {
+        return;
+    }
+    float x = position.x;
+    float y = position.y;
+    viewRow0 = pixelframe_row(frame, 0);
+    viewRowStep = pixelframe_row_step(frame);
     if (!shadeTableReady) {
         build_shade_table();
     }

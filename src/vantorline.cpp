@@ -21,14 +21,10 @@ const VantorLevel vantor_levels[VANTOR_LEVEL_COUNT] = {
     {"Assets/ship.png", "Assets/SHIP.MAP", "SHIP SHAPE", 3},
 };
 
-uint32_t* pixeldata = nullptr;
 RenderTexture2D vantor_renderTexture;
-Font vantor_font_ui;
 bool vantor_quit = false;
 
 int vantor_current_level_index = 0;
-const char* vantor_spritesheet_filepath = nullptr;
-const char* vantor_map_filepath = nullptr;
 bool vantor_game_in_progress = false;
 bool is_needing_next_map = false;
 
@@ -41,8 +37,7 @@ static const char* const VANTOR_FONT_PATH = "Assets/YoungSerif-Regular.otf";
 void vantorline_init(void) {
     vantor_load_config();
     // The buffer lives for the whole run; all zero before the first frame.
-    pixeldata = static_cast<uint32_t*>(calloc(SCREEN_WIDTH * SCREEN_HEIGHT, sizeof(uint32_t)));
-    if (pixeldata == nullptr) {
+    if (!vantor_pixel_buffer_create()) {
         fputs("TOLVE: out of memory for the pixel buffer\n", stderr);
         exit(1);
     }
@@ -101,7 +96,7 @@ void vantorline_tick(void) {
     gib_tick_all();
     enemy_tick_all();
     player_move();
-    world_calculate_sprite_lighting();
+    world_calculate_sprite_lighting(playerPosition, playerLightEmission);
     raycaster_render(playerPosition.x, playerPosition.y, playerRotation);
 
     if (playerScene == 1 && IsKeyPressed(KEY_SPACE)) {

@@ -2,6 +2,7 @@
 // buffer, the level cycle and the settings file.
 #pragma once
 
+#include "pixelbuffer.h"
 #include "tolve.h"
 
 struct VantorLevel {
@@ -14,14 +15,10 @@ struct VantorLevel {
 inline constexpr int VANTOR_LEVEL_COUNT = 3;
 extern const VantorLevel vantor_levels[VANTOR_LEVEL_COUNT];
 
-extern uint32_t* pixeldata;                 // 320 x 240, rows bottom-up
 extern RenderTexture2D vantor_renderTexture;
-extern Font vantor_font_ui;
 extern bool vantor_quit;
 
 extern int vantor_current_level_index;
-extern const char* vantor_spritesheet_filepath;
-extern const char* vantor_map_filepath;
 extern bool vantor_game_in_progress;
 extern bool is_needing_next_map;
 
@@ -29,14 +26,6 @@ void vantorline_init(void);
 void vantorline_tick(void);
 void vantorline_draw_to_window(void);
 void vantorline_load_level(int levelIndex);
-
-// Stores a colour at screen (x, y); anything off the 320 x 240 screen is
-// ignored (coordinates are compared as unsigned, so negatives drop too).
-inline void vantor_draw_pixel(int32_t x, int32_t y, uint32_t colour) {
-    if (static_cast<uint32_t>(y) <= 239u && static_cast<uint32_t>(x) <= 319u) {
-        pixeldata[(239 - y) * SCREEN_WIDTH + x] = colour;
-    }
-}
 
 // Red tint of the presented frame for a damage flash of 0..1.
 Color vantor_damage_tint(float damageFlash);

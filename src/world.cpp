@@ -6,9 +6,7 @@
 
 #include "enemy.h"
 #include "gib.h"
-#include "player.h"
 #include "spawner.h"
-#include "vantorline.h"
 
 World world;
 int32_t world_untriggered_spawners[MAP_TILES];
@@ -22,6 +20,9 @@ bool world_has_sky = false;
 
 int32_t worldSpriteLight[MAP_TILES];
 
+const char* vantor_spritesheet_filepath = nullptr;
+const char* vantor_map_filepath = nullptr;
+
 // The file as read, before the copying rules pick what the level keeps.
 static World world_file_image;
 
@@ -30,13 +31,17 @@ static World world_file_image;
 // ---------------------------------------------------------------------------
 
 int world_init(void) {
+    return world_init_from(vantor_spritesheet_filepath, vantor_map_filepath);
+}
+
+int world_init_from(const char* sheetPath, const char* mapPath) {
     gib_remove_all();
     enemy_despawn_all();
-    world_load_textures();
+    world_load_textures_from(sheetPath);
     for (Sprite*& pickup : world_pickup_sprites) {
         pickup = nullptr;
     }
-    return world_load(vantor_map_filepath);
+    return world_load(mapPath);
 }
 
 // A missing map leaves an open level: striped floors under a high roof.
@@ -140,6 +145,32 @@ int world_load(const char* path) {
     return 1;
 }
 
+static const char WORLD_SPAWN_MARKER[] = "PLAYERSPAWN";
+
+// First tile (x, then y) carrying trigger number `id`, or false.
+static bool world_find_trigger_tile(int id, int* tileX, int* tileY) {
+    for (int x = 0; x < MAP_SIZE; x++) {
+        for (int y = 0; y < MAP_SIZE; y++) {
+            if (world.triggerIds[tile_index(x, y)] == id) {
+                *tileX = x;
+                *tileY = y;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool world_find_spawn_tile(int* tileX, int* tileY) {
+    for (int id = 0; id < MAX_TRIGGERS; id++) {
+        if (TextIsEqual(world.triggers[id].data, WORLD_SPAWN_MARKER) &&
+            world_find_trigger_tile(id, tileX, tileY)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // Atlas and sky
 // ---------------------------------------------------------------------------
@@ -204,7 +235,11 @@ static void world_load_sky(void) {
 }
 
 void world_load_textures(void) {
-    world_load_sheet(vantor_spritesheet_filepath);
+    world_load_textures_from(vantor_spritesheet_filepath);
+}
+
+void world_load_textures_from(const char* sheetPath) {
+    world_load_sheet(sheetPath);
     world_load_sky();
 }
 
@@ -270,24 +305,23 @@ static void world_add_light(float x, float y, int strength, int radius) {
     }
 }
 
-static int world_player_light_strength(void) {
-    float emission = playerLightEmission;
+static int world_player_light_strength(float emission) {
     if (!(emission > static_cast<float>(-WORLD_LIGHT_LIMIT) && emission < static_cast<float>(WORLD_LIGHT_LIMIT))) {
         return 0;
     }
     return static_cast<int>(emission);
 }
 
-void world_calculate_sprite_lighting(void) {
+void world_calculate_sprite_lighting(Vector2 playerAt, float playerEmission) {
     memset(worldSpriteLight, 0, sizeof(worldSpriteLight));
     for (const Sprite& sprite : world.sprites) {
         if (sprite.active && sprite.light != 0) {
             world_add_light(sprite.x, sprite.y, sprite.light, 5);
         }
     }
-    int muzzle = world_player_light_strength();
+    int muzzle = world_player_light_strength(playerEmission);
     if (muzzle != 0) {
-        world_add_light(playerPosition.x, playerPosition.y, muzzle, 3);
+        world_add_light(playerAt.x, playerAt.y, muzzle, 3);
     }
 }
 

@@ -16,12 +16,29 @@ extern bool world_has_sky;
 
 extern int32_t worldSpriteLight[MAP_TILES]; // dynamic light of this frame
 
+// Files of the current level: set by the shell's level load, read by
+// world_init and world_load_textures.
+extern const char* vantor_spritesheet_filepath;
+extern const char* vantor_map_filepath;
+
+// Loads the current level (the two files above): removes the gibs and
+// enemies, cuts the sheet into the atlas, loads the sky and the map.
 int world_init(void);
+// The same from the given files; tools and tests call this one.
+int world_init_from(const char* sheetPath, const char* mapPath);
 int world_load(const char* path);
 void world_load_textures(void);
+void world_load_textures_from(const char* sheetPath);
+
+// The tile of the player's start: the first tile (x, then y) carrying the
+// lowest trigger number whose text is "PLAYERSPAWN". False when no such
+// trigger lies on any tile.
+bool world_find_spawn_tile(int* tileX, int* tileY);
 
 void world_calculate_light(void);
-void world_calculate_sprite_lighting(void);
+// Rebuilds worldSpriteLight from the lit sprites and the player's muzzle
+// light (emission 0..255 around the player's position).
+void world_calculate_sprite_lighting(Vector2 playerAt, float playerEmission);
 int world_get_light(int x, int y);
 
 Vector2 world_move_from_to(Vector2 from, Vector2 to);

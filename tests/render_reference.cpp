@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "pixelbuffer.h"
 #include "raycaster.h"
 #include "tolve.h"
-#include "vantorline.h"
 #include "world.h"
 
 #ifdef __clang__
@@ -14,6 +14,11 @@
 namespace {
 
 float camX, camY, camRot, sinT, cosT, planeX, planeY;
+PixelFrame target;
+
+void put(int column, int row, uint32_t colour) {
+    pixelframe_store(target, column, row, colour);
+}
 
 uint32_t shade_pixel(uint32_t texel, int light) {
     float f = static_cast<float>(light) / 100.0f;
@@ -46,7 +51,7 @@ void sky_pass(void) {
         int skyRow = row < worldSkyHeight ? row : worldSkyHeight - 1;
         for (int column = 0; column < 320; column++) {
             int wrapped = ((column + offset) % worldSkyWidth + worldSkyWidth) % worldSkyWidth;
-            vantor_draw_pixel(column, row, worldSkyColours[skyRow * worldSkyWidth + wrapped]);
+            put(column, row, worldSkyColours[skyRow * worldSkyWidth + wrapped]);
         }
     }
 }
@@ -95,7 +100,7 @@ void plane_point(const uint8_t* layer, float x, float y, int column, int row, bo
     if (!solid && black(texel)) {
         return;
     }
-    vantor_draw_pixel(column, row, shade_pixel(texel, world_get_light(tx, ty)));
+    put(column, row, shade_pixel(texel, world_get_light(tx, ty)));
 }
 
 void floor_pass(float lx, float ly, float ddx, float ddy) {
@@ -168,7 +173,7 @@ void draw_wall(int column, const Entry& e, float rx, float ry) {
         int v = static_cast<int>(step * static_cast<float>(row - 120 + half)) & 31;
         uint32_t texel = texel_at(e.texture, u, v);
         if (!black(texel)) {
-            vantor_draw_pixel(column, row, shade_pixel(texel, e.light));
+            put(column, row, shade_pixel(texel, e.light));
         }
     }
 }
@@ -191,7 +196,7 @@ void draw_band(int column, const Entry& e, float rx, float ry) {
         int v = static_cast<int>(t0 + step * static_cast<float>(k)) % 32;
         uint32_t texel = texel_at(e.texture, u, v);
         if (!black(texel)) {
-            vantor_draw_pixel(column, row, shade_pixel(texel, e.light));
+            put(column, row, shade_pixel(texel, e.light));
         }
     }
 }
@@ -213,9 +218,9 @@ void draw_sprite(int column, const Entry& e) {
         }
         uint32_t colour = s.flash ? 0xFFFFFFFFu : texel;
         if (static_cast<float>(e.light) / 100.0f > 1.0f) {
-            vantor_draw_pixel(column, row, colour);
+            put(column, row, colour);
         } else {
-            vantor_draw_pixel(column, row, shade_pixel(colour, e.light));
+            put(column, row, shade_pixel(colour, e.light));
         }
     }
 }
@@ -328,7 +333,8 @@ int insert_sprites(Entry* list, int count, int column) {
 
 }  // namespace
 
-void reference_render(float x, float y, float rotation) {
+void reference_render(float x, float y, float rotation, const PixelFrame& frame) {
+    target = frame;
     camX = x;
     camY = y;
     camRot = rotation;

@@ -6,6 +6,7 @@
 #include "player.h"
 #include "test_support.h"
 #include "vantorline.h"
+#include "world.h"
 
 namespace {
 
@@ -83,6 +84,22 @@ TEST_F(LevelCycle, ReloadRestoresTheGunsHeldAtEntry) {
     EXPECT_EQ(playerScene, 0);
     EXPECT_EQ(playerHealth, 100);
     EXPECT_STREQ(currentMessage, "DOCK DANGER");
+}
+
+// The default start is written before the spawn search, so the level's
+// marked tile wins.
+TEST_F(LevelCycle, LevelStartsOnItsSpawnTileFacingNorth) {
+    playerPosition = Vector2{1.0f, 2.0f};
+    playerRotation = 2.0f;
+    testing::internal::CaptureStdout();
+    vantorline_load_level(0);
+    testing::internal::GetCapturedStdout();
+    int x = 0, y = 0;
+    ASSERT_TRUE(world_find_spawn_tile(&x, &y));
+    ASSERT_FALSE(x == 8 && y == 8) << "the first level's start must differ from the default to tell them apart";
+    EXPECT_EQ(playerPosition.x, static_cast<float>(x) + 0.5f);
+    EXPECT_EQ(playerPosition.y, static_cast<float>(y) + 0.5f);
+    EXPECT_EQ(playerRotation, 0.0f);
 }
 
 // Space pressed in a frame: down at this poll, up at the next.

@@ -10,9 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "player.h"
 #include "test_support.h"
-#include "vantorline.h"
 #include "world.h"
 
 namespace {
@@ -25,8 +23,6 @@ class Light : public ::testing::Test {
 protected:
     void SetUp() override {
         memset(&world, 0, sizeof(world));
-        playerLightEmission = 0.0f;
-        playerPosition = Vector2{64.5f, 64.5f};
     }
 
     static Sprite& lamp(int index, float x, float y, int strength) {
@@ -66,7 +62,7 @@ TEST_F(Light, StaticLightOfOpenAndClosedMapsAndWrapping) {
 
 TEST_F(Light, LampWindowFollowsTheWorkedExample) {
     lamp(4, 10.25f, 10.25f, 64);
-    world_calculate_sprite_lighting();
+    world_calculate_sprite_lighting(Vector2{0.0f, 0.0f}, 0.0f);
     EXPECT_EQ(light_at(10, 10), 128);
     EXPECT_EQ(light_at(11, 10), 42);
     EXPECT_EQ(light_at(10, 11), 42);
@@ -79,7 +75,7 @@ TEST_F(Light, LampWindowFollowsTheWorkedExample) {
     world.sprites[6].active = 0;
     world.sprites[7] = world.sprites[4];
     world.sprites[7].light = 0;
-    world_calculate_sprite_lighting();
+    world_calculate_sprite_lighting(Vector2{0.0f, 0.0f}, 0.0f);
     EXPECT_EQ(light_at(10, 10), 256);
     world.lightMap[tile_index(10, 10)] = 50;
     EXPECT_EQ(world_get_light(10, 10), 100);
@@ -89,7 +85,7 @@ TEST_F(Light, LampWindowFollowsTheWorkedExample) {
 
 TEST_F(Light, WindowIsCutAtTheMapBorderWithoutWrapping) {
     lamp(0, 2.3f, 64.7f, 32);
-    world_calculate_sprite_lighting();
+    world_calculate_sprite_lighting(Vector2{0.0f, 0.0f}, 0.0f);
     for (int x = 0; x <= 7; x++) {
         EXPECT_GT(light_at(x, 64), 0) << x;
     }
@@ -99,12 +95,9 @@ TEST_F(Light, WindowIsCutAtTheMapBorderWithoutWrapping) {
 }
 
 TEST_F(Light, MuzzleLightAroundThePlayer) {
-    playerPosition = Vector2{20.5f, 30.5f};
-    world_calculate_sprite_lighting();
+    world_calculate_sprite_lighting(Vector2{20.5f, 30.5f}, 0.0f);
     EXPECT_EQ(light_at(20, 30), 0);   // no shot: nothing, even on a tile centre
-    playerPosition = Vector2{20.25f, 30.25f};
-    playerLightEmission = 255.9f;     // truncated to 255
-    world_calculate_sprite_lighting();
+    world_calculate_sprite_lighting(Vector2{20.25f, 30.25f}, 255.9f);   // truncated to 255
     EXPECT_EQ(light_at(20, 30), 510);
     EXPECT_EQ(light_at(23, 30), static_cast<int>(255.0f * (1.0f / 3.5f)));
     EXPECT_EQ(light_at(24, 30), 0);   // 7 x 7 window
@@ -122,9 +115,7 @@ TEST_F(Light, HostileLampsAreSkippedOrBounded) {
     lamp(3, 300.0f, 5.0f, 64);
     lamp(4, 60.0f, 60.0f, INT_MAX);
     lamp(5, 60.0f, 60.0f, INT_MIN);
-    playerPosition = Vector2{NAN, 3.0f};
-    playerLightEmission = 200.0f;
-    world_calculate_sprite_lighting();
+    world_calculate_sprite_lighting(Vector2{NAN, 3.0f}, 200.0f);
     int lit = 0;
     for (int i = 0; i < MAP_TILES; i++) {
         lit += worldSpriteLight[i] != 0;
@@ -132,9 +123,7 @@ TEST_F(Light, HostileLampsAreSkippedOrBounded) {
     EXPECT_LE(lit, 121);   // only the two strong lamps' window
     lamp(6, 40.5f, 40.5f, 64);
     lamp(7, 40.5f, 40.5f, 64);
-    playerPosition = Vector2{40.5f, 40.5f};
-    playerLightEmission = NAN;
-    world_calculate_sprite_lighting();
+    world_calculate_sprite_lighting(Vector2{40.5f, 40.5f}, NAN);
     int centre = light_at(40, 40);
     EXPECT_GT(centre, 1000);
     EXPECT_LE(centre, 1000000);
@@ -173,21 +162,16 @@ uint32_t atlas_texel(int cell, int u, int v) {
 class Atlas : public ::testing::Test {
 protected:
     std::string sheetPath;
-    const char* savedSheet = nullptr;
 
     void SetUp() override {
-        savedSheet = vantor_spritesheet_filepath;
         for (uint32_t& texel : worldTextureColours) {
             texel = 0xABABABABu;
         }
     }
 
-    void TearDown() override { vantor_spritesheet_filepath = savedSheet; }
-
     void load_sheet(int width, int height) {
         sheetPath = write_picture(test_scratch_path("sheet.png"), width, height);
-        vantor_spritesheet_filepath = sheetPath.c_str();
-        world_load_textures();
+        world_load_textures_from(sheetPath.c_str());
     }
 };
 
@@ -218,8 +202,7 @@ TEST_F(Atlas, CellsPastTheAtlasAreIgnored) {
     EXPECT_EQ(atlas_texel(255, 0, 0), sheet_pixel(0, 15 * 32));    // row 15, column 0
     EXPECT_EQ(atlas_texel(254, 0, 0), sheet_pixel(16 * 32, 14 * 32));
     // A missing sheet leaves the atlas as it was.
-    vantor_spritesheet_filepath = "no/such/sheet.png";
-    world_load_textures();
+    world_load_textures_from("no/such/sheet.png");
     EXPECT_EQ(atlas_texel(255, 0, 0), sheet_pixel(0, 15 * 32));
 }
 
@@ -230,24 +213,20 @@ TEST(Sky, LoadedFromTheAssetsFolderOrReportedMissing) {
     mkdir(root.c_str(), 0700);
     mkdir((root + "/Assets").c_str(), 0700);
     ASSERT_EQ(chdir(root.c_str()), 0);
-    const char* savedSheet = vantor_spritesheet_filepath;
-    vantor_spritesheet_filepath = nullptr;
-
     testing::internal::CaptureStdout();
-    world_load_textures();
+    world_load_textures_from(nullptr);
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("ERROR: Failed to open sky image :(\n"), std::string::npos) << printed;
     EXPECT_FALSE(world_has_sky);
     EXPECT_EQ(worldSkyWidth, 0);
 
     write_picture(root + "/Assets/sky.png", 50, 20);
-    world_load_textures();
+    world_load_textures_from(nullptr);
     EXPECT_TRUE(world_has_sky);
     EXPECT_EQ(worldSkyWidth, 50);
     EXPECT_EQ(worldSkyHeight, 20);
     EXPECT_EQ(worldSkyColours[19 * 50 + 49], sheet_pixel(49, 19));
 
-    vantor_spritesheet_filepath = savedSheet;
     ASSERT_EQ(chdir(previous), 0);
 }
 

@@ -3,6 +3,7 @@
 // a plain per-pixel form, golden frames, and the line-of-sight query.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -10,16 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "../bench/render_scenes.h"
+#include "pixelbuffer.h"
 #include "raycaster.h"
 #include "render_reference.h"
-#include "vantorline.h"
+#include "scenes.h"
 #include "world.h"
 
 namespace {
 
 uint32_t viewPixels[SCREEN_WIDTH * SCREEN_HEIGHT];
 constexpr uint32_t UNTOUCHED = 0x12345678u;
+// The tests' view, stored bottom-up like the game's buffer.
+const PixelFrame VIEW{viewPixels, SCREEN_WIDTH, SCREEN_HEIGHT, true};
+
+void render(float x, float y, float rotation) {
+    raycaster_draw_view(Vector2{x, y}, rotation, VIEW);
+}
 
 // Texel (u, v) of cell c reads back as R = 8u + 4, G = 8v + 4, B = c, so a
 // pixel names its cell, column and row. Cells 64 and up are see-through:
@@ -42,7 +49,7 @@ struct Texel {
 
 // Pixel (x, y) of the view (y = 0 at the top).
 uint32_t pixel_at(int x, int y) {
-    return viewPixels[(SCREEN_HEIGHT - 1 - y) * SCREEN_WIDTH + x];
+    return pixelframe_row(VIEW, y)[x];
 }
 
 Texel texel_at(int x, int y) {
@@ -53,7 +60,6 @@ Texel texel_at(int x, int y) {
 
 class Render : public ::testing::Test {
 protected:
-    uint32_t* savedPixels = nullptr;
     // The level's sky belongs to the loader; the tests lend their own and
     // give the loader's back afterwards.
     uint32_t* savedSky = nullptr;
@@ -61,7 +67,6 @@ protected:
     bool savedHasSky = false;
 
     void SetUp() override {
-        savedPixels = pixeldata;
         savedSky = worldSkyColours;
         savedSkyWidth = worldSkyWidth;
         savedSkyHeight = worldSkyHeight;
@@ -71,7 +76,6 @@ protected:
 
     // A fresh open world: no walls, floor cell 3, no sky, untouched pixels.
     void reset() {
-        pixeldata = viewPixels;
         for (uint32_t& p : viewPixels) {
             p = UNTOUCHED;
         }
@@ -83,7 +87,6 @@ protected:
     }
 
     void TearDown() override {
-        pixeldata = savedPixels;
         world_has_sky = savedHasSky;
         worldSkyColours = savedSky;
         worldSkyWidth = savedSkyWidth;
@@ -92,7 +95,7 @@ protected:
 
     static void lit(void) {
         world_calculate_light();
-        world_calculate_sprite_lighting();
+        world_calculate_sprite_lighting(Vector2{0.0f, 0.0f}, 0.0f);
     }
 
     static Sprite& add_sprite(int index, float x, float y, int frame) {
@@ -129,7 +132,7 @@ TEST_F(Render, WallSpanAndFirstTextureRowFollowTheDistance) {
         reset();
         world.walls[tile_index(5, 8)] = 7;
         lit();
-        raycaster_render(5.5f, c.cameraY, 0.0f);
+        render(5.5f, c.cameraY, 0.0f);
         std::vector<int> rows = rows_showing(160, 7);
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows.front(), c.top);
@@ -144,7 +147,7 @@ TEST_F(Render, WallSpanAndFirstTextureRowFollowTheDistance) {
 TEST_F(Render, WallNearerThanAPixelFillsTheColumnFromPartWayIntoItsTexture) {
     world.walls[tile_index(5, 8)] = 7;
     lit();
-    raycaster_render(5.5f, 9.25f, 0.0f);   // distance 0.25: h = 960
+    render(5.5f, 9.25f, 0.0f);   // distance 0.25: h = 960
     EXPECT_EQ(rows_showing(160, 7).size(), 240u);
     // t at the top row = (32 / 960) * (0 - 120 + 480) = 12.
     EXPECT_EQ(texel_at(160, 0).v, 12);
@@ -173,7 +176,7 @@ TEST_F(Render, TextureColumnsOfWallsAndEdgesFromBothSides) {
             world.walls[tile_index(5, 8)] = 9;
         }
         lit();
-        raycaster_render(5.5f, c.cameraY, c.rotation);
+        render(5.5f, c.cameraY, c.rotation);
         int left = texel_at(150, 119).u;
         int right = texel_at(170, 119).u;
         ASSERT_EQ(texel_at(150, 119).cell, 9) << c.what;
@@ -184,9 +187,9 @@ TEST_F(Render, TextureColumnsOfWallsAndEdgesFromBothSides) {
 TEST_F(Render, EastEdgeUsesTheSameColumnFromBothSides) {
     world.eastEdges[tile_index(7, 5)] = 9;    // boundary x = 8
     lit();
-    raycaster_render(5.0f, 5.3f, 1.5707964f);  // west of it, facing east
+    render(5.0f, 5.3f, 1.5707964f);  // west of it, facing east
     Texel fromWest = texel_at(160, 119);
-    raycaster_render(11.0f, 5.3f, 4.712389f);   // east of it, facing west
+    render(11.0f, 5.3f, 4.712389f);   // east of it, facing west
     Texel fromEast = texel_at(160, 119);
     ASSERT_EQ(fromWest.cell, 9);
     ASSERT_EQ(fromEast.cell, 9);
@@ -198,7 +201,7 @@ TEST_F(Render, SeeThroughWallShowsTheWallBehindThroughItsHoles) {
     world.walls[tile_index(5, 9)] = 70;   // see-through, distance 1
     world.walls[tile_index(5, 6)] = 7;    // opaque, distance 4
     lit();
-    raycaster_render(5.5f, 11.0f, 0.0f);
+    render(5.5f, 11.0f, 0.0f);
     // Inside the far wall's span (rows 89..149) the near wall's black rows
     // (texture rows 0, 4, 8 ...) show the far wall.
     int near = 0, far = 0;
@@ -222,7 +225,7 @@ TEST_F(Render, ThirtyOneEntriesEndTheColumnList) {
         }
         world.walls[tile_index(5, 39 - layers)] = 7;
         lit();
-        raycaster_render(5.5f, 40.5f, 0.0f);
+        render(5.5f, 40.5f, 0.0f);
         float lastLayer = 0.5f + static_cast<float>(layers - 1);
         if (layers == 30) {
             EXPECT_FLOAT_EQ(raycaster_centre_column_distance, lastLayer + 1.0f);
@@ -236,7 +239,7 @@ TEST_F(Render, ThirtyOneEntriesEndTheColumnList) {
 
 TEST_F(Render, CentreDistanceIsTenThousandWhenNothingIsHit) {
     lit();
-    raycaster_render(64.5f, 64.5f, 0.3f);
+    render(64.5f, 64.5f, 0.3f);
     EXPECT_FLOAT_EQ(raycaster_centre_column_distance, 10000.0f);
 }
 
@@ -245,7 +248,7 @@ TEST_F(Render, FloorRowsAtTheHorizonAndBeyondTheMap) {
     // ahead, to y = -21.5, whose tile is trunc(-21.5) = -21, reduced to 107.
     world.floors[tile_index(2, 107)] = 9;
     lit();
-    raycaster_render(2.5f, 2.5f, 0.0f);
+    render(2.5f, 2.5f, 0.0f);
     for (int x = 0; x < SCREEN_WIDTH; x++) {
         ASSERT_EQ(pixel_at(x, 120), pixel_at(x, 121)) << "column " << x;
     }
@@ -255,7 +258,7 @@ TEST_F(Render, FloorRowsAtTheHorizonAndBeyondTheMap) {
     // Floor cell 0 has no transparency: its black texels are drawn.
     memset(world.floors, 0, sizeof(world.floors));
     memset(worldTextureColours, 0, CELL_TEXELS * sizeof(uint32_t));
-    raycaster_render(2.5f, 2.5f, 0.0f);
+    render(2.5f, 2.5f, 0.0f);
     EXPECT_EQ(pixel_at(100, 200) & 0xFFFFFFu, 0u);
 }
 
@@ -266,7 +269,7 @@ TEST_F(Render, HighCeilingCoversTheFloorOnRow120AndCeilingRow119IsLeft) {
     for (int32_t& level : world.lightMap) {
         level = 100;   // keep the cell numbers readable
     }
-    raycaster_render(64.5f, 64.5f, 0.0f);
+    render(64.5f, 64.5f, 0.0f);
     for (int x = 0; x < SCREEN_WIDTH; x += 7) {
         EXPECT_EQ(texel_at(x, 120).cell, 5);
         EXPECT_EQ(texel_at(x, 119).cell, 5);
@@ -296,23 +299,23 @@ protected:
 TEST_F(RenderSky, QuarterTurnShiftsTheSkyBy320) {
     use_sky(1280, 130);
     lit();
-    raycaster_render(64.5f, 64.5f, 0.0f);
+    render(64.5f, 64.5f, 0.0f);
     EXPECT_EQ(pixel_at(0, 0), 0u);
     EXPECT_EQ(pixel_at(319, 119), 319u | 119u << 16);
-    raycaster_render(64.5f, 64.5f, 1.5707964f);
+    render(64.5f, 64.5f, 1.5707964f);
     EXPECT_EQ(pixel_at(0, 10), 320u | 10u << 16);
-    raycaster_render(64.5f, 64.5f, 3.1415928f);
+    render(64.5f, 64.5f, 3.1415928f);
     EXPECT_EQ(pixel_at(0, 0), 640u);
 }
 
 TEST_F(RenderSky, NarrowShortSkyRepeatsAcrossAndFillsFromItsLastRow) {
     use_sky(100, 50);
     lit();
-    raycaster_render(64.5f, 64.5f, 0.0f);
+    render(64.5f, 64.5f, 0.0f);
     EXPECT_EQ(pixel_at(250, 10), 50u | 10u << 16);
     EXPECT_EQ(pixel_at(5, 110), 5u | 49u << 16);
     // A turn below zero (never given by the game) still stays in the image.
-    raycaster_render(64.5f, 64.5f, -0.01f);
+    render(64.5f, 64.5f, -0.01f);
     EXPECT_LT(pixel_at(0, 0) & 0xFFFF, 100u);
 }
 
@@ -320,7 +323,7 @@ TEST_F(Render, SpritesAtEqualDepthLaterOneOnTop) {
     add_sprite(3, 5.5f, 8.5f, 101);
     add_sprite(9, 5.5f, 8.5f, 102);
     lit();
-    raycaster_render(5.5f, 11.0f, 0.0f);
+    render(5.5f, 11.0f, 0.0f);
     EXPECT_EQ(texel_at(160, 119).cell, 102);
     const Sprite& sprite = world.sprites[9];
     EXPECT_FLOAT_EQ(world.sprites[3].depth, sprite.depth);
@@ -338,7 +341,7 @@ TEST_F(Render, SpriteDepthCutAndNearClamp) {
         reset();
         Sprite& sprite = add_sprite(0, 5.5f, 11.0f - c.distance, 101);
         lit();
-        raycaster_render(5.5f, 11.0f, 0.0f);
+        render(5.5f, 11.0f, 0.0f);
         EXPECT_EQ(!rows_showing(160, 101).empty(), c.drawn) << c.distance;
         if (c.distance < 0.1f) {
             EXPECT_FLOAT_EQ(sprite.depth, 0.1f);
@@ -362,7 +365,7 @@ TEST_F(Render, DirectionalFrameThresholds) {
         sprite.directional = 1;
         sprite.angle = c.angle;
         lit();
-        raycaster_render(5.5f, 11.0f, 0.0f);
+        render(5.5f, 11.0f, 0.0f);
         EXPECT_EQ(texel_at(160, 119).cell, c.frame) << "angle " << c.angle;
     }
 }
@@ -379,7 +382,7 @@ TEST_F(Render, SelfLitAndFlashingSpritesInADarkRoom) {
     for (int i = 0; i < CELL_TEXELS; i++) {
         worldTextureColours[101 * CELL_TEXELS + i] = texel;
     }
-    raycaster_render(5.5f, 11.0f, 0.0f);
+    render(5.5f, 11.0f, 0.0f);
     // Centres: columns 63, 160 and 257 (offsets -1, 0, +1 at depth 2.5).
     EXPECT_EQ(pixel_at(160, 127), texel);
     EXPECT_EQ(pixel_at(63, 127), scenes::rgba(80, 40, 20, 255));   // trunc(c * 0.4)
@@ -387,7 +390,7 @@ TEST_F(Render, SelfLitAndFlashingSpritesInADarkRoom) {
     for (int32_t& level : world.lightMap) {
         level = 100;
     }
-    raycaster_render(5.5f, 11.0f, 0.0f);
+    render(5.5f, 11.0f, 0.0f);
     EXPECT_EQ(pixel_at(257, 127), 0xFFFFFFFFu);
 }
 
@@ -407,7 +410,7 @@ TEST_F(Render, HostileSpritesAndCamerasAreDrawnSafelyOrNotAtAll) {
     add_sprite(8, 5.6f, 8.5f, 101).z = NAN;
     add_sprite(9, 5.5f, 8.5f, 101).z = 1e30f;
     lit();
-    raycaster_render(5.5f, 11.0f, 0.0f);
+    render(5.5f, 11.0f, 0.0f);
     // No sprite drew over the horizon row, which nothing else covers here.
     EXPECT_EQ(pixel_at(160, 119), UNTOUCHED);
     EXPECT_EQ(pixel_at(160, 60), UNTOUCHED);
@@ -417,17 +420,47 @@ TEST_F(Render, HostileSpritesAndCamerasAreDrawnSafelyOrNotAtAll) {
     EXPECT_LE(world.sprites[6].depth, 0.0f);
     // A camera exactly on the grid line of a wall: the entry has distance 0.
     world.walls[tile_index(5, 8)] = 7;
-    raycaster_render(5.5f, 9.0f, 0.0f);
+    render(5.5f, 9.0f, 0.0f);
     EXPECT_TRUE(rows_showing(160, 7).empty());
     // Cameras that play never produces still leave a defined frame.
     for (float bad : {NAN, INFINITY, -INFINITY}) {
-        raycaster_render(bad, 5.0f, 0.0f);
+        render(bad, 5.0f, 0.0f);
         EXPECT_EQ(raycaster_centre_column_distance, 10000.0f);
-        raycaster_render(5.0f, 5.0f, bad);
+        render(5.0f, 5.0f, bad);
         EXPECT_EQ(raycaster_centre_column_distance, 10000.0f);
     }
-    raycaster_render(1e30f, -1e30f, 0.0f);
-    raycaster_render(5.0f, 5.0f, 1e30f);
+    render(1e30f, -1e30f, 0.0f);
+    render(5.0f, 5.0f, 1e30f);
+}
+
+// The game's buffer, a top-down picture and a wider frame all receive the
+// same view; a frame too small for it is left alone.
+TEST_F(Render, ViewGoesIntoAnyDescribedFrame) {
+    scenes::build_arena();
+    const scenes::CameraPose& pose = scenes::ARENA_POSES[2];
+    render(pose.x, pose.y, pose.rotation);
+    ASSERT_TRUE(vantor_pixel_buffer_create());
+    raycaster_render(pose.x, pose.y, pose.rotation);
+    EXPECT_EQ(memcmp(pixeldata, viewPixels, sizeof(viewPixels)), 0);
+
+    constexpr int WIDE = SCREEN_WIDTH + 13;
+    std::vector<uint32_t> wide(static_cast<size_t>(WIDE) * (SCREEN_HEIGHT + 2), UNTOUCHED);
+    const PixelFrame topDown{wide.data(), WIDE, SCREEN_HEIGHT + 2, false};
+    raycaster_draw_view(Vector2{pose.x, pose.y}, pose.rotation, topDown);
+    int differing = 0;
+    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+        for (int x = 0; x < SCREEN_WIDTH; x++) {
+            differing += wide[static_cast<size_t>(y) * WIDE + x] != pixel_at(x, y);
+        }
+        differing += wide[static_cast<size_t>(y) * WIDE + SCREEN_WIDTH] != UNTOUCHED;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(wide[static_cast<size_t>(SCREEN_HEIGHT) * WIDE], UNTOUCHED);
+
+    std::vector<uint32_t> small(static_cast<size_t>(SCREEN_WIDTH) * (SCREEN_HEIGHT - 1), UNTOUCHED);
+    raycaster_draw_view(Vector2{pose.x, pose.y}, pose.rotation,
+                        PixelFrame{small.data(), SCREEN_WIDTH, SCREEN_HEIGHT - 1, true});
+    EXPECT_EQ(std::count(small.begin(), small.end(), UNTOUCHED), static_cast<long>(small.size()));
 }
 
 // ---------------------------------------------------------------------------
@@ -451,12 +484,12 @@ void expect_same_as_reference(const scenes::CameraPose (&poses)[N]) {
         for (uint32_t& p : viewPixels) {
             p = UNTOUCHED;
         }
-        raycaster_render(pose.x, pose.y, pose.rotation);
+        render(pose.x, pose.y, pose.rotation);
         Frame fast = capture();
         for (uint32_t& p : viewPixels) {
             p = UNTOUCHED;
         }
-        reference_render(pose.x, pose.y, pose.rotation);
+        reference_render(pose.x, pose.y, pose.rotation, VIEW);
         Frame plain = capture();
         int differing = 0;
         for (size_t i = 0; i < fast.pixels.size(); i++) {
@@ -532,13 +565,13 @@ class RenderGolden : public Render {};
 
 TEST_F(RenderGolden, ArenaWithSprites) {
     scenes::build_arena();
-    raycaster_render(scenes::ARENA_POSES[1].x, scenes::ARENA_POSES[1].y, scenes::ARENA_POSES[1].rotation);
+    render(scenes::ARENA_POSES[1].x, scenes::ARENA_POSES[1].y, scenes::ARENA_POSES[1].rotation);
     check_golden("arena.png");
 }
 
 TEST_F(RenderGolden, SeeThroughMaze) {
     scenes::build_maze();
-    raycaster_render(scenes::MAZE_POSES[0].x, scenes::MAZE_POSES[0].y, scenes::MAZE_POSES[0].rotation);
+    render(scenes::MAZE_POSES[0].x, scenes::MAZE_POSES[0].y, scenes::MAZE_POSES[0].rotation);
     check_golden("maze.png");
 }
 

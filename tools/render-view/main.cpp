@@ -15,7 +15,6 @@
 #include <vector>
 #include <unistd.h>
 
-#include "player.h"
 #include "raycaster.h"
 #include "vantorline.h"
 #include "world.h"
@@ -134,28 +133,12 @@ bool parse_options(int argc, char** argv, Options& options) {
     return true;
 }
 
-// Centre of the tile whose trigger is the player's start marker.
-bool find_spawn(float& x, float& y) {
-    for (int tx = 0; tx < MAP_SIZE; tx++) {
-        for (int ty = 0; ty < MAP_SIZE; ty++) {
-            int id = world.triggerIds[tile_index(tx, ty)];
-            if (id > 0 && id < MAX_TRIGGERS && strcmp(world.triggers[id].data, "PLAYERSPAWN") == 0) {
-                x = static_cast<float>(tx) + 0.5f;
-                y = static_cast<float>(ty) + 0.5f;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-bool write_view(const std::string& path, int scale) {
+bool write_view(const PixelFrame& view, const std::string& path, int scale) {
     int width = SCREEN_WIDTH * scale;
     int height = SCREEN_HEIGHT * scale;
     std::vector<uint32_t> picture(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; y++) {
-        // The pixel buffer stores its rows bottom-up.
-        const uint32_t* source = pixeldata + (SCREEN_HEIGHT - 1 - y / scale) * SCREEN_WIDTH;
+        const uint32_t* source = pixelframe_row(view, y / scale);
         for (int x = 0; x < width; x++) {
             // The view is shown opaque whatever alpha the textures carry.
             picture[static_cast<size_t>(y) * width + x] = source[x / scale] | 0xFF000000u;
@@ -176,35 +159,35 @@ int main(int argc, char** argv) {
         return 1;
     }
     const VantorLevel& level = vantor_levels[options.level];
-    vantor_spritesheet_filepath = options.sheet.empty() ? level.spritesheet : options.sheet.c_str();
-    vantor_map_filepath = options.map.empty() ? level.map : options.map.c_str();
-    if (!FileExists(vantor_map_filepath)) {
-        fprintf(stderr, "render-view: warning: %s not found, showing the empty default level\n",
-                vantor_map_filepath);
+    const char* sheetPath = options.sheet.empty() ? level.spritesheet : options.sheet.c_str();
+    const char* mapPath = options.map.empty() ? level.map : options.map.c_str();
+    if (!FileExists(mapPath)) {
+        fprintf(stderr, "render-view: warning: %s not found, showing the empty default level\n", mapPath);
     }
-    world_load_textures();
-    world_load(vantor_map_filepath);
+    world_init_from(sheetPath, mapPath);
     if (options.noSprites) {
         for (Sprite& sprite : world.sprites) {
             sprite.active = 0;
         }
     }
-    if (!options.haveCamera && !find_spawn(options.x, options.y)) {
-        options.x = 64.5f;
-        options.y = 64.5f;
+    int spawnX = 0;
+    int spawnY = 0;
+    if (!options.haveCamera) {
+        bool found = world_find_spawn_tile(&spawnX, &spawnY);
+        options.x = found ? static_cast<float>(spawnX) + 0.5f : 64.5f;
+        options.y = found ? static_cast<float>(spawnY) + 0.5f : 64.5f;
     }
+    // Drawn top-down, the order the picture is written in.
     static uint32_t pixels[SCREEN_WIDTH * SCREEN_HEIGHT];
-    pixeldata = pixels;
-    playerPosition = Vector2{options.x, options.y};
-    playerRotation = options.rotation;
-    playerLightEmission = options.muzzle;
-    world_calculate_sprite_lighting();
-    raycaster_render(options.x, options.y, options.rotation);
-    if (!write_view(options.out, options.scale)) {
+    const PixelFrame view{pixels, SCREEN_WIDTH, SCREEN_HEIGHT, false};
+    Vector2 camera{options.x, options.y};
+    world_calculate_sprite_lighting(camera, options.muzzle);
+    raycaster_draw_view(camera, options.rotation, view);
+    if (!write_view(view, options.out, options.scale)) {
         fprintf(stderr, "render-view: cannot write %s\n", options.out.c_str());
         return 1;
     }
-    printf("render-view: %s at (%.3f, %.3f) facing %.4f rad -> %s (%dx%d)\n", vantor_map_filepath, options.x,
+    printf("render-view: %s at (%.3f, %.3f) facing %.4f rad -> %s (%dx%d)\n", mapPath, options.x,
            options.y, options.rotation, options.out.c_str(), SCREEN_WIDTH * options.scale,
            SCREEN_HEIGHT * options.scale);
     return 0;

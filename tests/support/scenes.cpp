@@ -1,35 +1,20 @@
-// Synthetic worlds for timing and checking the renderer: a test atlas with
-// distinctive texels, an open-sky arena full of sprites and a dense maze of
-// see-through walls, edges and high walls. Shared by the benchmark and the
-// test that compares the renderer with a plain per-pixel form.
-#pragma once
+#include "scenes.h"
 
-#include <cmath>
 #include <cstring>
 
-#include "player.h"
-#include "tolve.h"
 #include "world.h"
 
 namespace scenes {
 
-struct CameraPose {
-    float x, y, rotation;
-};
+namespace {
 
-inline constexpr int SKY_WIDTH = 1280;
-inline constexpr int SKY_HEIGHT = 160;
-inline uint32_t skyPixels[SKY_WIDTH * SKY_HEIGHT];
+constexpr int SKY_WIDTH = 1280;
+constexpr int SKY_HEIGHT = 160;
+uint32_t skyPixels[SKY_WIDTH * SKY_HEIGHT];
 
-inline uint32_t rgba(int r, int g, int b, int a = 255) {
-    return static_cast<uint32_t>(r & 255) | static_cast<uint32_t>(g & 255) << 8 |
-           static_cast<uint32_t>(b & 255) << 16 | static_cast<uint32_t>(a & 255) << 24;
-}
+}  // namespace
 
-// Every cell gets its own colours, varied by texel so mirrored or shifted
-// columns and rows show. Cells 64 and up (see-through walls and sprites)
-// have black holes; cell 0 has black texels that floors must still draw.
-inline void build_atlas(void) {
+void build_atlas(void) {
     for (int cell = 0; cell < ATLAS_CELLS; cell++) {
         for (int v = 0; v < TEXTURE_SIZE; v++) {
             for (int u = 0; u < TEXTURE_SIZE; u++) {
@@ -44,7 +29,7 @@ inline void build_atlas(void) {
     }
 }
 
-inline void build_sky(void) {
+void build_sky(void) {
     for (int y = 0; y < SKY_HEIGHT; y++) {
         for (int x = 0; x < SKY_WIDTH; x++) {
             skyPixels[y * SKY_WIDTH + x] = rgba(x / 5, 100 + y, 255 - y, 255);
@@ -56,24 +41,21 @@ inline void build_sky(void) {
     world_has_sky = true;
 }
 
-inline void clear_world(void) {
+void clear_world(void) {
     memset(&world, 0, sizeof(world));
     memset(worldSpriteLight, 0, sizeof(worldSpriteLight));
-    playerLightEmission = 0.0f;
 }
 
-inline void set_tile(uint8_t* layer, int x, int y, int value) {
+void set_tile(uint8_t* layer, int x, int y, int value) {
     layer[tile_index(x, y)] = static_cast<uint8_t>(value);
 }
 
-inline void finish_world(void) {
+void finish_world(void) {
     world_calculate_light();
-    world_calculate_sprite_lighting();
+    world_calculate_sprite_lighting(Vector2{0.0f, 0.0f}, 0.0f);
 }
 
-// Open-sky arena: border walls, pillars, a high-roofed hall with high walls,
-// a low-roofed corner, and 100 sprites of which 20 give light.
-inline void build_arena(void) {
+void build_arena(void) {
     build_atlas();
     build_sky();
     clear_world();
@@ -111,9 +93,7 @@ inline void build_arena(void) {
     finish_world();
 }
 
-// Dense maze: see-through walls in rows, edges between tiles, high walls,
-// low ceilings and a few opaque walls, with a handful of sprites.
-inline void build_maze(void) {
+void build_maze(void) {
     build_atlas();
     build_sky();
     clear_world();
@@ -151,13 +131,5 @@ inline void build_maze(void) {
     }
     finish_world();
 }
-
-inline constexpr CameraPose ARENA_POSES[] = {
-    {45.5f, 45.5f, 0.0f}, {35.2f, 30.7f, 2.2f}, {50.5f, 40.25f, 2.4f}, {62.3f, 62.8f, 5.5f}, {20.5f, 45.5f, 1.5f},
-};
-
-inline constexpr CameraPose MAZE_POSES[] = {
-    {50.5f, 50.5f, 0.3f}, {52.2f, 49.9f, 1.7f}, {40.5f, 70.3f, 3.1f}, {64.8f, 33.4f, 4.4f}, {55.5f, 55.5f, 6.0f},
-};
 
 }  // namespace scenes
