@@ -209,6 +209,18 @@ TEST_F(MessagePopup, FadingTextIsDimmerAndFaintTextInvisible) {
     EXPECT_EQ(find(changed).count, 0);
 }
 
+// A font that could not be loaded: the message still runs its course, and
+// nothing is drawn.
+TEST_F(MessagePopup, WithoutAFontMessagesRunTheirTimeUnseen) {
+    PlatformConsoleCapture console;
+    vantor_font_ui = LoadFont("tests/data/fonts/truncated.otf");
+    ASSERT_EQ(vantor_font_ui.id, 0u);
+    messagepopup_show_message("PRISON BREAK");
+    render_frame();
+    EXPECT_EQ(find(changed).count, 0);
+    EXPECT_LT(messageTimeRemaining, 3.48f);
+}
+
 }  // namespace
 
 namespace {

@@ -375,6 +375,42 @@ TEST_F(Platform, NewlineStartsTheNextLineAtTheLeftEdge) {
     EXPECT_GT(lit, 10) << "the letter was drawn";
 }
 
+// The shipped font at 16 pixels: these widths are where the title and every
+// message sit on screen, so a change of rasteriser must not move them.
+TEST_F(Platform, ShippedFontKeepsItsMeasures) {
+    Font font = LoadFont(test_font_path());
+    ASSERT_NE(font.id, 0u);
+    const std::pair<const char*, float> cases[] = {
+        {"PRISON BREAK", 123.0f}, {"I", 5.5f}, {"YOU DIED\nPRESS SPACE TO RESTART", 213.5f}};
+    for (const auto& [text, width] : cases) {
+        EXPECT_FLOAT_EQ(MeasureTextEx(font, text, 16, 1).x, width) << text;
+    }
+}
+
+// Damaged font files: refused with one warning, and text then draws nothing
+// while everything else goes on.
+TEST_F(Platform, DamagedFontsAreRefusedWithOneWarning) {
+    const char* damaged[] = {"tests/data/fonts/table-offset-past-end.otf", "tests/data/fonts/truncated.otf"};
+    RenderTexture2D target = LoadRenderTexture(64, 32);
+    for (const char* path : damaged) {
+        ASSERT_TRUE(FileExists(path)) << path;
+        PlatformConsoleCapture console;
+        Font font = LoadFont(path);
+        EXPECT_EQ(font.id, 0u) << path;
+        std::string err = console.err();
+        EXPECT_EQ(stderr_lines(err), 1) << err;
+        EXPECT_NE(err.find(std::string("FONT: could not load \"") + path), std::string::npos) << err;
+        fill(target, BLACK);
+        BeginTextureMode(target);
+        DrawTextEx(font, "PRISON BREAK", Vector2{0, 0}, 16, 1, WHITE);
+        EndTextureMode();
+        EXPECT_EQ(MeasureTextEx(font, "PRISON BREAK", 16, 1).x, 0.0f);
+        for (int y = 0; y < 32; y++) {
+            for (int x = 0; x < 64; x++) ASSERT_TRUE(same(target_at(target, x, y), BLACK)) << path;
+        }
+    }
+}
+
 TEST_F(Platform, MissingFilesGiveEmptyResultsAndOneWarningEach) {
     const char* missing = "Assets/no-such-file.bin";
     EXPECT_FALSE(FileExists(missing));
@@ -410,9 +446,9 @@ TEST_F(Platform, MissingFilesGiveEmptyResultsAndOneWarningEach) {
          }},
     };
     for (const Probe& p : probes) {
-        testing::internal::CaptureStderr();
+        PlatformConsoleCapture console;
         bool empty = p.empty(missing);
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = console.err();
         EXPECT_TRUE(empty) << p.what;
         EXPECT_EQ(stderr_lines(err), 1) << p.what << ": " << err;
         EXPECT_NE(err.find(missing), std::string::npos) << p.what;

@@ -1,15 +1,79 @@
 // Files: existence checks and whole-file reads, relative to the working
 // directory. A file that cannot be read gives the empty result and one
 // warning line on standard error.
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
 #include "platform/internal.h"
+#include "platform/platform_test.h"
+
+namespace {
+
+// Console lines go to the terminal, or to these buffers while a test
+// captures them. Fixed size: what does not fit is dropped.
+constexpr size_t CONSOLE_CAPTURE_MAX = 16384;
+constexpr size_t CONSOLE_LINE_MAX = 8192;
+struct ConsoleCapture {
+    char text[CONSOLE_CAPTURE_MAX];
+    size_t length;
+};
+bool console_capturing = false;
+ConsoleCapture console_out, console_err;
+
+void console_append(ConsoleCapture* c, const char* text) {
+    size_t room = CONSOLE_CAPTURE_MAX - 1 - c->length;
+    size_t n = strnlen(text, room);
+    memcpy(c->text + c->length, text, n);
+    c->length += n;
+    c->text[c->length] = '\0';
+}
+
+void console_vwrite(FILE* stream, ConsoleCapture* capture, const char* format, va_list args) {
+    char line[CONSOLE_LINE_MAX];
+    vsnprintf(line, sizeof(line), format, args);
+    if (console_capturing) {
+        console_append(capture, line);
+    } else {
+        fputs(line, stream);
+        fflush(stream);
+    }
+}
+
+} // namespace
+
+void platform_print(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    console_vwrite(stdout, &console_out, format, args);
+    va_end(args);
+}
+
+void platform_warn(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    console_vwrite(stderr, &console_err, format, args);
+    va_end(args);
+}
 
 void platform_warn_missing(const char* what, const char* fileName) {
-    fprintf(stderr, "WARNING: %s: could not load \"%s\"\n", what, fileName ? fileName : "(null)");
+    platform_warn("WARNING: %s: could not load \"%s\"\n", what, fileName ? fileName : "(null)");
+}
+
+void platform_test_console_capture(bool on) {
+    console_capturing = on;
+    console_out.length = console_err.length = 0;
+    console_out.text[0] = console_err.text[0] = '\0';
+}
+
+const char* platform_test_console_out(void) {
+    return console_out.text;
+}
+
+const char* platform_test_console_err(void) {
+    return console_err.text;
 }
 
 bool FileExists(const char* fileName) {

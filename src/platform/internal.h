@@ -37,5 +37,7 @@ void platform_input_poll(void);
 void platform_input_init(void);
 
 // --- files (files.cpp) -----------------------------------------------------
+// A warning on standard error (or into a test's capture), printf-style.
+void platform_warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // One warning line on standard error for a file that could not be loaded.
 void platform_warn_missing(const char* what, const char* fileName);

@@ -1,7 +1,7 @@
 // TOLVE's platform layer: window, frame pacing, input, software drawing,
 // images, fonts, sound and files. The game modules see only these plain
 // types and functions; everything behind them (SDL2, SDL2_mixer,
-// stb) stays inside src/platform/.
+// FreeType, stb_image) stays inside src/platform/.
 //
 // The names and calling conventions follow the small immediate-mode API the
 // game was designed against: one window, one frame between BeginDrawing and
@@ -312,6 +312,10 @@ void UnloadMusicStream(Music music);
 // ---------------------------------------------------------------------------
 // Files
 // ---------------------------------------------------------------------------
+
+// Console output on standard output, printf-style: the game's own report
+// lines go through here so tests can read them back.
+void platform_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 bool FileExists(const char* fileName);
 // The whole file in a fresh buffer (release with UnloadFileData); nullptr and

@@ -40,3 +40,22 @@ unsigned int platform_test_voice_sound(int voice);
 unsigned long platform_test_sound_plays(unsigned int soundId);
 // The id of the Music playing, or 0.
 unsigned int platform_test_music_playing(void);
+
+// --- console
+// Starts (on) or stops capturing console lines, emptying both captures.
+// While capturing, lines printed with platform_print and the platform's
+// warnings are kept here instead of reaching the terminal (16 KiB each).
+void platform_test_console_capture(bool on);
+const char* platform_test_console_out(void); // standard output lines
+const char* platform_test_console_err(void); // warning lines
+
+// Captures the console for as long as it lives.
+class PlatformConsoleCapture {
+public:
+    PlatformConsoleCapture() { platform_test_console_capture(true); }
+    ~PlatformConsoleCapture() { platform_test_console_capture(false); }
+    PlatformConsoleCapture(const PlatformConsoleCapture&) = delete;
+    PlatformConsoleCapture& operator=(const PlatformConsoleCapture&) = delete;
+    const char* out() const { return platform_test_console_out(); }
+    const char* err() const { return platform_test_console_err(); }
+};

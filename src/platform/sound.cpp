@@ -4,7 +4,6 @@
 #include <SDL_mixer.h>
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "platform/internal.h"
@@ -58,7 +57,7 @@ void InitAudioDevice(void) {
     if (audio_open) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
         Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        fprintf(stderr, "WARNING: AUDIO: no audio device, playing silently (%s)\n", SDL_GetError());
+        platform_warn("WARNING: AUDIO: no audio device, playing silently (%s)\n", SDL_GetError());
         return;
     }
     Mix_Init(MIX_INIT_OGG);
