@@ -1,15 +1,16 @@
 // The 3D view and the line-of-sight query.
 //
 // Choices of our own, beside the exact arithmetic of the view:
-// - texture rows of walls, bands and sprites are step * k for row k of the
-//   span (not a running sum); a sprite's row is clamped to 31;
+// - texture rows of walls and bands are step * k for row k of the span (not
+//   a running sum); a sprite's row is the running sum, clamped to 31;
 // - a ray component of exactly 0 never steps along that axis;
 // - row 119 of the ceiling pass (infinitely far) is left to the other passes;
 // - a sky shorter than 120 rows repeats its last row, a narrow one wraps;
 // - every float-to-int conversion is clamped first, entries at distance 0 or
 //   less draw nothing, sprites at depth 0 get clamped (never drawn) squares;
 // - sprites whose frame lands outside the atlas, or whose position is not
-//   finite or off the map, are not drawn (the latter get depth 0);
+//   finite, are not drawn (the latter get depth 0); one off the grid takes
+//   the light of the nearest tile;
 // - a light level below 0 shades to black;
 // - a view from a non-finite or absurdly far camera shows only the sky.
 #include "raycaster.h"
@@ -683,6 +684,17 @@ struct VisibleSprite {
 VisibleSprite visibleSprites[MAX_SPRITES];
 int visibleSpriteCount = 0;
 
+// Where each texture row of a sprite starts: row k of the square reads
+// trunc(t) with t a running single-precision sum (0, then + step per row),
+// so texture row v covers rows start[v] .. start[v + 1] - 1 (none when the
+// sum leaps over v). Rows the sum takes past 31 keep row 31. Worked out
+// once per sprite and frame, when the sprite is first drawn.
+struct SpriteRows {
+    int start[TEXTURE_SIZE + 1];
+};
+SpriteRows spriteRows[MAX_SPRITES];
+bool spriteRowsReady[MAX_SPRITES];
+
 // Frame of a sprite after its directional offset (64-bit so no map value
 // can overflow it).
 int64_t sprite_texture(const Sprite& sprite) {
@@ -692,25 +704,28 @@ int64_t sprite_texture(const Sprite& sprite) {
         if (a < 0.0f) {
             a += 6.2831855f;
         }
+        // The first bound is a float; the others are compared in double, so
+        // a = 2.3561945f (just below 3/4 pi as a double) still counts as +2.
+        double wide = a;
         if (a < 0.7853982f) {
             texture += 0;
-        } else if (a < 2.35619455575943f) {
+        } else if (wide < 2.35619455575943) {
             texture += 2;
-        } else if (a < 3.9269909262657166f) {
+        } else if (wide < 3.9269909262657166) {
             texture += 4;
-        } else if (a < 5.497787296772003f) {
+        } else if (wide < 5.497787296772003) {
             texture += 6;
         }
     }
     return texture;
 }
 
-// A sprite whose position is not finite or whose tile lies off the map
-// (where there is no light to read) is not projected: its rectangle and
-// depth are zeroed so neither the drawing nor the weapons see it.
+// A sprite whose position is not finite is not projected: its rectangle
+// and depth are zeroed so neither the drawing nor the weapons see it. One
+// off the grid is drawn like any other; its light comes from the nearest
+// tile of the map.
 bool sprite_is_placeable(const Sprite& sprite) {
-    return sprite.x > -1.0f && sprite.x < static_cast<float>(MAP_SIZE) && sprite.y > -1.0f &&
-           sprite.y < static_cast<float>(MAP_SIZE) && std::isfinite(sprite.z);
+    return std::isfinite(sprite.x) && std::isfinite(sprite.y) && std::isfinite(sprite.z);
 }
 
 void project_sprite(Sprite& sprite) {
@@ -739,6 +754,7 @@ void project_sprite(Sprite& sprite) {
 
 void project_sprites(void) {
     visibleSpriteCount = 0;
+    memset(spriteRowsReady, 0, sizeof(spriteRowsReady));
     for (Sprite& sprite : world.sprites) {
         if (!sprite.active) {
             continue;
@@ -757,7 +773,8 @@ void project_sprites(void) {
             continue;
         }
         int light = sprite.light > 0 ? SELF_LIT
-                                     : world_get_light(static_cast<int>(sprite.x), static_cast<int>(sprite.y));
+                                     : world_get_light(trunc_clamped(sprite.x, SCREEN_COORD_LIMIT),
+                                                       trunc_clamped(sprite.y, SCREEN_COORD_LIMIT));
         visibleSprites[visibleSpriteCount++] =
             VisibleSprite{&sprite, static_cast<int>(texture), light, sprite.screenX, right};
     }
@@ -793,37 +810,57 @@ void insert_sprites(ColumnList& list, int column) {
     }
 }
 
+const SpriteRows& sprite_rows(const Sprite& sprite, int rows) {
+    size_t index = static_cast<size_t>(&sprite - world.sprites);
+    SpriteRows& table = spriteRows[index];
+    if (spriteRowsReady[index]) {
+        return table;
+    }
+    float step = 32.0f / sprite.screenHeight;
+    float t = 0.0f;
+    int v = 0;
+    table.start[0] = 0;
+    for (int k = 0; k < rows && v < TEXTURE_SIZE - 1; k++, t += step) {
+        int reached = std::min(static_cast<int>(t), TEXTURE_SIZE - 1);
+        while (v < reached) {
+            table.start[++v] = k;
+        }
+    }
+    while (v < TEXTURE_SIZE) {
+        table.start[++v] = rows;
+    }
+    spriteRowsReady[index] = true;
+    return table;
+}
+
 void draw_sprite_entry(int column, const ColumnHit& hit) {
     const Sprite& sprite = *hit.sprite;
     int col = trunc_clamped(static_cast<float>(column) - sprite.screenX, SCREEN_COORD_LIMIT);
     int u = clamp_int(trunc_clamped(static_cast<float>(col * 32) / sprite.screenWidth, 64), 0, TEXTURE_SIZE - 1);
     int top = trunc_clamped(sprite.screenY, SCREEN_COORD_LIMIT);
     int end = trunc_clamped(sprite.screenY + sprite.screenHeight, SCREEN_COORD_LIMIT);
-    float step = 32.0f / sprite.screenHeight;
-    const uint32_t* texels = &worldTextureColours[hit.texture * CELL_TEXELS + u];
-    bool selfLit = hit.light > 100;
-    const uint8_t* light = shade_row(hit.light);
     int first = top > 0 ? top : 0;
     int last = end < SCREEN_HEIGHT ? end : SCREEN_HEIGHT;
     if (last <= first || !has_free_rows(column, first, last - 1)) {
         return;
     }
-    // Row k of the square reads step * k (rows off the screen still count).
-    auto row = [&](int y) {
-        return clamp_int(trunc_clamped(step * static_cast<float>(y - top), 64), 0, TEXTURE_SIZE - 1);
-    };
+    // Rows off the screen are not drawn but still advance the texture row.
+    const SpriteRows& rows = sprite_rows(sprite, end - top);
+    const uint32_t* texels = &worldTextureColours[hit.texture * CELL_TEXELS + u];
+    bool selfLit = hit.light > 100;
+    const uint8_t* light = shade_row(hit.light);
     bool flash = sprite.flash != 0;
-    auto colourOf = [&](int v, uint32_t& colour) {
+    for (int v = 0; v < TEXTURE_SIZE; v++) {
+        int from = std::max(top + rows.start[v], first);
+        int to = std::min(top + rows.start[v + 1], last) - 1;
         uint32_t texel = texels[v * TEXTURE_SIZE];
-        if (is_transparent(texel)) {
-            return false;
+        if (from > to || is_transparent(texel)) {
+            continue;
         }
-        colour = flash ? 0xFFFFFFFFu : texel;
+        uint32_t colour = flash ? 0xFFFFFFFFu : texel;
         colour = selfLit || light == shadeTable[100] ? colour : shade(colour, light);
-        return true;
-    };
-    int minRun = static_cast<int>(std::min(sprite.screenHeight, 8192.0f)) / TEXTURE_SIZE;
-    draw_texel_runs(column, first, last - 1, minRun, row, colourOf);
+        fill_free_rows(column, from, to, colour);
+    }
 }
 
 void draw_column_list(const ColumnList& list, int column) {

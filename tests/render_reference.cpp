@@ -61,7 +61,7 @@ void project(void) {
         if (!s.active) {
             continue;
         }
-        if (!(s.x > -1.0f && s.x < 128.0f && s.y > -1.0f && s.y < 128.0f && std::isfinite(s.z))) {
+        if (!(std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z))) {
             s.screenX = s.screenY = s.screenWidth = s.screenHeight = s.depth = 0.0f;
             continue;
         }
@@ -209,8 +209,9 @@ void draw_sprite(int column, const Entry& e) {
     int top = static_cast<int>(s.screenY);
     int end = static_cast<int>(s.screenY + s.screenHeight);
     float step = 32.0f / s.screenHeight;
-    for (int row = top, k = 0; row < end; row++, k++) {
-        int v = static_cast<int>(step * static_cast<float>(k));
+    float t = 0.0f;
+    for (int row = top; row < end; row++, t += step) {
+        int v = static_cast<int>(t);
         v = v > 31 ? 31 : v;
         uint32_t texel = texel_at(e.texture, u, v);
         if (black(texel)) {
@@ -295,12 +296,13 @@ int sprite_frame(const Sprite& s) {
         if (a < 0.0f) {
             a += 6.2831855f;
         }
+        double wide = a;
         if (a < 0.7853982f) {
-        } else if (a < 2.35619455575943f) {
+        } else if (wide < 2.35619455575943) {
             tex += 2;
-        } else if (a < 3.9269909262657166f) {
+        } else if (wide < 3.9269909262657166) {
             tex += 4;
-        } else if (a < 5.497787296772003f) {
+        } else if (wide < 5.497787296772003) {
             tex += 6;
         }
     }
@@ -314,9 +316,7 @@ int insert_sprites(Entry* list, int count, int column) {
             !(static_cast<float>(column) < s.screenX + s.screenWidth) || !(s.depth > 0.25f) || tex < 0) {
             continue;
         }
-        if (!(s.x > -1.0f && s.x < 128.0f && s.y > -1.0f && s.y < 128.0f)) {
-            continue;
-        }
+        // Off the grid only the light lookup needs the clamp it has.
         int light = s.light > 0 ? 250 : world_get_light(static_cast<int>(s.x), static_cast<int>(s.y));
         int slot = 0;
         while (slot < count && list[slot].distance < s.depth) {

@@ -216,6 +216,23 @@ TEST_F(Render, SeeThroughWallShowsTheWallBehindThroughItsHoles) {
     EXPECT_FLOAT_EQ(raycaster_centre_column_distance, 4.0f);
 }
 
+// Cells 1..63 stop a view ray, 64 and up let it go on to the wall behind.
+TEST_F(Render, LastOpaqueAndFirstSeeThroughWallCells) {
+    struct Case {
+        int cell;
+        float centre;
+    };
+    for (Case c : {Case{63, 1.0f}, Case{64, 4.0f}}) {
+        reset();
+        world.walls[tile_index(5, 9)] = static_cast<uint8_t>(c.cell);   // distance 1
+        world.walls[tile_index(5, 6)] = 7;                              // distance 4
+        lit();
+        render(5.5f, 11.0f, 0.0f);
+        EXPECT_FLOAT_EQ(raycaster_centre_column_distance, c.centre) << c.cell;
+        EXPECT_EQ(rows_showing(160, 7).empty(), c.cell == 63) << c.cell;
+    }
+}
+
 TEST_F(Render, ThirtyOneEntriesEndTheColumnList) {
     // n see-through layers on tiles y = 39, 38, ... then an opaque wall.
     for (int layers : {30, 31}) {
@@ -358,7 +375,9 @@ TEST_F(Render, DirectionalFrameThresholds) {
     };
     const Case cases[] = {{0.0f, 100},           {0.7853981f, 100},   {0.7853982f, 102}, {2.3f, 102},
                           {3.14159265f, 104},    {3.95f, 106},        {5.4977870f, 106}, {5.497787296772003f, 100},
-                          {-1.0f, 106}};
+                          {-1.0f, 106},
+                          // 3/4 pi as a double lies above this float, so it is still +2.
+                          {2.3561945f, 102}};
     for (const Case& c : cases) {
         reset();
         Sprite& sprite = add_sprite(0, 5.5f, 8.5f, 100);
@@ -368,6 +387,42 @@ TEST_F(Render, DirectionalFrameThresholds) {
         render(5.5f, 11.0f, 0.0f);
         EXPECT_EQ(texel_at(160, 119).cell, c.frame) << "angle " << c.angle;
     }
+}
+
+// A sprite's texture row is a running single-precision sum (t = 0, then
+// + 32 / height per row): for a 38-pixel sprite it is still below 16 on
+// row 19, where 19 * step rounds to exactly 16.
+TEST_F(Render, SpriteTextureRowsFollowARunningSum) {
+    add_sprite(0, 5.5f, 13.75f, 40);   // no holes; depth 6.25: 240 / 6.25 = 38.4
+    lit();
+    render(5.5f, 20.0f, 0.0f);
+    const Sprite& sprite = world.sprites[0];
+    ASSERT_EQ(sprite.screenHeight, 38.0f);
+    int top = static_cast<int>(sprite.screenY);
+    float step = 32.0f / sprite.screenHeight;
+    float t = 0.0f;
+    for (int k = 0; k < 19; k++) {
+        t += step;
+    }
+    ASSERT_NE(static_cast<int>(t), static_cast<int>(step * 19.0f)) << "this height must tell the two forms apart";
+    t = 0.0f;
+    for (int k = 0; k < 38; k++, t += step) {
+        Texel seen = texel_at(160, top + k);
+        ASSERT_EQ(seen.cell, 40) << "row " << k;
+        EXPECT_EQ(seen.v, std::min(static_cast<int>(t), 31)) << "row " << k;
+    }
+}
+
+// Off the grid a sprite is still projected and drawn; only its light comes
+// from the nearest tile.
+TEST_F(Render, SpriteOffTheGridIsDrawnAndPlaced) {
+    add_sprite(0, -3.0f, 5.5f, 101);
+    lit();
+    render(2.5f, 5.5f, 4.712389f);   // facing west, 5.5 tiles from it
+    const Sprite& sprite = world.sprites[0];
+    EXPECT_NEAR(sprite.depth, 5.5f, 1e-4f);
+    EXPECT_EQ(sprite.screenWidth, 43.0f);   // trunc(240 / 5.5)
+    EXPECT_FALSE(rows_showing(160, 101).empty());
 }
 
 TEST_F(Render, SelfLitAndFlashingSpritesInADarkRoom) {
@@ -414,7 +469,7 @@ TEST_F(Render, HostileSpritesAndCamerasAreDrawnSafelyOrNotAtAll) {
     // No sprite drew over the horizon row, which nothing else covers here.
     EXPECT_EQ(pixel_at(160, 119), UNTOUCHED);
     EXPECT_EQ(pixel_at(160, 60), UNTOUCHED);
-    for (int i : {3, 4, 5, 8}) {
+    for (int i : {3, 4, 8}) {
         EXPECT_EQ(world.sprites[i].depth, 0.0f) << i;
     }
     EXPECT_LE(world.sprites[6].depth, 0.0f);
@@ -628,6 +683,19 @@ TEST_F(RayQuery, WhatBlocksAndWhatDoesNot) {
     EXPECT_FLOAT_EQ(p.x, 0.0f);
     EXPECT_FLOAT_EQ(p.y, 45.5f);
     EXPECT_EQ(tx, -1);
+}
+
+// A diagonal ray through an exact grid corner steps in y first, so it meets
+// the wall just south of its tile; stepping in x first would slip past the
+// corner and run on to the far corner of the map.
+TEST_F(RayQuery, TieAtAnExactCornerStepsInY) {
+    world.walls[tile_index(10, 11)] = 5;
+    int32_t tx = 0, ty = 0;
+    Vector2 p = raycaster_get_ray_hitpoint_extended(10.5f, 10.5f, 1.0f, 1.0f, tx, ty);
+    EXPECT_FLOAT_EQ(p.x, 11.0f);
+    EXPECT_FLOAT_EQ(p.y, 11.0f);
+    EXPECT_EQ(tx, 10);
+    EXPECT_EQ(ty, 11);
 }
 
 TEST_F(RayQuery, NoDirectionOrNoNumbersGivesTheStartPoint) {
