@@ -1,0 +1,399 @@
+// Private to the renderer's units (raycaster*.cpp): the frame's shared
+// state, the coverage bits, the shading tables, the grid traversal and the
+// passes each unit offers the others.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "pixelbuffer.h"
+#include "raycaster.h"
+#include "world.h"
+
+// The picture must not depend on how the compiler fuses multiplies and adds:
+// every product and sum in the renderer is rounded to single precision on
+// its own.
+#ifdef __clang__
+#pragma clang fp contract(off)
+#endif
+
+namespace raycaster_internal {
+
+constexpr int CENTRE_ROW = 119;              // last row of the upper half: walls centre on it
+constexpr int HORIZON = 120;                 // first row of the lower half
+constexpr int BOTTOM_ROW = SCREEN_HEIGHT - 1;
+constexpr int BAND_LOWEST_ROW = HORIZON + 1; // a high-wall band never reaches below this row
+constexpr int TEXEL_LAST = TEXTURE_SIZE - 1; // last texture row or column; also the mask of one
+constexpr float BAND_STEP_ROWS = 31.0f;      // a band's texture step is this over its height
+constexpr int WALL_HEIGHT_LIMIT = 1 << 24;   // 240 / distance is clamped to this
+constexpr int SCREEN_COORD_LIMIT = 1 << 24;  // sprite rectangles are clamped to this
+constexpr int CELL_ENTRY_LIMIT = 31;         // cells are examined while fewer entries are recorded
+constexpr int SPRITE_ENTRY_LIMIT = 30;       // sprites join lists of at most this many entries
+constexpr float SPRITE_MIN_DEPTH = 0.25f;
+constexpr int SELF_LIT = 250;
+constexpr float NO_HIT_DISTANCE = 10000.0f;
+// A camera farther out than this (or not finite) cannot come from play; the
+// view then shows only the sky rather than converting absurd coordinates.
+constexpr float CAMERA_LIMIT = 1000000.0f;
+
+inline int clamp_int(int value, int low, int high) {
+    return value < low ? low : (value > high ? high : value);
+}
+
+inline bool is_transparent(uint32_t texel) {
+    return (texel & 0x00FFFFFFu) == 0;
+}
+
+// The frame being drawn: screen row 0 and the step from a row to the next.
+extern uint32_t* viewRow0;
+extern ptrdiff_t viewRowStep;
+
+inline uint32_t* screen_row(int y) {
+    return viewRow0 + y * viewRowStep;
+}
+
+// Shading of one channel by a light level 0..100: trunc(channel * level / 100)
+// computed in single precision, tabulated once.
+extern uint8_t shadeTable[101][256];
+extern bool shadeTableReady;
+#ifdef __SSE2__
+// The same products four channels at a time: (R, G, B) times the level's
+// factor and alpha times 1, each rounded to single precision and truncated.
+alignas(16) extern float shadeFactors[101][4];
+#endif
+
+void build_shade_table(void);
+
+// A level below 0 (a map's negative light sources) darkens to black instead
+// of wrapping the colour bytes; above 100 the texture's own colour is kept.
+inline const uint8_t* shade_row(int light) {
+    return shadeTable[clamp_int(light, 0, 100)];
+}
+
+#ifdef __SSE2__
+
+inline uint32_t shade(uint32_t texel, const uint8_t* row) {
+    const float* factor = shadeFactors[(row - shadeTable[0]) >> 8];
+    __m128i zero = _mm_setzero_si128();
+    __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(texel));
+    __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+    __m128 product = _mm_mul_ps(_mm_cvtepi32_ps(lanes), _mm_load_ps(factor));
+    __m128i whole = _mm_cvttps_epi32(product);
+    __m128i packed = _mm_packus_epi16(_mm_packs_epi32(whole, zero), zero);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+}
+
+// The same for a light level 0..100 (level 100 keeps the colour as it is).
+inline uint32_t shade_level(uint32_t texel, int level) {
+    __m128i zero = _mm_setzero_si128();
+    __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(texel));
+    __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+    __m128 product = _mm_mul_ps(_mm_cvtepi32_ps(lanes), _mm_load_ps(shadeFactors[level]));
+    __m128i whole = _mm_cvttps_epi32(product);
+    __m128i packed = _mm_packus_epi16(_mm_packs_epi32(whole, zero), zero);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+}
+#else
+inline uint32_t shade(uint32_t texel, const uint8_t* row) {
+    return static_cast<uint32_t>(row[texel & 0xFF]) | static_cast<uint32_t>(row[(texel >> 8) & 0xFF]) << 8 |
+           static_cast<uint32_t>(row[(texel >> 16) & 0xFF]) << 16 | (texel & 0xFF000000u);
+}
+
+inline uint32_t shade_level(uint32_t texel, int level) {
+    return shade(texel, shadeTable[level]);
+}
+#endif
+
+
+// ---------------------------------------------------------------------------
+// Camera
+// ---------------------------------------------------------------------------
+
+struct Camera {
+    float px, py, rotation;
+    float sinT, cosT;
+    float planeX, planeY;
+    float rayX[SCREEN_WIDTH];
+    float rayY[SCREEN_WIDTH];
+};
+
+extern Camera camera;
+
+// Light of every tile for this frame, clamped to 0..100 for shading.
+extern uint8_t frameLight[MAP_TILES];
+
+void frame_light_setup(void);
+
+// Every pass only ever replaces a pixel or leaves it, so the passes can run
+// in reverse order (nearest surface first) with each pixel taken by the first
+// pass that writes it: the picture is the same, and hidden texels are never
+// fetched. One bit per screen row and column says "already final".
+extern uint64_t covered[SCREEN_WIDTH][4];
+extern uint64_t fullRows[4];              // rows final in every column (may lag behind)
+
+inline bool is_covered(int column, int y) {
+    return (covered[column][y >> 6] >> (y & 63)) & 1u;
+}
+
+// Bits of rows first..last (inclusive) that fall in 64-row word `word`.
+inline uint64_t row_mask(int word, int first, int last) {
+    int low = word * 64;
+    uint64_t mask = ~uint64_t{0};
+    if (first > low) {
+        mask &= ~uint64_t{0} << (first - low);
+    }
+    if (last < low + 63) {
+        mask &= ~uint64_t{0} >> (low + 63 - last);
+    }
+    return mask;
+}
+
+// Writes colour into the rows from..to (inclusive) of the column that are not
+// final yet, and makes them final.
+inline void fill_free_rows(int column, int from, int to, uint32_t colour) {
+    uint64_t* bits = covered[column];
+    uint32_t* base = screen_row(0) + column;
+    for (int word = from >> 6; word <= (to >> 6); word++) {
+        uint64_t free = row_mask(word, from, to) & ~bits[word];
+        bits[word] |= free;
+        while (free != 0) {
+            int y = word * 64 + __builtin_ctzll(free);
+            free &= free - 1;
+            base[y * viewRowStep] = colour;
+        }
+    }
+}
+
+// Notes the rows that no column can take any more; an AND over the columns
+// is cheaper than counting every pixel as it is drawn.
+void full_rows_update(void);
+
+inline bool has_free_rows(int column, int first, int last) {
+    uint64_t free = 0;
+    for (int word = first >> 6; word <= (last >> 6); word++) {
+        free |= row_mask(word, first, last) & ~covered[column][word];
+    }
+    return free != 0;
+}
+
+// The shaded colour of a wall texel; false for a black one (left undrawn).
+// Full light (all open sky) keeps the texel as it is: no products needed.
+inline bool shaded_texel(uint32_t texel, const uint8_t* light, uint32_t& colour) {
+    if (is_transparent(texel)) {
+        return false;
+    }
+    colour = light == shadeTable[100] ? texel : shade(texel, light);
+    return true;
+}
+
+// The first row of from..last in the column that is not final, or -1.
+inline int next_free_row(int column, int from, int last) {
+    for (int word = from >> 6; word <= (last >> 6); word++) {
+        uint64_t free = row_mask(word, from, last) & ~covered[column][word];
+        if (free != 0) {
+            return word * 64 + __builtin_ctzll(free);
+        }
+    }
+    return -1;
+}
+
+// Draws the free rows of first..last of a column span in stretches that read
+// one texel: rawRow(y) never decreases as y grows, so a tall span costs one
+// texel fetch and one shade per stretch instead of per row. colourOf(raw,
+// colour) gives false for a texel that leaves the pixel. `minRun` is about
+// how many rows each texel covers; a leap that far is checked before it is
+// taken, so it only saves work.
+template <class RawRow, class ColourOf>
+inline void draw_texel_runs(int column, int first, int last, int minRun, RawRow&& rawRow, ColourOf&& colourOf) {
+    // Short spans change texel almost every row: walk their free rows singly.
+    if (minRun < 6) {
+        uint32_t* base = screen_row(0) + column;
+        uint64_t* bits = covered[column];
+        for (int word = first >> 6; word <= (last >> 6); word++) {
+            uint64_t free = row_mask(word, first, last) & ~bits[word];
+            while (free != 0) {
+                int bit = __builtin_ctzll(free);
+                free &= free - 1;
+                uint32_t colour;
+                if (colourOf(rawRow(word * 64 + bit), colour)) {
+                    base[(word * 64 + bit) * viewRowStep] = colour;
+                    bits[word] |= uint64_t{1} << bit;
+                }
+            }
+        }
+        return;
+    }
+    int leap = minRun - 1;
+    for (int y = first; (y = next_free_row(column, y, last)) >= 0;) {
+        int value = rawRow(y);
+        int end = y;
+        if (leap > 1 && end + leap <= last && rawRow(end + leap) == value) {
+            end += leap;
+        }
+        while (end < last && rawRow(end + 1) == value) {
+            end++;
+        }
+        uint32_t colour;
+        if (colourOf(value, colour)) {
+            fill_free_rows(column, y, end, colour);
+        }
+        y = end + 1;
+        if (y > last) {
+            break;
+        }
+    }
+}
+
+// True when rows 0..last of the column are all final.
+inline bool column_covered_to(int column, int last) {
+    const uint64_t* bits = covered[column];
+    for (int word = 0; word <= (last >> 6); word++) {
+        uint64_t need = (last >> 6) > word ? ~uint64_t{0} : ~uint64_t{0} >> (63 - (last & 63));
+        if ((bits[word] & need) != need) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Tiles a traversal can still record something on; a ray that has left this
+// box in its direction of travel cannot find anything more.
+struct TileBox {
+    int minX, maxX, minY, maxY;
+};
+
+extern TileBox mainBox;
+extern TileBox highWallBox;
+extern TileBox ceilingBox;
+extern TileBox highCeilingBox;
+
+void boxes_setup(void);
+
+// 8 x 8-tile blocks in which no cell holds a wall or an edge on a side a ray
+// can enter it by: view rays step through those without looking at cells.
+constexpr int BLOCK_SHIFT = 3;
+constexpr int BLOCKS = MAP_SIZE >> BLOCK_SHIFT;
+extern bool blockBusy[BLOCKS][BLOCKS];
+extern bool anyBlockEmpty;   // false in dense maps: rays then skip the block test
+
+void blocks_setup(void);
+
+inline bool in_empty_block(int x, int y) {
+    return tile_inside(x, y) && !blockBusy[x >> BLOCK_SHIFT][y >> BLOCK_SHIFT];
+}
+
+// ---------------------------------------------------------------------------
+// Grid traversal shared by the view rays and the ray query
+// ---------------------------------------------------------------------------
+
+struct Traversal {
+    int mapX, mapY;
+    int stepX, stepY;
+    int adjX, adjY;
+    float deltaX, deltaY;
+    float sideX, sideY;
+};
+
+// A zero (or vanishing) ray component gives an infinite delta: the side
+// distance along that axis is made infinite so the ray never steps along it.
+inline float axis_delta(float along, float across) {
+    if (along == 0.0f) {
+        return INFINITY;
+    }
+    return std::sqrt(1.0f + across * across / (along * along));
+}
+
+inline void axis_setup(float position, int tile, float ray, float delta, int& step, int& adj, float& side) {
+    if (ray < 0.0f) {
+        step = -1;
+        adj = 1;
+        side = (position - static_cast<float>(tile)) * delta;
+    } else {
+        step = 1;
+        adj = 0;
+        side = (static_cast<float>(tile + 1) - position) * delta;
+    }
+    if (!(delta < INFINITY)) {
+        side = INFINITY;
+    }
+}
+
+inline void traversal_setup(Traversal& t, float px, float py, int startX, int startY, float rayX, float rayY) {
+    t.mapX = startX;
+    t.mapY = startY;
+    t.deltaX = axis_delta(rayX, rayY);
+    t.deltaY = axis_delta(rayY, rayX);
+    axis_setup(px, startX, rayX, t.deltaX, t.stepX, t.adjX, t.sideX);
+    axis_setup(py, startY, rayY, t.deltaY, t.stepY, t.adjY, t.sideY);
+}
+
+inline bool traversal_left_box(const Traversal& t, const TileBox& box) {
+    return (t.stepX > 0 ? t.mapX > box.maxX : t.mapX < box.minX) ||
+           (t.stepY > 0 ? t.mapY > box.maxY : t.mapY < box.minY);
+}
+
+// One step; returns the kind of side crossed. Ties step in y.
+inline int traversal_step(Traversal& t) {
+    if (t.sideY <= t.sideX) {
+        t.sideY += t.deltaY;
+        t.mapY += t.stepY;
+        return HIT_Y_SIDE;
+    }
+    t.sideX += t.deltaX;
+    t.mapX += t.stepX;
+    return HIT_X_SIDE;
+}
+
+// ---------------------------------------------------------------------------
+// Column lists and wall drawing
+// ---------------------------------------------------------------------------
+
+struct ColumnList {
+    ColumnHit entries[COLUMN_HITS];
+    int count;
+};
+
+inline void list_record(ColumnList& list, int kind, float distance, int texture, int unmirrored, int light) {
+    list.entries[list.count++] = ColumnHit{kind, distance, texture, unmirrored, light, nullptr};
+}
+
+struct StartTile {
+    int x, y;
+};
+
+// The edge rays of the view: L (offset -1) and the step across to Rr (+1).
+struct PlaneRays {
+    float leftX, leftY;
+    float spanX, spanY;
+};
+
+// ---------------------------------------------------------------------------
+// What each pass offers the others
+// ---------------------------------------------------------------------------
+
+// Walls, edges and high walls (raycaster_walls.cpp).
+StartTile camera_start_tile(void);
+void main_pass(StartTile start);
+void high_wall_pass(StartTile start);
+
+// Sprites (raycaster_sprites.cpp).
+void project_sprites(void);
+void hide_all_sprites(void);
+void mark_sprite_columns(void);
+extern bool spriteInColumn[SCREEN_WIDTH];
+void insert_sprites(ColumnList& list, int column);
+void draw_sprite_entry(int column, const ColumnHit& hit);
+
+// Sky, floors and ceilings (raycaster_planes.cpp).
+PlaneRays plane_rays(void);
+void draw_sky(void);
+void draw_ceiling(const PlaneRays& rays);
+void draw_high_ceiling_and_floor(const PlaneRays& rays);
+
+}  // namespace raycaster_internal

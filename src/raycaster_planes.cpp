@@ -1,0 +1,311 @@
+// The row passes: sky, floors, ceilings and high ceilings.
+#include "raycaster_internal.h"
+
+namespace raycaster_internal {
+
+// Whether the span [low, high] of a row's points (in one axis) can reach a
+// copy of the tiles first..last repeated every 128 tiles. Two tiles of
+// margin cover truncation toward zero and the rounding of the running sum.
+bool span_meets_tiles(float low, float high, int first, int last) {
+    low -= 2.0f;
+    high += 2.0f;
+    if (high - low >= static_cast<float>(MAP_SIZE)) {
+        return true;
+    }
+    float lowestCopy = std::ceil((low - static_cast<float>(last + 1)) / static_cast<float>(MAP_SIZE));
+    float highestCopy = std::floor((high - static_cast<float>(first)) / static_cast<float>(MAP_SIZE));
+    return lowestCopy <= highestCopy;
+}
+
+
+// ---------------------------------------------------------------------------
+// Sky, floors and ceilings
+// ---------------------------------------------------------------------------
+
+void draw_sky(void) {
+    if (!world_has_sky || worldSkyColours == nullptr || worldSkyWidth <= 0 || worldSkyHeight <= 0) {
+        return;
+    }
+    int offset = trunc_clamped(camera.rotation / 1.5707964f * 320.0f, SCREEN_COORD_LIMIT);
+    static int skyColumn[SCREEN_WIDTH];
+    for (int column = 0; column < SCREEN_WIDTH; column++) {
+        // A non-negative remainder, so a turn below 0 cannot index before the row.
+        int wrapped = (column + offset) % worldSkyWidth;
+        skyColumn[column] = wrapped < 0 ? wrapped + worldSkyWidth : wrapped;
+    }
+    for (int y = 0; y < HORIZON; y++) {
+        // A sky shorter than the band repeats its last row downward.
+        int skyRow = y < worldSkyHeight ? y : worldSkyHeight - 1;
+        const uint32_t* source = worldSkyColours + static_cast<size_t>(skyRow) * worldSkyWidth;
+        uint32_t* row = screen_row(y);
+        int word = y >> 6;
+        uint64_t bit = uint64_t{1} << (y & 63);
+        for (int column = 0; column < SCREEN_WIDTH; column += 4) {
+            uint64_t taken =
+                (covered[column][word] | covered[column + 1][word] | covered[column + 2][word] | covered[column + 3][word]) &
+                bit;
+            // Four free pixels over four neighbouring sky texels: one copy.
+            if (taken == 0 && skyColumn[column + 3] == skyColumn[column] + 3) {
+                memcpy(row + column, source + skyColumn[column], 4 * sizeof(uint32_t));
+                continue;
+            }
+            for (int k = column; k < column + 4; k++) {
+                if (!is_covered(k, y)) {
+                    row[k] = source[skyColumn[k]];
+                }
+            }
+        }
+    }
+}
+
+PlaneRays plane_rays(void) {
+    float leftX = camera.sinT - camera.planeX;
+    float leftY = -camera.cosT - camera.planeY;
+    float rightX = camera.sinT + camera.planeX;
+    float rightY = camera.planeY - camera.cosT;
+    return PlaneRays{leftX, leftY, rightX - leftX, rightY - leftY};
+}
+
+// Screen row y of a plane at `distance`: the map point under each column,
+// its layer value and texel. `solid` draws black texels too (the floor).
+// Neighbouring columns mostly fall on the same tile, so the tile's texture
+// and shading are looked up again only when the tile changes.
+// A ceiling layer's row that cannot reach any of its tiles draws nothing.
+bool plane_row_may_draw(const TileBox* box, float x, float y, float stepX, float stepY) {
+    if (box == nullptr) {
+        return true;
+    }
+    float endX = x + stepX * static_cast<float>(SCREEN_WIDTH);
+    float endY = y + stepY * static_cast<float>(SCREEN_WIDTH);
+    return box->maxX >= 0 && span_meets_tiles(std::min(x, endX), std::max(x, endX), box->minX, box->maxX) &&
+           span_meets_tiles(std::min(y, endY), std::max(y, endY), box->minY, box->maxY);
+}
+
+// Tile and texel of a plane point by the general rule: the tile wraps every
+// 128, the texel comes from the point's offset into its tile.
+struct PlainPoint {
+    static void at(float x, float y, int& tile, int& texel) {
+        int tx = static_cast<int>(x) & (MAP_SIZE - 1);
+        int ty = static_cast<int>(y) & (MAP_SIZE - 1);
+        int u = static_cast<int>(32.0f * (x - static_cast<float>(tx))) & TEXEL_LAST;
+        int v = static_cast<int>(32.0f * (y - static_cast<float>(ty))) & TEXEL_LAST;
+        tile = tile_index(tx, ty);
+        texel = v * TEXTURE_SIZE + u;
+    }
+};
+
+// The same for points at 0 or beyond in both axes, where x - tx is exact:
+// one conversion of 32 x gives the tile (high bits) and the column (low five).
+struct NonNegativePoint {
+    static void at(float x, float y, int& tile, int& texel) {
+        int fx = static_cast<int>(32.0f * x);
+        int fy = static_cast<int>(32.0f * y);
+        tile = tile_index((fx >> 5) & (MAP_SIZE - 1), (fy >> 5) & (MAP_SIZE - 1));
+        texel = (fy & TEXEL_LAST) * TEXTURE_SIZE + (fx & TEXEL_LAST);
+    }
+};
+
+// Whether every point of a row's walk along one axis stays at 0 or beyond
+// (and small enough for 32 x to fit an int), with room for the rounding of
+// the running sum.
+bool walk_stays_non_negative(float start, float step) {
+    float end = start + step * static_cast<float>(SCREEN_WIDTH);
+    float margin = 1.0f + std::fabs(start) * 0.001f;
+    return std::min(start, end) >= margin && std::max(start, end) < 1.0e7f;
+}
+
+struct PlaneWalk {
+    float x, y, stepX, stepY;
+};
+
+// The points of up to eight plane rows, column by column. Each row's point
+// is a running single-precision sum; summing eight rows side by side keeps
+// the additions of one row from waiting on each other.
+constexpr int PLANE_BATCH = 8;
+struct PlanePoints {
+    float x[SCREEN_WIDTH][PLANE_BATCH];
+    float y[SCREEN_WIDTH][PLANE_BATCH];
+};
+alignas(16) PlanePoints planePoints;
+
+void plane_points_walk(const PlaneWalk (&walks)[PLANE_BATCH]) {
+    float x[PLANE_BATCH], y[PLANE_BATCH], stepX[PLANE_BATCH], stepY[PLANE_BATCH];
+    for (int lane = 0; lane < PLANE_BATCH; lane++) {
+        x[lane] = walks[lane].x;
+        y[lane] = walks[lane].y;
+        stepX[lane] = walks[lane].stepX;
+        stepY[lane] = walks[lane].stepY;
+    }
+    for (int column = 0; column < SCREEN_WIDTH; column++) {
+        for (int lane = 0; lane < PLANE_BATCH; lane++) {
+            planePoints.x[column][lane] = x[lane];
+            planePoints.y[column][lane] = y[lane];
+            x[lane] += stepX[lane];
+            y[lane] += stepY[lane];
+        }
+    }
+}
+
+// One point of a plane row. Neighbouring points near the horizon fall on
+// different tiles, so the tile is looked up for every point and the result
+// selected instead of branched on: a mispredicted branch costs more than two
+// byte loads.
+template <class Point, bool SOLID>
+inline void plane_pixel(uint32_t* row, int column, int lane, const uint8_t* layer, int word, uint64_t bit,
+                        bool keepCoverage) {
+    if (covered[column][word] & bit) {
+        return;
+    }
+    // Points beyond the map repeat its layers every 128 tiles.
+    int tile;
+    int texel;
+    Point::at(planePoints.x[column][lane], planePoints.y[column][lane], tile, texel);
+    int texture = layer[tile];
+    // A ceiling layer is mostly 0 in long stretches: there a branch pays.
+    if (!SOLID && texture == 0) {
+        return;
+    }
+    uint32_t colour = worldTextureColours[texture * CELL_TEXELS + texel];
+    uint32_t shaded = shade_level(colour, frameLight[tile]);
+    if (SOLID) {
+        row[column] = shaded;
+        if (keepCoverage) {
+            covered[column][word] |= bit;
+        }
+    } else {
+        // Black texels leave the pixel.
+        bool opaque = !is_transparent(colour);
+        row[column] = opaque ? shaded : row[column];
+        covered[column][word] |= opaque ? bit : 0;
+    }
+}
+
+#ifdef __SSE2__
+// Four floor points whose pixels are all free, fetched and then shaded
+// together: the same products as shade_level, four pixels per multiply run.
+template <class Point>
+inline void floor_four(uint32_t* row, int column, int lane) {
+    alignas(16) uint32_t colours[4];
+    int levels[4];
+    for (int k = 0; k < 4; k++) {
+        int tile;
+        int texel;
+        Point::at(planePoints.x[column + k][lane], planePoints.y[column + k][lane], tile, texel);
+        colours[k] = worldTextureColours[world.floors[tile] * CELL_TEXELS + texel];
+        levels[k] = frameLight[tile];
+    }
+    __m128i zero = _mm_setzero_si128();
+    __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(colours));
+    __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    __m128i whole[4];
+    __m128i lanes[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
+                        _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
+    for (int k = 0; k < 4; k++) {
+        whole[k] = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(lanes[k]), _mm_load_ps(shadeFactors[levels[k]])));
+    }
+    __m128i packed = _mm_packus_epi16(_mm_packs_epi32(whole[0], whole[1]), _mm_packs_epi32(whole[2], whole[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + column), packed);
+}
+#endif
+
+// Draws screen row y from the points of batch lane `lane`.
+template <class Point, bool SOLID>
+void walk_plane_row(int y, const uint8_t* layer, int lane) {
+    uint32_t* row = screen_row(y);
+    int word = y >> 6;
+    uint64_t bit = uint64_t{1} << (y & 63);
+    // Only the sky comes after the floor, and it keeps above row 120.
+    bool keepCoverage = y <= HORIZON;
+    for (int column = 0; column < SCREEN_WIDTH; column += 4) {
+#ifdef __SSE2__
+        bool fourFree =
+            ((covered[column][word] | covered[column + 1][word] | covered[column + 2][word] | covered[column + 3][word]) &
+             bit) == 0;
+        if (SOLID && !keepCoverage && fourFree) {
+            floor_four<Point>(row, column, lane);
+            continue;
+        }
+#endif
+        for (int k = column; k < column + 4; k++) {
+            plane_pixel<Point, SOLID>(row, k, lane, layer, word, bit, keepCoverage);
+        }
+    }
+}
+
+// One plane row to draw: its screen row and the distance of its points.
+struct PlaneRow {
+    int y;
+    float distance;
+};
+
+// Draws the rows of one plane layer, eight at a time. `box`, when given,
+// bounds the nonzero tiles of a layer with transparent 0.
+void draw_plane_rows(const PlaneRow* rows, int count, const uint8_t* layer, const TileBox* box, const PlaneRays& rays,
+                     bool solid) {
+    for (int first = 0; first < count; first += PLANE_BATCH) {
+        PlaneWalk walks[PLANE_BATCH] = {};
+        bool live[PLANE_BATCH] = {};
+        bool any = false;
+        for (int lane = 0; lane < PLANE_BATCH && first + lane < count; lane++) {
+            const PlaneRow& row = rows[first + lane];
+            walks[lane] = PlaneWalk{camera.px + row.distance * rays.leftX, camera.py + row.distance * rays.leftY,
+                                    row.distance * rays.spanX / 320.0f, row.distance * rays.spanY / 320.0f};
+            // A finished row or one that cannot reach the layer's tiles is skipped whole.
+            live[lane] = !((fullRows[row.y >> 6] >> (row.y & 63)) & 1u) &&
+                         plane_row_may_draw(box, walks[lane].x, walks[lane].y, walks[lane].stepX, walks[lane].stepY);
+            any = any || live[lane];
+        }
+        if (!any) {
+            continue;
+        }
+        plane_points_walk(walks);
+        for (int lane = 0; lane < PLANE_BATCH; lane++) {
+            if (!live[lane]) {
+                continue;
+            }
+            int y = rows[first + lane].y;
+            const PlaneWalk& walk = walks[lane];
+            bool nonNegative =
+                walk_stays_non_negative(walk.x, walk.stepX) && walk_stays_non_negative(walk.y, walk.stepY);
+            if (solid) {
+                nonNegative ? walk_plane_row<NonNegativePoint, true>(y, layer, lane)
+                            : walk_plane_row<PlainPoint, true>(y, layer, lane);
+            } else {
+                nonNegative ? walk_plane_row<NonNegativePoint, false>(y, layer, lane)
+                            : walk_plane_row<PlainPoint, false>(y, layer, lane);
+            }
+        }
+    }
+}
+
+// High ceiling before the floor: on row 120 the high ceiling covers the floor.
+void draw_high_ceiling_and_floor(const PlaneRays& rays) {
+    PlaneRow rows[HORIZON + 1];
+    if (highCeilingBox.maxX >= 0) {
+        for (int i = 0; i <= HORIZON; i++) {
+            rows[i] = PlaneRow{HORIZON - i, 360.0f / static_cast<float>(i > 1 ? i : 1)};
+        }
+        draw_plane_rows(rows, HORIZON + 1, world.highCeilings, &highCeilingBox, rays, false);
+    }
+    // Row 240 (i = 120) lies below the screen.
+    for (int i = 0; i < HORIZON; i++) {
+        rows[i] = PlaneRow{HORIZON + i, static_cast<float>(HORIZON) / static_cast<float>(i > 1 ? i : 1)};
+    }
+    draw_plane_rows(rows, HORIZON, world.floors, nullptr, rays, true);
+}
+
+// Row 119 would lie at an infinite distance; it is left to the other passes
+// (every wall or edge entry covers that row anyway).
+void draw_ceiling(const PlaneRays& rays) {
+    if (ceilingBox.maxX < 0) {
+        return;
+    }
+    PlaneRow rows[HORIZON - 1];
+    for (int y = CENTRE_ROW - 1; y >= 0; y--) {
+        rows[CENTRE_ROW - 1 - y] = PlaneRow{y, static_cast<float>(HORIZON) / static_cast<float>(CENTRE_ROW - y)};
+    }
+    draw_plane_rows(rows, HORIZON - 1, world.ceilings, &ceilingBox, rays, false);
+}
+
+}  // namespace raycaster_internal

@@ -1,0 +1,246 @@
+// The column passes: walls, see-through walls and edges (with the sprites
+// each column holds), and the high-wall band above them.
+#include "raycaster_internal.h"
+
+namespace raycaster_internal {
+
+// trunc(240 / distance); an entry at distance 0 or less counts as infinitely
+// near, so the clamp keeps the row arithmetic inside int.
+inline int wall_height(float distance) {
+    if (!(distance > 0.0f)) {
+        return WALL_HEIGHT_LIMIT;
+    }
+    return trunc_clamped(240.0f / distance, WALL_HEIGHT_LIMIT);
+}
+
+// Texture column of a wall or edge entry in a column whose ray is (rayX, rayY).
+inline int wall_texture_column(const ColumnHit& hit, float rayX, float rayY) {
+    float q = hit.kind == HIT_X_SIDE ? camera.py + hit.distance * rayY : camera.px + hit.distance * rayX;
+    float s = q - static_cast<float>(trunc_clamped(q, WALL_HEIGHT_LIMIT));
+    int u = clamp_int(trunc_clamped(32.0f * s, 64), 0, TEXTURE_SIZE - 1);
+    bool flip = (hit.kind == HIT_X_SIDE && rayX > 0.0f) || (hit.kind == HIT_Y_SIDE && rayY < 0.0f);
+    int c = flip ? TEXEL_LAST - u : u;
+    return hit.unmirrored ? c : TEXEL_LAST - c;
+}
+
+void draw_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
+    if (!(hit.distance > 0.0f)) {
+        return;
+    }
+    int h = wall_height(hit.distance);
+    int half = h / 2;
+    int top = CENTRE_ROW - half > 0 ? CENTRE_ROW - half : 0;
+    int bottom = CENTRE_ROW + half < BOTTOM_ROW ? CENTRE_ROW + half : BOTTOM_ROW;
+    if (!has_free_rows(column, top, bottom)) {
+        return;
+    }
+    float step = 32.0f / static_cast<float>(h);
+    const uint32_t* texels = &worldTextureColours[hit.texture * CELL_TEXELS + wall_texture_column(hit, rayX, rayY)];
+    const uint8_t* light = shade_row(hit.light);
+    int rowBase = half - HORIZON;
+    // Row k of the span reads step * k, recomputed per row (not summed), so
+    // clipped spans need no walk through their hidden rows. |t| stays
+    // within about 33, so the conversion is always defined.
+    draw_texel_runs(
+        column, top, bottom, h / TEXTURE_SIZE,
+        [&](int y) { return static_cast<int>(step * static_cast<float>(y + rowBase)); },
+        [&](int raw, uint32_t& colour) { return shaded_texel(texels[(raw & TEXEL_LAST) * TEXTURE_SIZE], light, colour); });
+}
+
+// Kept out of line: inlined into the high-wall cast it slows the traversal.
+__attribute__((noinline)) void draw_high_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
+    if (!(hit.distance > 0.0f)) {
+        return;
+    }
+    int h = wall_height(hit.distance);
+    if (h <= 0) {
+        return;
+    }
+    int half = h / 2;
+    int top = HORIZON - h - half > 0 ? HORIZON - h - half : 0;
+    int bottom = BAND_LOWEST_ROW - h + half < BOTTOM_ROW ? BAND_LOWEST_ROW - h + half : BOTTOM_ROW;
+    if (bottom < top || !has_free_rows(column, top, bottom)) {
+        return;
+    }
+    float step = BAND_STEP_ROWS / static_cast<float>(h);
+    float start = 32.0f * (1.0f - static_cast<float>(bottom - top) / static_cast<float>(h));
+    if (start < 0.0f) {
+        start = 0.0f;
+    }
+    const uint32_t* texels = &worldTextureColours[hit.texture * CELL_TEXELS + wall_texture_column(hit, rayX, rayY)];
+    const uint8_t* light = shade_row(hit.light);
+    // t stays within 0..64: the conversion is always defined.
+    draw_texel_runs(
+        column, top, bottom, h / TEXTURE_SIZE,
+        [&](int y) { return static_cast<int>(start + step * static_cast<float>(y - top)); },
+        [&](int raw, uint32_t& colour) { return shaded_texel(texels[(raw & TEXEL_LAST) * TEXTURE_SIZE], light, colour); });
+}
+
+// Distance of the crossing just made into (mapX, mapY).
+inline float crossing_distance(const Traversal& t, int side, float rayX, float rayY) {
+    if (side == HIT_X_SIDE) {
+        return (static_cast<float>(t.mapX) - camera.px + static_cast<float>(t.adjX)) / rayX;
+    }
+    return (static_cast<float>(t.mapY) - camera.py + static_cast<float>(t.adjY)) / rayY;
+}
+
+// The edge texture on the boundary just crossed (0 when there is none or its
+// owner tile lies off the map, which happens only for a camera off the map).
+inline int crossed_edge(const Traversal& t, int side, float rayX, float rayY) {
+    if (side == HIT_X_SIDE) {
+        int owner = rayX > 0.0f ? t.mapX - 1 : t.mapX;
+        return owner >= 0 && owner < MAP_SIZE ? world.eastEdges[tile_index(owner, t.mapY)] : 0;
+    }
+    int owner = rayY > 0.0f ? t.mapY - 1 : t.mapY;
+    return owner >= 0 && owner < MAP_SIZE ? world.southEdges[tile_index(t.mapX, owner)] : 0;
+}
+
+StartTile camera_start_tile(void) {
+    return StartTile{trunc_clamped(camera.px, WALL_HEIGHT_LIMIT), trunc_clamped(camera.py, WALL_HEIGHT_LIMIT)};
+}
+
+// Rows a wall or edge entry at this distance spans (rows 0..239 when it is
+// at distance 0 or less).
+inline bool wall_span_finished(int column, float distance) {
+    int half = wall_height(distance) / 2;
+    return !has_free_rows(column, CENTRE_ROW - half > 0 ? CENTRE_ROW - half : 0,
+                          CENTRE_ROW + half < BOTTOM_ROW ? CENTRE_ROW + half : BOTTOM_ROW);
+}
+
+// With `drawNow` (a column no sprite reaches, other than the centre column)
+// each entry is drawn as soon as it is recorded, nearest first as the list
+// would be; farther wall and edge spans lie inside nearer ones, so once an
+// entry's rows are all final the rest of the ray cannot show and the cast
+// stops there.
+void cast_main_column(ColumnList& list, int column, StartTile start, bool drawNow) {
+    float rayX = camera.rayX[column];
+    float rayY = camera.rayY[column];
+    Traversal t;
+    traversal_setup(t, camera.px, camera.py, start.x, start.y, rayX, rayY);
+    list.count = 0;
+    while (list.count < CELL_ENTRY_LIMIT) {
+        int side = traversal_step(t);
+        while (anyBlockEmpty && in_empty_block(t.mapX, t.mapY)) {
+            side = traversal_step(t);
+        }
+        if (!tile_inside(t.mapX, t.mapY) || traversal_left_box(t, mainBox)) {
+            break;
+        }
+        int wall = world.walls[tile_index(t.mapX, t.mapY)];
+        int edge = crossed_edge(t, side, rayX, rayY);
+        if ((wall | edge) == 0) {
+            continue;
+        }
+        float distance = crossing_distance(t, side, rayX, rayY);
+        int light = frameLight[tile_index(t.mapX, t.mapY)];
+        int first = list.count;
+        if (wall != 0) {
+            list_record(list, side, distance, wall, 0, light);
+        }
+        if (edge != 0) {
+            float across = side == HIT_X_SIDE ? rayX : rayY;
+            list_record(list, side, distance, edge, across < 0.0f ? 1 : 0, light);
+        }
+        if (drawNow) {
+            for (int i = first; i < list.count; i++) {
+                draw_wall_entry(column, list.entries[i], rayX, rayY);
+            }
+            if (wall_span_finished(column, distance)) {
+                break;
+            }
+        }
+        if (wall >= 1 && wall <= 63) {
+            break;
+        }
+    }
+}
+
+void cast_high_wall_column(ColumnList& list, int column, StartTile start) {
+    float rayX = camera.rayX[column];
+    float rayY = camera.rayY[column];
+    Traversal t;
+    traversal_setup(t, camera.px, camera.py, start.x, start.y, rayX, rayY);
+    list.count = 0;
+    while (list.count < CELL_ENTRY_LIMIT) {
+        int side = traversal_step(t);
+        if (!tile_inside(t.mapX, t.mapY) || traversal_left_box(t, highWallBox)) {
+            break;
+        }
+        int band = world.highWalls[tile_index(t.mapX, t.mapY)];
+        if (band == 0) {
+            continue;
+        }
+        float distance = crossing_distance(t, side, rayX, rayY);
+        list_record(list, side, distance, band, 0, frameLight[tile_index(t.mapX, t.mapY)]);
+        // Nearest first, as the list would be drawn; so the checks below
+        // see this band's rows final and can end the cast early.
+        draw_high_wall_entry(column, list.entries[list.count - 1], rayX, rayY);
+        // Once a band's base reaches the horizon, every farther one lies below it.
+        int h = wall_height(distance);
+        if (HORIZON - h / 2 >= CENTRE_ROW) {
+            break;
+        }
+        // Farther bands lie within rows (top of this band)..121: when those
+        // are all final already, nothing farther can show.
+        int top = HORIZON - h - h / 2;
+        if (!has_free_rows(column, top > 0 ? top : 0, BAND_LOWEST_ROW)) {
+            break;
+        }
+    }
+}
+
+
+void draw_column_list(const ColumnList& list, int column) {
+    float rayX = camera.rayX[column];
+    float rayY = camera.rayY[column];
+    // Nearest first: coverage keeps what a nearer entry already drew. Once
+    // a wall or edge span is all final, the farther ones (inside it) cannot
+    // show; only sprites can still reach other rows.
+    bool wallsHidden = false;
+    for (int i = 0; i < list.count && !column_covered_to(column, SCREEN_HEIGHT - 1); i++) {
+        const ColumnHit& hit = list.entries[i];
+        if (hit.kind == HIT_SPRITE) {
+            draw_sprite_entry(column, hit);
+        } else if (!wallsHidden) {
+            draw_wall_entry(column, hit, rayX, rayY);
+            wallsHidden = wall_span_finished(column, hit.distance);
+        }
+    }
+}
+
+
+ColumnList columnList;
+
+
+
+void main_pass(StartTile start) {
+    mark_sprite_columns();
+    for (int column = 0; column < SCREEN_WIDTH; column++) {
+        bool drawNow = !spriteInColumn[column] && column != SCREEN_WIDTH / 2;
+        cast_main_column(columnList, column, start, drawNow);
+        if (drawNow) {
+            continue;
+        }
+        if (column == SCREEN_WIDTH / 2) {
+            raycaster_centre_column_distance =
+                columnList.count > 0 ? columnList.entries[columnList.count - 1].distance : NO_HIT_DISTANCE;
+        }
+        insert_sprites(columnList, column);
+        draw_column_list(columnList, column);
+    }
+}
+
+void high_wall_pass(StartTile start) {
+    if (highWallBox.maxX < 0) {
+        return;
+    }
+    for (int column = 0; column < SCREEN_WIDTH; column++) {
+        // A band never reaches below row 121.
+        if (column_covered_to(column, BAND_LOWEST_ROW)) {
+            continue;
+        }
+        cast_high_wall_column(columnList, column, start);
+    }
+}
+
+}  // namespace raycaster_internal
