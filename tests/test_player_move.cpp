@@ -240,9 +240,10 @@ TEST_F(PlayerMove, PickupsWithinReachAreTakenAndSolidSpritesPushAStandingPlayer)
     EXPECT_FLOAT_EQ(playerPosition.y, 20.5f);
 }
 
-// Type 9 spawners are used up when offered, so the entries left show the
-// square swept: 32 tiles before to 31 after the tile left, clipped to the map.
-TEST_F(PlayerMove, EnteringANewTileSweepsTheSpawnersAroundTheTileLeft) {
+// Entering a tile fires its trigger once. Type 9 spawners are used up when
+// offered, so the entries left show the square swept: 32 tiles before to 31
+// after the tile left, clipped to the map.
+TEST_F(PlayerMove, EnteringANewTileFiresItsTriggerAndSweepsTheSpawnersAroundTheTileLeft) {
     const int spawners[][2] = {{0, 0}, {41, 41}, {42, 10}, {10, 42}, {41, 0}};
     auto arm = [&] {
         for (const auto& at : spawners) {
@@ -252,6 +253,13 @@ TEST_F(PlayerMove, EnteringANewTileSweepsTheSpawnersAroundTheTileLeft) {
     auto armed = [&](int i) { return world_untriggered_spawners[tile_index(spawners[i][0], spawners[i][1])] != 0; };
 
     arm();
+    Trigger& trigger = world.triggers[7];
+    trigger.activable = TRIGGER_REPEAT;
+    trigger.type = TRIGGER_MESSAGE;
+    strcpy(trigger.data, "tile (11, 10)");
+    trigger.activationCount = 0;
+    world.triggerIds[tile_index(10, 10)] = 7;
+    world.triggerIds[tile_index(11, 10)] = 7;
     playerPosition = Vector2{10.5f, 10.5f};
     playerRotation = 1.5707964f;  // east
     hold(KEY_W);
@@ -262,8 +270,10 @@ TEST_F(PlayerMove, EnteringANewTileSweepsTheSpawnersAroundTheTileLeft) {
     for (int i = 0; i < 5; i++) {
         EXPECT_TRUE(armed(i)) << "no sweep while inside one tile, spawner " << i;
     }
+    EXPECT_EQ(trigger.activationCount, 0) << "no trigger call while inside one tile";
     tick();
     ASSERT_EQ(static_cast<int>(playerPosition.x), 11);
+    EXPECT_EQ(trigger.activationCount, 1) << "one trigger call, for the tile entered";
     const bool swept[] = {true, true, false, false, true};
     for (int i = 0; i < 5; i++) {
         EXPECT_EQ(!armed(i), swept[i]) << "spawner " << i;
