@@ -8,6 +8,10 @@ opening the page, and the size of everything the page loads.
 
     python3 tests/web/browser_test.py build-web [--chromium /usr/bin/chromium]
                                                 [--screenshot docs/web-page.png]
+    python3 tests/web/browser_test.py build-web --timedemo SECONDS
+
+The second form only measures: it runs the page's timed demo (unpaced, no
+input) and prints its frame rate, for comparison with `tolve --timedemo`.
 """
 import argparse
 import base64
@@ -149,13 +153,33 @@ def check_keys(page, failures):
         failures.check(view_after != view_before, "%s changes the 3D view" % code)
 
 
+def run_timedemo(folder, chromium, seconds):
+    server = serve(folder)
+    url = "http://127.0.0.1:%d/index.html?timedemo=%g" % (server.server_address[1], seconds)
+    browser = cdp.Browser(chromium)
+    try:
+        page = browser.open_page()
+        if not start_game(page, url, Failures(), {}):
+            return 1
+        page.wait_for("window.tolve.ended", seconds * 4 + 60, poll=0.2)
+        lines = [line for line in page.console() if line.startswith("timedemo:")]
+    finally:
+        browser.close()
+        server.shutdown()
+    print(lines[0] if lines else "the page printed no timedemo line")
+    return 0 if lines else 1
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("folder", help="the built web folder (build-web)")
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--screenshot", help="also save the page with the title showing as this PNG")
+    parser.add_argument("--timedemo", type=float, help="only run the page's timed demo for this many seconds")
     args = parser.parse_args()
     folder = os.path.abspath(args.folder)
+    if args.timedemo:
+        return run_timedemo(folder, args.chromium, args.timedemo)
     failures = Failures()
     timings = {}
     check_size(folder, failures)

@@ -31,6 +31,7 @@ bool button_release_late[MOUSE_BUTTONS];
 int mouse_x = 0, mouse_y = 0; // virtual while captured, the pointer's otherwise
 bool mouse_captured = false;
 
+bool input_ignored = false;
 bool pad_connected = false;
 float pad_axis[2] = {0.0f, 0.0f};
 
@@ -121,7 +122,7 @@ void apply_event(const InputEvent& e) {
 // instead of scrolling the page.
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
     int key = key_from_code(e->code);
-    if (key == KEY_NULL) return EM_FALSE;
+    if (key == KEY_NULL || input_ignored) return EM_FALSE;
     if (!e->repeat) apply_event(InputEvent{InputEvent::KEY, key, type == EMSCRIPTEN_EVENT_KEYDOWN, 0, 0});
     bool browser_key = (key >= KEY_F1 && key <= KEY_F12) || e->metaKey ||
                        (e->ctrlKey && key != KEY_LEFT_CONTROL && key != KEY_RIGHT_CONTROL);
@@ -143,12 +144,13 @@ void pointer_to_frame(const EmscriptenMouseEvent* e) {
 
 EM_BOOL on_mouse_button(int type, const EmscriptenMouseEvent* e, void*) {
     int button = button_from_dom(e->button);
-    if (button < 0) return EM_FALSE;
+    if (button < 0 || input_ignored) return EM_FALSE;
     apply_event(InputEvent{InputEvent::BUTTON, button, type == EMSCRIPTEN_EVENT_MOUSEDOWN, 0, 0});
     return EM_TRUE;
 }
 
 EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
+    if (input_ignored) return EM_FALSE;
     if (mouse_captured) {
         apply_event(InputEvent{InputEvent::MOTION, 0, false, static_cast<int>(e->movementX),
                                static_cast<int>(e->movementY)});
@@ -168,7 +170,7 @@ EM_BOOL on_pointer_lock(int, const EmscriptenPointerlockChangeEvent* e, void*) {
 void sample_gamepad(void) {
     pad_connected = false;
     pad_axis[0] = pad_axis[1] = 0.0f;
-    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    if (input_ignored || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
     int count = emscripten_get_num_gamepads();
     for (int i = 0; i < count; i++) {
         EmscriptenGamepadEvent pad;
@@ -192,6 +194,10 @@ void web_input_listen(void) {
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, on_mouse_button);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, on_mouse_move);
     emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, on_pointer_lock);
+}
+
+void web_input_ignore_devices(bool ignore) {
+    input_ignored = ignore;
 }
 
 void platform_input_init(void) {

@@ -3,8 +3,14 @@
 // faster than 60 Hz gets frames without a tick; after a stall (a hidden tab,
 // a slow machine) at most a few ticks catch up and the rest of the lost time
 // is dropped, so the game never runs faster than 60 ticks per second.
+//
+// With --timedemo SECONDS (the page's ?timedemo=SECONDS) the game instead
+// runs unpaced and without input, like the native --timedemo, and prints
+// the frame rate to the console.
 #include <emscripten/emscripten.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "controls.h"
@@ -32,6 +38,43 @@ void web_frame(void) {
     if (web_window_take_frame()) web_window_show_frame();
     if (vantor_quit) {
         emscripten_cancel_main_loop();
+        web_js_game_ended();
+    }
+}
+
+// The timed run goes in slices of at most this long, one per animation
+// frame, so the page stays responsive; only the time inside slices counts.
+constexpr double TIMEDEMO_SLICE_MS = 100.0;
+constexpr double TIMEDEMO_SECONDS_MAX = 86400.0;
+
+double web_timedemo_seconds = 0.0;
+double web_timedemo_spent_ms = 0.0;
+long web_timedemo_frames = 0;
+
+void web_timedemo_report(void) {
+    double elapsed = web_timedemo_spent_ms / 1000.0;
+    double fps = elapsed > 0.0 ? web_timedemo_frames / elapsed : 0.0;
+    double ms = web_timedemo_frames > 0 ? web_timedemo_spent_ms / web_timedemo_frames : 0.0;
+    printf("timedemo: %ld frames in %.2f s: %.1f frames per second, %.3f ms per frame\n", web_timedemo_frames,
+           elapsed, fps, ms);
+}
+
+// Every frame is presented, as natively: putting it on the canvas is part
+// of the cost of a frame.
+void web_timedemo_frame(void) {
+    double limit_ms = web_timedemo_seconds * 1000.0;
+    double start = web_js_now_ms(), now = start;
+    while (!vantor_quit && web_timedemo_spent_ms + (now - start) < limit_ms && now - start < TIMEDEMO_SLICE_MS) {
+        vantorline_tick();
+        web_ticks_run++;
+        web_timedemo_frames++;
+        if (web_window_take_frame()) web_window_show_frame();
+        now = web_js_now_ms();
+    }
+    web_timedemo_spent_ms += now - start;
+    if (vantor_quit || web_timedemo_spent_ms >= limit_ms) {
+        emscripten_cancel_main_loop();
+        web_timedemo_report();
         web_js_game_ended();
     }
 }
@@ -86,9 +129,16 @@ EMSCRIPTEN_KEEPALIVE void web_probe_step(int ticks) {
 // becomes --level 2); anything else is ignored.
 static void web_read_arguments(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i++) {
-        if (strcmp(argv[i], "--level") == 0 && argv[i + 1][0] >= '0' && argv[i + 1][0] < '0' + VANTOR_LEVEL_COUNT &&
-            argv[i + 1][1] == '\0') {
-            vantor_current_level_index = argv[i + 1][0] - '0';
+        const char* value = argv[i + 1];
+        if (strcmp(argv[i], "--level") == 0 && value[0] >= '0' && value[0] < '0' + VANTOR_LEVEL_COUNT &&
+            value[1] == '\0') {
+            vantor_current_level_index = value[0] - '0';
+        } else if (strcmp(argv[i], "--timedemo") == 0) {
+            char* end = nullptr;
+            double seconds = strtod(value, &end);
+            if (end != value && *end == '\0' && seconds > 0.0 && seconds <= TIMEDEMO_SECONDS_MAX) {
+                web_timedemo_seconds = seconds;
+            }
         }
     }
 }
@@ -96,6 +146,15 @@ static void web_read_arguments(int argc, char** argv) {
 int main(int argc, char** argv) {
     web_read_arguments(argc, argv);
     vantorline_init();
+    if (web_timedemo_seconds > 0.0) {
+        // The first tick loads the level and is not timed.
+        web_input_ignore_devices(true);
+        vantorline_tick();
+        web_ticks_run++;
+        if (web_window_take_frame()) web_window_show_frame();
+        emscripten_set_main_loop(web_timedemo_frame, 0, 0);
+        return 0;
+    }
     web_clock_start_ms = web_js_now_ms();
     emscripten_set_main_loop(web_frame, 0, 0);
     return 0;

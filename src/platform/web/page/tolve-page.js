@@ -5,6 +5,8 @@
 // The address can carry what the native program takes on its command line:
 //   ?level=N          start on level N
 //   ?config=URL       a settings file ("config.cc") fetched from URL
+//   ?timedemo=S       run unpaced without input for S seconds and print the
+//                     frame rate to the console
 //
 // window.tolve reports the page's progress (tests read it).
 (function () {
@@ -116,6 +118,8 @@
     var args = [];
     var level = params.get('level');
     if (level !== null && /^[0-9]+$/.test(level)) args.push('--level', level);
+    var timedemo = params.get('timedemo');
+    if (timedemo !== null && /^[0-9]+(\.[0-9]+)?$/.test(timedemo)) args.push('--timedemo', timedemo);
     return args;
   }
 
