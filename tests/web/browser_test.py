@@ -170,6 +170,15 @@ def run_timedemo(folder, chromium, seconds):
     return 0 if lines else 1
 
 
+def check_focus_loss(page, failures):
+    page.key("KeyD", "d", 68, True)
+    held = page.wait_for("Module._web_probe_control_down(4)", 5)
+    page.evaluate("window.dispatchEvent(new FocusEvent('blur')), true")
+    released = page.wait_for("!Module._web_probe_control_down(4)", 5)
+    page.key("KeyD", "d", 68, False)
+    failures.check(bool(held) and bool(released), "leaving the page lets go of a held key")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("folder", help="the built web folder (build-web)")
@@ -198,6 +207,7 @@ def main():
                 with open(args.screenshot, "wb") as out:
                     out.write(base64.b64decode(shot["data"]))
             check_keys(page, failures)
+            check_focus_loss(page, failures)
         if start_game(page, url + "?level=2", failures, {}):
             level = page.evaluate("Module._web_probe_level()")
             failures.check(level == 2, "?level=2 starts on level 2 (level %s)" % level)

@@ -167,6 +167,18 @@ EM_BOOL on_pointer_lock(int, const EmscriptenPointerlockChangeEvent* e, void*) {
     return EM_FALSE;
 }
 
+// Leaving the page (another tab or window) takes the key and button
+// releases with it: let go of everything, as if released at that moment.
+EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
+    for (int k = 1; k < PLATFORM_KEY_COUNT; k++) {
+        if (key_live[k]) apply_event(InputEvent{InputEvent::KEY, k, false, 0, 0});
+    }
+    for (int b = 0; b < MOUSE_BUTTONS; b++) {
+        if (button_live[b]) apply_event(InputEvent{InputEvent::BUTTON, b, false, 0, 0});
+    }
+    return EM_FALSE;
+}
+
 void sample_gamepad(void) {
     pad_connected = false;
     pad_axis[0] = pad_axis[1] = 0.0f;
@@ -194,6 +206,7 @@ void web_input_listen(void) {
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, on_mouse_button);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, on_mouse_move);
     emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, on_pointer_lock);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_blur);
 }
 
 void web_input_ignore_devices(bool ignore) {
