@@ -18,7 +18,9 @@ import base64
 import functools
 import http.server
 import os
+import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -179,11 +181,70 @@ def check_focus_loss(page, failures):
     failures.check(bool(held) and bool(released), "leaving the page lets go of a held key")
 
 
+# The same tick, seed and level, no input: the web build must draw exactly
+# the native build's pictures. By this tick the level title has faded, so
+# the overlays hold only pictures (text is drawn by each platform's own
+# font rasteriser and differs in its edges).
+PIXEL_TICKS = 240
+PIXEL_SEED = 12345
+PICTURE = """(() => {
+  const rows = new Uint8Array(Module.HEAPU8.buffer, Module._web_probe_%s(), 320 * 240 * 4);
+  let text = '';
+  for (let y = 239; y >= 0; y--) {
+    const row = rows.subarray(y * 1280, y * 1280 + 1280);
+    for (let i = 0; i < row.length; i += 8192) text += String.fromCharCode.apply(null, row.subarray(i, i + 8192));
+  }
+  return btoa(text);
+})()"""
+
+
+def native_pictures(native_build, folder):
+    tool = os.path.join(native_build, "tools", "frame-dump", "frame-dump")
+    view, overlay = os.path.join(folder, "view.rgba"), os.path.join(folder, "overlay.rgba")
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    subprocess.run([tool, "--ticks", str(PIXEL_TICKS), "--seed", str(PIXEL_SEED), "--level", "0",
+                    "--view", view, "--overlay", overlay], cwd=root, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    with open(view, "rb") as v, open(overlay, "rb") as o:
+        return v.read(), o.read()
+
+
+def differing_pixels(a, b):
+    return sum(1 for i in range(0, min(len(a), len(b)), 4) if a[i:i + 4] != b[i:i + 4]) + abs(len(a) - len(b)) // 4
+
+
+def check_pixels(page, url, native_build, failures):
+    if not native_build:
+        print("note the native comparison of pixels needs --native BUILD (a native build with tools)")
+        return
+    with tempfile.TemporaryDirectory(prefix="tolve-frames-") as folder:
+        view, overlay = native_pictures(native_build, folder)
+    page.call("Page.navigate", {"url": "%s?seed=%d" % (url, PIXEL_SEED)})
+    if not page.wait_for("window.tolve && window.tolve.ready", 60):
+        failures.check(False, "page ready for the pixel comparison")
+        return
+    page.evaluate("Module._web_probe_pause()")
+    page.click(640, 480)
+    page.wait_for("window.tolve.started", 10)
+    page.evaluate("Module._web_probe_step(%d)" % PIXEL_TICKS)
+    ticks = page.evaluate("Module._web_probe_ticks()")
+    message = page.evaluate("Module._web_probe_message_time()")
+    web_view = base64.b64decode(page.evaluate(PICTURE % "view"))
+    web_overlay = base64.b64decode(page.evaluate(PICTURE % "overlay"))
+    diff = differing_pixels(view, web_view)
+    failures.check(ticks == PIXEL_TICKS and diff == 0, "3D view at tick %d, seed %d: %d pixels differ from native"
+                   % (ticks, PIXEL_SEED, diff))
+    diff = differing_pixels(overlay, web_overlay)
+    failures.check(message <= 0 and diff == 0, "view with overlays at tick %d: %d pixels differ from native%s"
+                   % (ticks, diff, " (a message is showing)" if message > 0 else ""))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("folder", help="the built web folder (build-web)")
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--screenshot", help="also save the page with the title showing as this PNG")
+    parser.add_argument("--native", help="a native build folder with tools, for the comparison of pixels")
     parser.add_argument("--timedemo", type=float, help="only run the page's timed demo for this many seconds")
     args = parser.parse_args()
     folder = os.path.abspath(args.folder)
@@ -208,6 +269,7 @@ def main():
                     out.write(base64.b64decode(shot["data"]))
             check_keys(page, failures)
             check_focus_loss(page, failures)
+        check_pixels(page, url, args.native, failures)
         if start_game(page, url + "?level=2", failures, {}):
             level = page.evaluate("Module._web_probe_level()")
             failures.check(level == 2, "?level=2 starts on level 2 (level %s)" % level)

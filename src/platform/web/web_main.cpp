@@ -14,6 +14,8 @@
 #include <cstring>
 
 #include "controls.h"
+#include "messagePopup.h"
+#include "platform/prng.h"
 #include "platform/web/web.h"
 #include "player.h"
 #include "vantorline.h"
@@ -23,6 +25,8 @@ namespace {
 constexpr double TICK_MS = 1000.0 / 60.0;
 constexpr long CATCH_UP_TICKS = 4;
 
+bool web_paused = false;  // the browser test runs the ticks itself
+long web_seed = -1;       // --seed: a fixed random seed instead of the clock
 double web_clock_start_ms = 0.0;
 long web_clock_ticks = 0; // ticks of the page's clock paid out, run or dropped
 long web_ticks_run = 0;
@@ -110,8 +114,21 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* web_probe_view(void) {
     return pixeldata;
 }
 
-// Stops the page's clock: from now on only web_probe_step runs ticks.
+// The view with the overlays, as it goes to the window: 320 x 240 colour
+// words, rows bottom-up.
+EMSCRIPTEN_KEEPALIVE const Color* web_probe_overlay(void) {
+    PlatformSurface* s = platform_texture_surface(vantor_renderTexture.texture.id);
+    return s != nullptr ? s->pixels : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE float web_probe_message_time(void) {
+    return currentMessage != nullptr ? messageTimeRemaining : 0.0f;
+}
+
+// Stops the page's clock (also before the game starts): from now on only
+// web_probe_step runs ticks.
 EMSCRIPTEN_KEEPALIVE void web_probe_pause(void) {
+    web_paused = true;
     emscripten_cancel_main_loop();
 }
 
@@ -133,6 +150,10 @@ static void web_read_arguments(int argc, char** argv) {
         if (strcmp(argv[i], "--level") == 0 && value[0] >= '0' && value[0] < '0' + VANTOR_LEVEL_COUNT &&
             value[1] == '\0') {
             vantor_current_level_index = value[0] - '0';
+        } else if (strcmp(argv[i], "--seed") == 0) {
+            char* end = nullptr;
+            long seed = strtol(value, &end, 10);
+            if (end != value && *end == '\0' && seed >= 0 && seed <= 0xFFFFFFFFL) web_seed = seed;
         } else if (strcmp(argv[i], "--timedemo") == 0) {
             char* end = nullptr;
             double seconds = strtod(value, &end);
@@ -146,6 +167,8 @@ static void web_read_arguments(int argc, char** argv) {
 int main(int argc, char** argv) {
     web_read_arguments(argc, argv);
     vantorline_init();
+    if (web_seed >= 0) prng_seed(static_cast<uint32_t>(web_seed));
+    if (web_paused) return 0;
     if (web_timedemo_seconds > 0.0) {
         // The first tick loads the level and is not timed.
         web_input_ignore_devices(true);

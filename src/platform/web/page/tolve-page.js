@@ -5,6 +5,7 @@
 // The address can carry what the native program takes on its command line:
 //   ?level=N          start on level N
 //   ?config=URL       a settings file ("config.cc") fetched from URL
+//   ?seed=N           a fixed random seed instead of the clock's
 //   ?timedemo=S       run unpaced without input for S seconds and print the
 //                     frame rate to the console
 //
@@ -118,6 +119,8 @@
     var args = [];
     var level = params.get('level');
     if (level !== null && /^[0-9]+$/.test(level)) args.push('--level', level);
+    var seed = params.get('seed');
+    if (seed !== null && /^[0-9]+$/.test(seed)) args.push('--seed', seed);
     var timedemo = params.get('timedemo');
     if (timedemo !== null && /^[0-9]+(\.[0-9]+)?$/.test(timedemo)) args.push('--timedemo', timedemo);
     return args;
