@@ -198,6 +198,22 @@ PICTURE = """(() => {
 })()"""
 
 
+# What the canvas shows, brought back to 320 x 240 (one pixel per block).
+CANVAS = """(() => {
+  const canvas = document.getElementById('canvas');
+  const step = canvas.width / 320;
+  const d = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let text = '';
+  for (let y = 0; y < 240; y++) {
+    for (let x = 0; x < 320; x++) {
+      const i = ((y * step + (step >> 1)) * canvas.width + x * step + (step >> 1)) * 4;
+      text += String.fromCharCode(d[i], d[i + 1], d[i + 2], d[i + 3]);
+    }
+  }
+  return btoa(text);
+})()"""
+
+
 def native_pictures(native_build, folder):
     tool = os.path.join(native_build, "tools", "frame-dump", "frame-dump")
     view, overlay = os.path.join(folder, "view.rgba"), os.path.join(folder, "overlay.rgba")
@@ -237,6 +253,8 @@ def check_pixels(page, url, native_build, failures):
     diff = differing_pixels(overlay, web_overlay)
     failures.check(message <= 0 and diff == 0, "view with overlays at tick %d: %d pixels differ from native%s"
                    % (ticks, diff, " (a message is showing)" if message > 0 else ""))
+    diff = differing_pixels(overlay, base64.b64decode(page.evaluate(CANVAS)))
+    failures.check(diff == 0, "the canvas shows that picture upright: %d pixels differ" % diff)
 
 
 def main():
