@@ -411,6 +411,28 @@ TEST_F(Platform, DamagedFontsAreRefusedWithOneWarning) {
     }
 }
 
+// A PNG whose only image-data chunk is empty (and that has no end chunk):
+// refused with one warning; the texture made from it draws nothing.
+TEST_F(Platform, PngWithoutImageDataIsRefusedWithOneWarning) {
+    const char* path = "tests/data/images/empty-idat.png";
+    ASSERT_TRUE(FileExists(path));
+    PlatformConsoleCapture console;
+    Image image = LoadImage(path);
+    EXPECT_EQ(image.data, nullptr);
+    EXPECT_EQ(image.width, 0);
+    Texture2D texture = LoadTexture(path);
+    EXPECT_EQ(texture.id, 0u);
+    std::string err = console.err();
+    EXPECT_EQ(stderr_lines(err), 2) << "one line per load: " << err;
+    EXPECT_NE(err.find(std::string("IMAGE: could not load \"") + path), std::string::npos) << err;
+    RenderTexture2D target = LoadRenderTexture(2, 2);
+    fill(target, BLACK);
+    BeginTextureMode(target);
+    DrawTexturePro(texture, Rectangle{0, 0, 1, 1}, Rectangle{0, 0, 2, 2}, Vector2{0, 0}, 0, WHITE);
+    EndTextureMode();
+    EXPECT_TRUE(same(target_at(target, 1, 1), BLACK));
+}
+
 TEST_F(Platform, MissingFilesGiveEmptyResultsAndOneWarningEach) {
     const char* missing = "Assets/no-such-file.bin";
     EXPECT_FALSE(FileExists(missing));

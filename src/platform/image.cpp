@@ -1,37 +1,52 @@
-// Images in main memory: PNG decoding (stb_image), sub-rectangles and
-// colour arrays. Every image is 8-bit RGBA, rows from the top.
+// Images in main memory: PNG reading and writing (libpng's simplified
+// interface), sub-rectangles and colour arrays. Every image is 8-bit RGBA,
+// rows from the top.
+#include <png.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/internal.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO_WARNINGS
-#include "stb_image.h"
-
-// The library warns about its own struct initialisers; our code keeps the
-// full warnings.
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include "stb_image_write.h"
-#pragma clang diagnostic pop
-
 static Image image_empty(void) {
     return Image{nullptr, 0, 0, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+}
+
+// Decodes a whole PNG file held in memory; nullptr when libpng refuses it
+// or it is larger than any texture may be (checked before the pixels are
+// allocated, so a header cannot ask for gigabytes).
+static unsigned char* image_decode_png(const unsigned char* file, size_t size, int* width, int* height) {
+    png_image png;
+    memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&png, file, size) == 0) return nullptr;
+    if (png.width == 0 || png.height == 0 || png.width > PLATFORM_TEXTURE_SIZE_MAX ||
+        png.height > PLATFORM_TEXTURE_SIZE_MAX) {
+        png_image_free(&png);
+        return nullptr;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    unsigned char* rgba = static_cast<unsigned char*>(malloc(PNG_IMAGE_SIZE(png)));
+    if (rgba == nullptr) {
+        png_image_free(&png);
+        return nullptr;
+    }
+    if (png_image_finish_read(&png, nullptr, rgba, 0, nullptr) == 0) { // frees its own state
+        free(rgba);
+        return nullptr;
+    }
+    *width = static_cast<int>(png.width);
+    *height = static_cast<int>(png.height);
+    return rgba;
 }
 
 Image LoadImage(const char* fileName) {
     unsigned int size = 0;
     unsigned char* file = LoadFileData(fileName, &size);
-    if (file == nullptr) return image_empty();
-    int w = 0, h = 0, channels = 0;
-    unsigned char* rgba = nullptr;
-    if (size <= 0x7FFFFFFFu) {
-        rgba = stbi_load_from_memory(file, static_cast<int>(size), &w, &h, &channels, 4);
-    }
+    if (file == nullptr) return image_empty(); // already reported
+    int w = 0, h = 0;
+    unsigned char* rgba = image_decode_png(file, size, &w, &h);
     UnloadFileData(file);
     if (rgba == nullptr) {
         platform_warn_missing("IMAGE", fileName);
@@ -81,11 +96,17 @@ void UnloadImageColors(Color* colors) {
 }
 
 void UnloadImage(Image image) {
-    // stb_image allocates with malloc, like ImageFromImage.
+    // Every image's pixels come from malloc.
     free(image.data);
 }
 
 bool ExportImage(Image image, const char* fileName) {
     if (image.data == nullptr || image.width <= 0 || image.height <= 0 || fileName == nullptr) return false;
-    return stbi_write_png(fileName, image.width, image.height, 4, image.data, image.width * 4) != 0;
+    png_image png;
+    memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&png, fileName, 0, image.data, 0, nullptr) != 0;
 }

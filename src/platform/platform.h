@@ -1,7 +1,7 @@
 // TOLVE's platform layer: window, frame pacing, input, software drawing,
 // images, fonts, sound and files. The game modules see only these plain
 // types and functions; everything behind them (SDL2, SDL2_mixer,
-// FreeType, stb_image) stays inside src/platform/.
+// FreeType, libpng) stays inside src/platform/.
 //
 // The names and calling conventions follow the small immediate-mode API the
 // game was designed against: one window, one frame between BeginDrawing and
