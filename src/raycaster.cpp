@@ -55,7 +55,7 @@ void build_shade_table(void) {
     shadeTableReady = true;
 }
 
-void camera_setup(float x, float y, float rotation) {
+static void camera_setup(float x, float y, float rotation) {
     camera.px = x;
     camera.py = y;
     camera.rotation = rotation;
@@ -91,7 +91,7 @@ void full_rows_update(void) {
 
 // Widens the box by the tiles of nonzero entries of a layer, shifted by
 // (growX, growY) as well when those are not 0. Works on 8 tiles at a time.
-void box_add_layer(TileBox& box, const uint8_t* layer, int growX, int growY) {
+static void box_add_layer(TileBox& box, const uint8_t* layer, int growX, int growY) {
     constexpr int WORDS = MAP_SIZE / 8;
     uint64_t rowsUsed[WORDS] = {};
     for (int x = 0; x < MAP_SIZE; x++) {

@@ -6,7 +6,7 @@ namespace raycaster_internal {
 // Whether the span [low, high] of a row's points (in one axis) can reach a
 // copy of the tiles first..last repeated every 128 tiles. Two tiles of
 // margin cover truncation toward zero and the rounding of the running sum.
-bool span_meets_tiles(float low, float high, int first, int last) {
+static bool span_meets_tiles(float low, float high, int first, int last) {
     low -= 2.0f;
     high += 2.0f;
     if (high - low >= static_cast<float>(MAP_SIZE)) {
@@ -71,7 +71,7 @@ PlaneRays plane_rays(void) {
 // Neighbouring columns mostly fall on the same tile, so the tile's texture
 // and shading are looked up again only when the tile changes.
 // A ceiling layer's row that cannot reach any of its tiles draws nothing.
-bool plane_row_may_draw(const TileBox* box, float x, float y, float stepX, float stepY) {
+static bool plane_row_may_draw(const TileBox* box, float x, float y, float stepX, float stepY) {
     if (box == nullptr) {
         return true;
     }
@@ -108,7 +108,7 @@ struct NonNegativePoint {
 // Whether every point of a row's walk along one axis stays at 0 or beyond
 // (and small enough for 32 x to fit an int), with room for the rounding of
 // the running sum.
-bool walk_stays_non_negative(float start, float step) {
+static bool walk_stays_non_negative(float start, float step) {
     float end = start + step * static_cast<float>(SCREEN_WIDTH);
     float margin = 1.0f + std::fabs(start) * 0.001f;
     return std::min(start, end) >= margin && std::max(start, end) < 1.0e7f;
@@ -126,9 +126,9 @@ struct PlanePoints {
     float x[SCREEN_WIDTH][PLANE_BATCH];
     float y[SCREEN_WIDTH][PLANE_BATCH];
 };
-alignas(16) PlanePoints planePoints;
+alignas(16) static PlanePoints planePoints;
 
-void plane_points_walk(const PlaneWalk (&walks)[PLANE_BATCH]) {
+static void plane_points_walk(const PlaneWalk (&walks)[PLANE_BATCH]) {
     float x[PLANE_BATCH], y[PLANE_BATCH], stepX[PLANE_BATCH], stepY[PLANE_BATCH];
     for (int lane = 0; lane < PLANE_BATCH; lane++) {
         x[lane] = walks[lane].x;
@@ -151,7 +151,7 @@ void plane_points_walk(const PlaneWalk (&walks)[PLANE_BATCH]) {
 // selected instead of branched on: a mispredicted branch costs more than two
 // byte loads.
 template <class Point, bool SOLID>
-inline void plane_pixel(uint32_t* row, int column, int lane, const uint8_t* layer, int word, uint64_t bit,
+static inline void plane_pixel(uint32_t* row, int column, int lane, const uint8_t* layer, int word, uint64_t bit,
                         bool keepCoverage) {
     if (covered[column][word] & bit) {
         return;
@@ -184,7 +184,7 @@ inline void plane_pixel(uint32_t* row, int column, int lane, const uint8_t* laye
 // Four floor points whose pixels are all free, fetched and then shaded
 // together: the same products as shade_level, four pixels per multiply run.
 template <class Point>
-inline void floor_four(uint32_t* row, int column, int lane) {
+static inline void floor_four(uint32_t* row, int column, int lane) {
     alignas(16) uint32_t colours[4];
     int levels[4];
     for (int k = 0; k < 4; k++) {
@@ -211,7 +211,7 @@ inline void floor_four(uint32_t* row, int column, int lane) {
 
 // Draws screen row y from the points of batch lane `lane`.
 template <class Point, bool SOLID>
-void walk_plane_row(int y, const uint8_t* layer, int lane) {
+static void walk_plane_row(int y, const uint8_t* layer, int lane) {
     uint32_t* row = screen_row(y);
     int word = y >> 6;
     uint64_t bit = uint64_t{1} << (y & 63);
@@ -227,6 +227,9 @@ void walk_plane_row(int y, const uint8_t* layer, int lane) {
             continue;
         }
 #endif
+#ifdef __clang__
+#pragma clang loop unroll(full)
+#endif
         for (int k = column; k < column + 4; k++) {
             plane_pixel<Point, SOLID>(row, k, lane, layer, word, bit, keepCoverage);
         }
@@ -241,7 +244,7 @@ struct PlaneRow {
 
 // Draws the rows of one plane layer, eight at a time. `box`, when given,
 // bounds the nonzero tiles of a layer with transparent 0.
-void draw_plane_rows(const PlaneRow* rows, int count, const uint8_t* layer, const TileBox* box, const PlaneRays& rays,
+static void draw_plane_rows(const PlaneRow* rows, int count, const uint8_t* layer, const TileBox* box, const PlaneRays& rays,
                      bool solid) {
     for (int first = 0; first < count; first += PLANE_BATCH) {
         PlaneWalk walks[PLANE_BATCH] = {};

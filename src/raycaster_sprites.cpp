@@ -17,23 +17,26 @@ struct VisibleSprite {
     float right;   // screenX + screenWidth
 };
 
-VisibleSprite visibleSprites[MAX_SPRITES];
-int visibleSpriteCount = 0;
+static VisibleSprite visibleSprites[MAX_SPRITES];
+static int visibleSpriteCount = 0;
 
-// Where each texture row of a sprite starts: row k of the square reads
-// trunc(t) with t a running single-precision sum (0, then + step per row),
-// so texture row v covers rows start[v] .. start[v + 1] - 1 (none when the
-// sum leaps over v). Rows the sum takes past 31 keep row 31. Worked out
-// once per sprite and frame, when the sprite is first drawn.
+// The texture rows down a sprite: row k of the square reads trunc(t), with t
+// a running single-precision sum (0, then + step per row), so the square
+// splits into runs of rows that read one texture row each: run i covers rows
+// begin[i] .. begin[i + 1] - 1 and reads texture row row[i]. Rows the sum
+// takes past 31 keep row 31. Worked out once per sprite and frame, when the
+// sprite is first drawn.
 struct SpriteRows {
-    int start[TEXTURE_SIZE + 1];
+    int count;
+    int begin[TEXTURE_SIZE + 1];
+    int row[TEXTURE_SIZE];
 };
-SpriteRows spriteRows[MAX_SPRITES];
-bool spriteRowsReady[MAX_SPRITES];
+static SpriteRows spriteRows[MAX_SPRITES];
+static bool spriteRowsReady[MAX_SPRITES];
 
 // Frame of a sprite after its directional offset (64-bit so no map value
 // can overflow it).
-int64_t sprite_texture(const Sprite& sprite) {
+static int64_t sprite_texture(const Sprite& sprite) {
     int64_t texture = sprite.frame;
     if (sprite.directional) {
         float a = sprite.angle - camera.rotation;
@@ -60,11 +63,11 @@ int64_t sprite_texture(const Sprite& sprite) {
 // and depth are zeroed so neither the drawing nor the weapons see it. One
 // off the grid is drawn like any other; its light comes from the nearest
 // tile of the map.
-bool sprite_is_placeable(const Sprite& sprite) {
+static bool sprite_is_placeable(const Sprite& sprite) {
     return std::isfinite(sprite.x) && std::isfinite(sprite.y) && std::isfinite(sprite.z);
 }
 
-void project_sprite(Sprite& sprite) {
+static void project_sprite(Sprite& sprite) {
     float dx = sprite.x - camera.px;
     float dy = sprite.y - camera.py;
     float invDet = 1.0f / (camera.planeX * -camera.cosT - camera.planeY * camera.sinT);
@@ -116,7 +119,7 @@ void project_sprites(void) {
     }
 }
 
-inline void insert_sprite(ColumnList& list, const VisibleSprite& visible) {
+static inline void insert_sprite(ColumnList& list, const VisibleSprite& visible) {
     float depth = visible.sprite->depth;
     int slot = 0;
     while (slot < list.count && list.entries[slot].distance < depth) {
@@ -132,8 +135,8 @@ inline void insert_sprite(ColumnList& list, const VisibleSprite& visible) {
 // Per column, one bit per visible sprite that reaches it, in table order:
 // a column finds its sprites without testing every one of them.
 constexpr int SPRITE_WORDS = MAX_SPRITES / 64;
-uint64_t spritesInColumn[SCREEN_WIDTH][SPRITE_WORDS];
-int spriteWordsUsed = 0;
+static uint64_t spritesInColumn[SCREEN_WIDTH][SPRITE_WORDS];
+static int spriteWordsUsed = 0;
 
 // Sprites go in table order, each before the first entry at the same or a
 // greater distance, while the list holds at most 30 entries.
@@ -146,7 +149,7 @@ void insert_sprites(ColumnList& list, int column) {
     }
 }
 
-const SpriteRows& sprite_rows(const Sprite& sprite, int rows) {
+static const SpriteRows& sprite_rows(const Sprite& sprite, int rows) {
     size_t index = static_cast<size_t>(&sprite - world.sprites);
     SpriteRows& table = spriteRows[index];
     if (spriteRowsReady[index]) {
@@ -154,17 +157,18 @@ const SpriteRows& sprite_rows(const Sprite& sprite, int rows) {
     }
     float step = 32.0f / sprite.screenHeight;
     float t = 0.0f;
-    int v = 0;
-    table.start[0] = 0;
-    for (int k = 0; k < rows && v < TEXTURE_SIZE - 1; k++, t += step) {
-        int reached = std::min(static_cast<int>(t), TEXTURE_SIZE - 1);
-        while (v < reached) {
-            table.start[++v] = k;
+    table.count = 0;
+    for (int k = 0; k < rows; k++, t += step) {
+        int v = std::min(static_cast<int>(t), TEXEL_LAST);
+        if (table.count == 0 || table.row[table.count - 1] != v) {
+            table.begin[table.count] = k;
+            table.row[table.count++] = v;
+            if (v == TEXEL_LAST) {
+                break;   // every later row reads row 31 too
+            }
         }
     }
-    while (v < TEXTURE_SIZE) {
-        table.start[++v] = rows;
-    }
+    table.begin[table.count] = rows;
     spriteRowsReady[index] = true;
     return table;
 }
@@ -186,11 +190,15 @@ void draw_sprite_entry(int column, const ColumnHit& hit) {
     bool selfLit = hit.light > 100;
     const uint8_t* light = shade_row(hit.light);
     bool flash = sprite.flash != 0;
-    for (int v = 0; v < TEXTURE_SIZE; v++) {
-        int from = std::max(top + rows.start[v], first);
-        int to = std::min(top + rows.start[v + 1], last) - 1;
-        uint32_t texel = texels[v * TEXTURE_SIZE];
-        if (from > to || is_transparent(texel)) {
+    int run = 0;
+    while (top + rows.begin[run + 1] <= first) {
+        run++;
+    }
+    for (; run < rows.count && top + rows.begin[run] < last; run++) {
+        int from = std::max(top + rows.begin[run], first);
+        int to = std::min(top + rows.begin[run + 1], last) - 1;
+        uint32_t texel = texels[rows.row[run] * TEXTURE_SIZE];
+        if (is_transparent(texel)) {
             continue;
         }
         uint32_t colour = flash ? 0xFFFFFFFFu : texel;

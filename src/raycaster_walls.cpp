@@ -6,7 +6,7 @@ namespace raycaster_internal {
 
 // trunc(240 / distance); an entry at distance 0 or less counts as infinitely
 // near, so the clamp keeps the row arithmetic inside int.
-inline int wall_height(float distance) {
+static inline int wall_height(float distance) {
     if (!(distance > 0.0f)) {
         return WALL_HEIGHT_LIMIT;
     }
@@ -14,7 +14,7 @@ inline int wall_height(float distance) {
 }
 
 // Texture column of a wall or edge entry in a column whose ray is (rayX, rayY).
-inline int wall_texture_column(const ColumnHit& hit, float rayX, float rayY) {
+static inline int wall_texture_column(const ColumnHit& hit, float rayX, float rayY) {
     float q = hit.kind == HIT_X_SIDE ? camera.py + hit.distance * rayY : camera.px + hit.distance * rayX;
     float s = q - static_cast<float>(trunc_clamped(q, WALL_HEIGHT_LIMIT));
     int u = clamp_int(trunc_clamped(32.0f * s, 64), 0, TEXTURE_SIZE - 1);
@@ -23,7 +23,7 @@ inline int wall_texture_column(const ColumnHit& hit, float rayX, float rayY) {
     return hit.unmirrored ? c : TEXEL_LAST - c;
 }
 
-void draw_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
+static void draw_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
     if (!(hit.distance > 0.0f)) {
         return;
     }
@@ -48,7 +48,7 @@ void draw_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
 }
 
 // Kept out of line: inlined into the high-wall cast it slows the traversal.
-__attribute__((noinline)) void draw_high_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
+__attribute__((noinline)) static void draw_high_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
     if (!(hit.distance > 0.0f)) {
         return;
     }
@@ -77,7 +77,7 @@ __attribute__((noinline)) void draw_high_wall_entry(int column, const ColumnHit&
 }
 
 // Distance of the crossing just made into (mapX, mapY).
-inline float crossing_distance(const Traversal& t, int side, float rayX, float rayY) {
+static inline float crossing_distance(const Traversal& t, int side, float rayX, float rayY) {
     if (side == HIT_X_SIDE) {
         return (static_cast<float>(t.mapX) - camera.px + static_cast<float>(t.adjX)) / rayX;
     }
@@ -86,7 +86,7 @@ inline float crossing_distance(const Traversal& t, int side, float rayX, float r
 
 // The edge texture on the boundary just crossed (0 when there is none or its
 // owner tile lies off the map, which happens only for a camera off the map).
-inline int crossed_edge(const Traversal& t, int side, float rayX, float rayY) {
+static inline int crossed_edge(const Traversal& t, int side, float rayX, float rayY) {
     if (side == HIT_X_SIDE) {
         int owner = rayX > 0.0f ? t.mapX - 1 : t.mapX;
         return owner >= 0 && owner < MAP_SIZE ? world.eastEdges[tile_index(owner, t.mapY)] : 0;
@@ -101,7 +101,7 @@ StartTile camera_start_tile(void) {
 
 // Rows a wall or edge entry at this distance spans (rows 0..239 when it is
 // at distance 0 or less).
-inline bool wall_span_finished(int column, float distance) {
+static inline bool wall_span_finished(int column, float distance) {
     int half = wall_height(distance) / 2;
     return !has_free_rows(column, CENTRE_ROW - half > 0 ? CENTRE_ROW - half : 0,
                           CENTRE_ROW + half < BOTTOM_ROW ? CENTRE_ROW + half : BOTTOM_ROW);
@@ -112,7 +112,7 @@ inline bool wall_span_finished(int column, float distance) {
 // would be; farther wall and edge spans lie inside nearer ones, so once an
 // entry's rows are all final the rest of the ray cannot show and the cast
 // stops there.
-void cast_main_column(ColumnList& list, int column, StartTile start, bool drawNow) {
+static void cast_main_column(ColumnList& list, int column, StartTile start, bool drawNow) {
     float rayX = camera.rayX[column];
     float rayY = camera.rayY[column];
     Traversal t;
@@ -155,7 +155,7 @@ void cast_main_column(ColumnList& list, int column, StartTile start, bool drawNo
     }
 }
 
-void cast_high_wall_column(ColumnList& list, int column, StartTile start) {
+static void cast_high_wall_column(ColumnList& list, int column, StartTile start) {
     float rayX = camera.rayX[column];
     float rayY = camera.rayY[column];
     Traversal t;
@@ -190,7 +190,7 @@ void cast_high_wall_column(ColumnList& list, int column, StartTile start) {
 }
 
 
-void draw_column_list(const ColumnList& list, int column) {
+static void draw_column_list(const ColumnList& list, int column) {
     float rayX = camera.rayX[column];
     float rayY = camera.rayY[column];
     // Nearest first: coverage keeps what a nearer entry already drew. Once
@@ -209,7 +209,7 @@ void draw_column_list(const ColumnList& list, int column) {
 }
 
 
-ColumnList columnList;
+static ColumnList columnList;
 
 
 
