@@ -260,6 +260,23 @@ TEST_F(Overlay, AFreshClickStepsTheGunsAndCasingsHoldingDoesNot) {
     EXPECT_EQ(player_shell_fx[0].frame, 1);
 }
 
+TEST_F(Overlay, TheClockWrapsLongBeforeOverflowingAndKeepsItsBeat) {
+    // In ring mode nothing resets the clock; after a year of play it must
+    // neither overflow nor skip a step.
+    playerHands = 2;
+    player_current_hand_count = 8;
+    playerHandsAnimationFrames[3] = 2;
+    playerFrame = 2147483640;   // a multiple of 6: the clock steps
+    draw(player_render_hands);
+    EXPECT_EQ(playerHandsAnimationFrames[3], 3);
+    EXPECT_EQ(playerFrame, 1);
+    for (int frame = 0; frame < 6; frame++) {
+        draw(player_render_hands);
+    }
+    EXPECT_EQ(playerHandsAnimationFrames[3], 4) << "the next step six frames later";
+    EXPECT_EQ(playerFrame, 7);
+}
+
 TEST_F(Overlay, ACasingClimbsSevenFramesHangsThenFallsOutOfView) {
     player_shell_fx[3] = Shell{0, 90.0f, 250.0f, 170.0f, 0.0f, -4.0f};
     std::vector<float> heights{170.0f};
