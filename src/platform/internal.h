@@ -41,3 +41,26 @@ void platform_input_init(void);
 void platform_warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // One warning line on standard error for a file that could not be loaded.
 void platform_warn_missing(const char* what, const char* fileName);
+
+// --- text (text_layout.cpp) ------------------------------------------------
+// A font rasterised once (by FreeType in text.cpp, by the browser in the web
+// layer): the printable ASCII glyphs at a base size of 32 pixels from
+// ascent to descent, white with the coverage in alpha, in one texture. Text
+// is laid out and drawn from it the same way on every platform.
+inline constexpr int PLATFORM_FONT_BASE_SIZE = 32;
+inline constexpr int PLATFORM_FONT_FIRST_CHAR = 32; // space
+inline constexpr int PLATFORM_FONT_GLYPHS = 95;     // space .. '~'
+
+struct PlatformGlyph {
+    Rectangle source;         // in the glyph texture
+    float offset_x, offset_y; // from pen position / line top, base pixels
+    float advance;            // base pixels
+};
+
+struct PlatformFont {
+    Texture2D texture;
+    PlatformGlyph glyphs[PLATFORM_FONT_GLYPHS];
+};
+
+// Keeps a rasterised font for the whole run and returns its handle.
+Font platform_font_register(const PlatformFont& font);

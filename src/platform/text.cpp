@@ -1,6 +1,6 @@
-// Fonts and text: a font file (TTF or OTF, TrueType or CFF outlines) is
-// rasterised once by FreeType at a base size of 32 pixels into a glyph
-// texture; text is drawn by scaling those glyphs by fontSize / baseSize.
+// Fonts: a font file (TTF or OTF, TrueType or CFF outlines) is rasterised
+// once by FreeType at a base size of 32 pixels into a glyph texture;
+// text_layout.cpp draws text by scaling those glyphs by fontSize / baseSize.
 //
 // The base size is the distance from the font's ascender to its descender,
 // and every position and advance is computed from the unscaled font units
@@ -23,10 +23,9 @@
 
 namespace {
 
-constexpr int FONT_BASE_SIZE = 32;
-constexpr int FIRST_CHAR = 32;  // space
-constexpr int GLYPHS = 95;      // space .. '~'
-constexpr float LINE_ADVANCE = 1.5f; // line to line, in font sizes
+constexpr int FONT_BASE_SIZE = PLATFORM_FONT_BASE_SIZE;
+constexpr int FIRST_CHAR = PLATFORM_FONT_FIRST_CHAR;
+constexpr int GLYPHS = PLATFORM_FONT_GLYPHS;
 
 constexpr int ATLAS_COLUMNS = 16, ATLAS_ROWS = 6;
 constexpr int CELL_W = FONT_BASE_SIZE + 8, CELL_H = FONT_BASE_SIZE * 2;
@@ -37,30 +36,7 @@ static_assert(ATLAS_COLUMNS * ATLAS_ROWS >= GLYPHS, "every glyph needs a cell");
 // is already far off any cell, and keeps the int conversions below in range.
 constexpr long GLYPH_EXTENT_MAX = 1L << 16;
 
-struct Glyph {
-    Rectangle source;         // in the glyph texture
-    float offset_x, offset_y; // from pen position / line top, base pixels
-    float advance;            // base pixels
-};
-
-struct LoadedFont {
-    Texture2D texture;
-    Glyph glyphs[GLYPHS];
-};
-
-std::vector<LoadedFont> fonts; // font id i + 1
 FT_Library text_library = nullptr;
-
-const LoadedFont* font_get(Font font) {
-    if (font.id == 0 || font.id > fonts.size()) return nullptr;
-    return &fonts[font.id - 1];
-}
-
-// Glyph of a byte; anything outside the printable ASCII range shows '?'.
-const Glyph& glyph_of(const LoadedFont& f, unsigned char ch) {
-    if (ch < FIRST_CHAR || ch >= FIRST_CHAR + GLYPHS) ch = '?';
-    return f.glyphs[ch - FIRST_CHAR];
-}
 
 uint32_t read_be32(const unsigned char* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
@@ -107,7 +83,7 @@ long pixel_ceil(FT_Pos v26_6) {
 // The bitmap is cut to the cell from the glyph's top-left corner; FreeType
 // draws straight into the atlas, clipped, so no glyph box, however large,
 // allocates anything.
-bool glyph_build(FT_Face face, int code, float scale, float baseline, unsigned char* cell, Glyph* out) {
+bool glyph_build(FT_Face face, int code, float scale, float baseline, unsigned char* cell, PlatformGlyph* out) {
     FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
     FT_Fixed units = 0;
     if (FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &units) != 0) return false;
@@ -143,7 +119,7 @@ bool glyph_build(FT_Face face, int code, float scale, float baseline, unsigned c
 }
 
 // Packs every glyph into one white picture whose alpha is the coverage.
-bool font_build(LoadedFont* out, FT_Face face) {
+bool font_build(PlatformFont* out, FT_Face face) {
     int height_units = static_cast<int>(face->ascender) - static_cast<int>(face->descender);
     if (!FT_IS_SCALABLE(face) || height_units <= 0) return false;
     // The size is asked as the ascender-to-descender height, the same
@@ -156,7 +132,7 @@ bool font_build(LoadedFont* out, FT_Face face) {
     std::vector<unsigned char> coverage(static_cast<size_t>(ATLAS_W) * ATLAS_H, 0);
     for (int i = 0; i < GLYPHS; i++) {
         int cx = (i % ATLAS_COLUMNS) * CELL_W, cy = (i / ATLAS_COLUMNS) * CELL_H;
-        Glyph& g = out->glyphs[i];
+        PlatformGlyph& g = out->glyphs[i];
         if (!glyph_build(face, FIRST_CHAR + i, scale, baseline, &coverage[static_cast<size_t>(cy) * ATLAS_W + cx], &g)) {
             return false;
         }
@@ -177,7 +153,7 @@ Font LoadFont(const char* fileName) {
     unsigned int size = 0;
     unsigned char* file = LoadFileData(fileName, &size);
     if (file == nullptr) return none; // already reported
-    LoadedFont loaded{};
+    PlatformFont loaded{};
     bool ok = false;
     FT_Face face = nullptr;
     if (font_directory_sound(file, size) && text_library_ready() &&
@@ -190,51 +166,5 @@ Font LoadFont(const char* fileName) {
         platform_warn_missing("FONT", fileName);
         return none;
     }
-    fonts.push_back(loaded);
-    return Font{FONT_BASE_SIZE, GLYPHS, static_cast<unsigned int>(fonts.size())};
-}
-
-// Width of the widest line and height of the block: the first line is one
-// font size high, each further line adds a line advance.
-Vector2 MeasureTextEx(Font font, const char* text, float fontSize, float spacing) {
-    const LoadedFont* f = font_get(font);
-    if (f == nullptr || text == nullptr || text[0] == '\0') return Vector2{0.0f, 0.0f};
-    float scale = fontSize / static_cast<float>(font.baseSize > 0 ? font.baseSize : FONT_BASE_SIZE);
-    float widest = 0.0f, line = 0.0f;
-    int lines = 1, in_line = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
-        if (*p == '\n') {
-            widest = std::max(widest, line);
-            line = 0.0f;
-            in_line = 0;
-            lines++;
-            continue;
-        }
-        if (in_line > 0) line += spacing;
-        line += glyph_of(*f, *p).advance * scale;
-        in_line++;
-    }
-    widest = std::max(widest, line);
-    return Vector2{widest, fontSize + static_cast<float>(lines - 1) * fontSize * LINE_ADVANCE};
-}
-
-void DrawTextEx(Font font, const char* text, Vector2 position, float fontSize, float spacing, Color tint) {
-    const LoadedFont* f = font_get(font);
-    if (f == nullptr || text == nullptr) return;
-    float scale = fontSize / static_cast<float>(font.baseSize > 0 ? font.baseSize : FONT_BASE_SIZE);
-    float pen_x = position.x, line_top = position.y;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
-        if (*p == '\n') {
-            pen_x = position.x;
-            line_top += fontSize * LINE_ADVANCE;
-            continue;
-        }
-        const Glyph& g = glyph_of(*f, *p);
-        if (g.source.width > 0.0f && g.source.height > 0.0f) {
-            Rectangle dest{pen_x + g.offset_x * scale, line_top + g.offset_y * scale, g.source.width * scale,
-                           g.source.height * scale};
-            DrawTexturePro(f->texture, g.source, dest, Vector2{0.0f, 0.0f}, 0.0f, tint);
-        }
-        pen_x += g.advance * scale + spacing;
-    }
+    return platform_font_register(loaded);
 }
