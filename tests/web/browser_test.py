@@ -31,19 +31,22 @@ PAGE_FILES = ("index.html", "tolve-page.js", "tolve.js", "tolve.wasm", "tolve.da
 SIZE_LIMIT = 8 * 1024 * 1024
 TITLE_TICKS = 60
 
-# White text near the centre of the 1280 x 960 canvas, as the native
-# end-to-end test looks for it in the window.
+# White text near the centre of the picture, as the native end-to-end test
+# looks for it in the window, in the game's 320 x 240 pixels (the canvas may
+# hold the picture at any whole scale).
 TITLE_PROBE = """(() => {
-  const ctx = document.getElementById('canvas').getContext('2d');
-  const bx = 320, by = 360, bw = 640, bh = 240;
-  const d = ctx.getImageData(bx, by, bw, bh).data;
+  const canvas = document.getElementById('canvas');
+  const step = canvas.width / 320;
+  const d = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
   let white = 0, left = 1e9, right = -1;
-  for (let i = 0; i < d.length; i += 4) {
-    if (d[i] >= 230 && d[i + 1] >= 230 && d[i + 2] >= 230) {
-      white++;
-      const x = bx + (i / 4) % bw;
-      left = Math.min(left, x);
-      right = Math.max(right, x);
+  for (let y = 90; y < 150; y++) {
+    for (let x = 80; x < 240; x++) {
+      const i = ((y * step + (step >> 1)) * canvas.width + x * step + (step >> 1)) * 4;
+      if (d[i] >= 230 && d[i + 1] >= 230 && d[i + 2] >= 230) {
+        white++;
+        left = Math.min(left, x);
+        right = Math.max(right, x);
+      }
     }
   }
   return {white, left, right};
@@ -103,7 +106,7 @@ def check_title(page, failures, timings):
         ticks = page.evaluate("Module._web_probe_ticks()")
         probe = page.evaluate(TITLE_PROBE)
         centre = (probe["left"] + probe["right"]) / 2
-        if probe["white"] >= 400 and 600 <= centre <= 680 and ticks <= TITLE_TICKS:
+        if probe["white"] >= 25 and 150 <= centre <= 170 and ticks <= TITLE_TICKS:
             seen = probe, ticks
             break
     if seen:
