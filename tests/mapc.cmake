@@ -1,7 +1,10 @@
-# The level compiler is linked into the test binary so its checks can be
-# tested directly and the shipped levels recompiled against Assets/*.MAP.
-target_sources(tolve_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/mapc/mapc.cpp)
-target_include_directories(tolve_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/mapc)
+# The level compiler's library is linked into the test binary so its checks
+# can be tested directly and the shipped levels recompiled against
+# Assets/*.MAP. It is the same library the tool links, compiled once.
+if(NOT TARGET mapc_lib)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tools/mapc ${CMAKE_BINARY_DIR}/tools/mapc)
+endif()
+target_link_libraries(tolve_tests PRIVATE mapc_lib)
 
 # The command-line tool: error lines on standard error, non-zero exit, no file.
 if(TARGET mapc)
