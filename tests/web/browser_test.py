@@ -18,6 +18,7 @@ import base64
 import functools
 import http.server
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -175,6 +176,16 @@ def run_timedemo(folder, chromium, seconds):
     return 0 if lines else 1
 
 
+# A settings file that binds walking forward to the up arrow (265).
+SETTINGS_NAME = "browser-test-config.cc"
+
+
+def write_settings(folder):
+    bindings = [0, 265, 83, 65, 68, 81, 69, 32, 49, 50, -1, -1, 0]
+    with open(os.path.join(folder, SETTINGS_NAME), "wb") as out:
+        out.write(struct.pack("<13i3f", *bindings, 1.0, 0.8, 0.8))
+
+
 def check_focus_loss(page, failures):
     page.key("KeyD", "d", 68, True)
     held = page.wait_for("Module._web_probe_control_down(4)", 5)
@@ -291,9 +302,14 @@ def main():
             check_keys(page, failures)
             check_focus_loss(page, failures)
         check_pixels(page, url, args.native, failures)
-        if start_game(page, url + "?level=2", failures, {}):
+        write_settings(folder)
+        if start_game(page, url + "?level=2&config=" + SETTINGS_NAME, failures, {}):
             level = page.evaluate("Module._web_probe_level()")
             failures.check(level == 2, "?level=2 starts on level 2 (level %s)" % level)
+            page.key("ArrowUp", "ArrowUp", 38, True)
+            held = page.wait_for("Module._web_probe_control_down(1)", 5)
+            page.key("ArrowUp", "ArrowUp", 38, False)
+            failures.check(bool(held), "?config= reads a settings file: the up arrow walks forward")
         for line in page.console():
             print("  console: " + line)
     finally:
