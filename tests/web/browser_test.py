@@ -186,6 +186,15 @@ def write_settings(folder):
         out.write(struct.pack("<13i3f", *bindings, 1.0, 0.8, 0.8))
 
 
+def check_escape(page, failures):
+    page.key("Escape", "Escape", 27, True)
+    still = not page.wait_for("window.tolve.ended", 0.5)
+    page.key("Escape", "Escape", 27, False)
+    ended = page.wait_for("window.tolve.ended", 5)
+    text = page.evaluate("document.getElementById('status').textContent")
+    failures.check(still and bool(ended), "releasing Escape ends the game (\"%s\")" % text)
+
+
 def check_focus_loss(page, failures):
     page.key("KeyD", "d", 68, True)
     held = page.wait_for("Module._web_probe_control_down(4)", 5)
@@ -301,6 +310,7 @@ def main():
                     out.write(base64.b64decode(shot["data"]))
             check_keys(page, failures)
             check_focus_loss(page, failures)
+            check_escape(page, failures)
         check_pixels(page, url, args.native, failures)
         write_settings(folder)
         if start_game(page, url + "?level=2&config=" + SETTINGS_NAME, failures, {}):
