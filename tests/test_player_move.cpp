@@ -145,6 +145,16 @@ TEST_F(PlayerMove, TurningWrapsIntoZeroToTwoPiAndShiftsTheCasings) {
     EXPECT_EQ(playerRotation, 6.2831855f);
     tick();
     EXPECT_NEAR(playerRotation, 0.0484f, 1e-6f);
+
+    // Adding a turn no longer changes a facing this large, so plain
+    // subtraction would never end: it is brought into range all the same.
+    hold(KEY_E, false);
+    for (float wild : {3.0e12f, -7.5e20f, INFINITY, NAN}) {
+        playerRotation = wild;
+        tick();
+        EXPECT_GE(playerRotation, 0.0f) << wild;
+        EXPECT_LE(playerRotation, 6.2831855f) << wild;
+    }
 }
 
 TEST_F(PlayerMove, ALeftClickCapturesThePointerSoMovingTheMouseTurns) {
