@@ -1,7 +1,57 @@
-// TOLVE: start up, then run one tick per frame until Escape is released.
+// TOLVE: read the options, start up, then run one tick per frame until
+// Escape is released (or, for --timedemo, until the time is up).
+#include <cstdio>
+#include <unistd.h>
+
+#include "options.h"
 #include "vantorline.h"
 
-int main() {
+// Without Assets/ in the working directory every file would fail on its
+// own; say it once, plainly, and keep the per-file warnings quiet.
+static void main_check_assets(void) {
+    if (DirectoryExists("Assets")) {
+        return;
+    }
+    char here[4096];
+    const char* folder = getcwd(here, sizeof(here)) != nullptr ? here : ".";
+    fprintf(stderr,
+            "TOLVE: no Assets/ folder in %s; start the game from the folder that holds Assets/ "
+            "(the repository root)\n",
+            folder);
+    SetTraceLogLevel(LOG_ERROR);
+}
+
+// Plays the first tick (the level load) untimed, then as many unpaced ticks
+// as fit in `seconds`, with every input device ignored.
+static int main_timedemo(double seconds) {
+    vantorline_init();
+    SetTargetFPS(0);
+    platform_input_ignore_devices(true);
+    vantorline_tick();
+    long frames = 0;
+    double start = GetTime(), elapsed = 0.0;
+    while (!vantor_quit && elapsed < seconds) {
+        vantorline_tick();
+        frames++;
+        elapsed = GetTime() - start;
+    }
+    double fps = elapsed > 0.0 ? frames / elapsed : 0.0;
+    double ms = frames > 0 ? elapsed * 1000.0 / frames : 0.0;
+    printf("timedemo: %ld frames in %.2f s: %.1f frames per second, %.3f ms per frame\n", frames, elapsed, fps, ms);
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    Options options;
+    OptionsResult result = options_parse(argc, argv, &options, stdout, stderr);
+    if (result != OPTIONS_PLAY) {
+        return options_exit_status(result);
+    }
+    main_check_assets();
+    options_apply(&options);
+    if (options.timedemoSeconds > 0.0) {
+        return main_timedemo(options.timedemoSeconds);
+    }
     vantorline_init();
     while (!vantor_quit) {
         vantorline_tick();

@@ -27,6 +27,8 @@ bool vantor_quit = false;
 int vantor_current_level_index = 0;
 bool vantor_game_in_progress = false;
 bool is_needing_next_map = false;
+const char* vantor_map_override = nullptr;
+int vantor_map_override_level = 0;
 
 static const char* const VANTOR_FONT_PATH = "Assets/YoungSerif-Regular.otf";
 
@@ -58,12 +60,13 @@ void vantorline_init(void) {
 
 void vantorline_load_level(int levelIndex) {
     // Only 0..2 occur; keep a stray index from reading past the table.
-    const VantorLevel& level = vantor_levels[((levelIndex % VANTOR_LEVEL_COUNT) + VANTOR_LEVEL_COUNT) %
-                                             VANTOR_LEVEL_COUNT];
+    int index = ((levelIndex % VANTOR_LEVEL_COUNT) + VANTOR_LEVEL_COUNT) % VANTOR_LEVEL_COUNT;
+    const VantorLevel& level = vantor_levels[index];
     player_reset();
     messagepopup_clear();
     vantor_spritesheet_filepath = level.spritesheet;
-    vantor_map_filepath = level.map;
+    bool overridden = vantor_map_override != nullptr && index == vantor_map_override_level;
+    vantor_map_filepath = overridden ? vantor_map_override : level.map;
     audio_play_music(level.music);
     messagepopup_show_message(level.title);
     world_init();

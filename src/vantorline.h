@@ -21,6 +21,10 @@ extern bool vantor_quit;
 extern int vantor_current_level_index;
 extern bool vantor_game_in_progress;
 extern bool is_needing_next_map;
+// A map file played instead of the shipped one whenever level
+// `vantor_map_override_level` loads (a level designer's test map); null for none.
+extern const char* vantor_map_override;
+extern int vantor_map_override_level;
 
 void vantorline_init(void);
 void vantorline_tick(void);

@@ -14,3 +14,9 @@ add_test(NAME e2e.no_window_exits_1
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/no-window.sh $<TARGET_FILE:tolve>
          WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 set_tests_properties(e2e.no_window_exits_1 PROPERTIES TIMEOUT 60)
+
+# The command line of the real binary, headless.
+add_test(NAME cli.options
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/options.sh $<TARGET_FILE:tolve>
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+set_tests_properties(cli.options PROPERTIES TIMEOUT 120)

@@ -58,7 +58,18 @@ void platform_warn(const char* format, ...) {
     va_end(args);
 }
 
+static int files_log_level = LOG_WARNING;
+
+void SetTraceLogLevel(int logLevel) {
+    files_log_level = logLevel;
+}
+
+bool platform_log_warnings(void) {
+    return files_log_level <= LOG_WARNING;
+}
+
 void platform_warn_missing(const char* what, const char* fileName) {
+    if (!platform_log_warnings()) return;
     platform_warn("WARNING: %s: could not load \"%s\"\n", what, fileName ? fileName : "(null)");
 }
 
@@ -79,6 +90,11 @@ const char* platform_test_console_err(void) {
 bool FileExists(const char* fileName) {
     struct stat st;
     return fileName != nullptr && stat(fileName, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const char* dirPath) {
+    struct stat st;
+    return dirPath != nullptr && stat(dirPath, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 unsigned char* LoadFileData(const char* fileName, unsigned int* bytesRead) {

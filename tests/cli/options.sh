@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The real binary's command line, headless (SDL's dummy drivers): --help,
+# --version, an unknown option, a bad value, a missing --map file, a short
+# --timedemo with --level and --map, and the one line about a missing
+# Assets/ folder.
+#   usage: options.sh TOLVE_BINARY
+set -uo pipefail
+binary=$(realpath "$1")
+cd "$(dirname "$0")/../.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+failures=0
+fail() {
+  echo "options.sh: $*" >&2
+  sed 's/^/  stdout: /' "$work/out" >&2
+  sed 's/^/  stderr: /' "$work/err" >&2
+  failures=$((failures + 1))
+}
+
+# run STATUS ARGS...: runs the game and checks its exit status.
+run() {
+  local want=$1
+  shift
+  timeout 60 "$binary" "$@" >"$work/out" 2>"$work/err"
+  local status=$?
+  [ "$status" -eq "$want" ] || fail "tolve $*: status $status, expected $want"
+}
+
+run 0 --help
+grep -q '^Usage: tolve' "$work/out" || fail "--help prints no usage"
+grep -q -- '--timedemo SECONDS' "$work/out" || fail "--help does not list --timedemo"
+
+run 0 --version
+grep -Eq '^TOLVE [0-9]+\.[0-9]+' "$work/out" || fail "--version prints no version"
+
+run 2 --no-such-option
+grep -q 'unknown option "--no-such-option"' "$work/err" || fail "unknown option not named"
+grep -q '^Usage: tolve' "$work/err" || fail "unknown option gives no usage"
+[ -s "$work/out" ] && fail "unknown option wrote to standard output"
+
+run 2 --level 7
+grep -q -- '--level takes 0, 1 or 2' "$work/err" || fail "bad --level not explained"
+
+run 1 --map "$work/missing.MAP"
+grep -q 'cannot read the map file' "$work/err" || fail "missing --map file not explained"
+
+# A short timed run of level 1 with a copy of the third level's map.
+cp Assets/SHIP.MAP "$work/test.MAP"
+run 0 --level 1 --map "$work/test.MAP" --timedemo 0.5
+grep -Eq '^timedemo: [1-9][0-9]* frames in [0-9.]+ s: [0-9.]+ frames per second, [0-9.]+ ms per frame$' "$work/out" ||
+  fail "--timedemo printed no result line"
+ship=$(grep -c 'Found' "$work/out")
+[ "$ship" -eq 1 ] || fail "--timedemo loaded $ship maps, expected 1"
+
+# Started where there is no Assets/: one line says so, and the game runs on.
+mkdir "$work/elsewhere"
+(cd "$work/elsewhere" && timeout 60 "$binary" --timedemo 0.3 >"$work/out" 2>"$work/err")
+status=$?
+[ "$status" -eq 0 ] || fail "without Assets/: status $status"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "without Assets/: $(wc -l <"$work/err") lines on standard error, expected 1"
+grep -q "no Assets/ folder in $work/elsewhere; start the game from the folder that holds Assets/" "$work/err" ||
+  fail "without Assets/: the line does not say where it looked"
+grep -q '^timedemo: ' "$work/out" || fail "without Assets/: the game did not run"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "options.sh: all command-line checks passed"

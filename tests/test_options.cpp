@@ -1,0 +1,140 @@
+// Command-line options: what each one sets, the refusals and their exit
+// statuses, and a level designer's map played in place of a level's own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "test_support.h"
+#include "vantorline.h"
+#include "world.h"
+
+namespace {
+
+struct Parsed {
+    OptionsResult result;
+    Options options;
+    std::string out;
+    std::string err;
+};
+
+std::string read_all(FILE* f) {
+    std::string text;
+    rewind(f);
+    char buffer[512];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
+    fclose(f);
+    return text;
+}
+
+Parsed parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "tolve");
+    FILE* out = tmpfile();
+    FILE* err = tmpfile();
+    Parsed p{};
+    p.result = options_parse(static_cast<int>(args.size()), args.data(), &p.options, out, err);
+    p.out = read_all(out);
+    p.err = read_all(err);
+    return p;
+}
+
+TEST(Options, NoOptionsPlaysAsAlways) {
+    Parsed p = parse({});
+    EXPECT_EQ(p.result, OPTIONS_PLAY);
+    EXPECT_EQ(p.options.level, -1);
+    EXPECT_EQ(p.options.mapPath, nullptr);
+    EXPECT_EQ(p.options.display, OPTIONS_DISPLAY_WINDOW);
+    EXPECT_EQ(p.options.timedemoSeconds, 0.0);
+    EXPECT_TRUE(p.out.empty() && p.err.empty());
+}
+
+TEST(Options, EachOptionSetsItsField) {
+    std::string map = test_write_file("options.MAP", "x", 1);
+    Parsed p = parse({"--level", "2", "--map", map.c_str(), "--fullscreen", "--timedemo", "2.5"});
+    ASSERT_EQ(p.result, OPTIONS_PLAY) << p.err;
+    EXPECT_EQ(p.options.level, 2);
+    EXPECT_STREQ(p.options.mapPath, map.c_str());
+    EXPECT_EQ(p.options.display, OPTIONS_DISPLAY_FULLSCREEN);
+    EXPECT_DOUBLE_EQ(p.options.timedemoSeconds, 2.5);
+    // The last of --window and --fullscreen wins; "--name=value" works too.
+    p = parse({"--fullscreen", "--window", "--level=1"});
+    EXPECT_EQ(p.options.display, OPTIONS_DISPLAY_WINDOW);
+    EXPECT_EQ(p.options.level, 1);
+}
+
+TEST(Options, HelpAndVersionPrintAndStop) {
+    Parsed help = parse({"--help", "--level", "9"});
+    EXPECT_EQ(help.result, OPTIONS_DONE);
+    EXPECT_EQ(options_exit_status(help.result), 0);
+    for (const char* name : {"--help", "--version", "--level", "--map", "--window", "--fullscreen", "--timedemo"}) {
+        EXPECT_NE(help.out.find(name), std::string::npos) << name;
+    }
+    Parsed version = parse({"--version"});
+    EXPECT_EQ(version.result, OPTIONS_DONE);
+    EXPECT_EQ(version.out, std::string("TOLVE ") + options_version + "\n");
+}
+
+TEST(Options, RefusalsSayWhyAndGiveTheirStatus) {
+    struct Case {
+        std::vector<const char*> args;
+        OptionsResult result;
+        const char* says;
+    } cases[] = {
+        {{"--jump"}, OPTIONS_BAD_USAGE, "unknown option \"--jump\""},
+        {{"-h"}, OPTIONS_BAD_USAGE, "unknown option"},
+        {{"--help=yes"}, OPTIONS_BAD_USAGE, "unknown option"},
+        {{"--level"}, OPTIONS_BAD_USAGE, "--level needs a value"},
+        {{"--level", "3"}, OPTIONS_BAD_USAGE, "--level takes 0, 1 or 2"},
+        {{"--level", "-1"}, OPTIONS_BAD_USAGE, "--level takes"},
+        {{"--level", "1x"}, OPTIONS_BAD_USAGE, "--level takes"},
+        {{"--timedemo", "0"}, OPTIONS_BAD_USAGE, "--timedemo takes"},
+        {{"--timedemo", "nan"}, OPTIONS_BAD_USAGE, "--timedemo takes"},
+        {{"--timedemo", "1e300"}, OPTIONS_BAD_USAGE, "--timedemo takes"},
+        {{"--map", "/nonexistent/level.MAP"}, OPTIONS_BAD_FILE, "cannot read the map file"},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parse(c.args);
+        EXPECT_EQ(p.result, c.result) << c.args[0];
+        EXPECT_NE(p.err.find(c.says), std::string::npos) << p.err;
+        EXPECT_TRUE(p.out.empty());
+    }
+    // An unknown option also shows the usage.
+    EXPECT_NE(parse({"--jump"}).err.find("Usage: tolve"), std::string::npos);
+    EXPECT_EQ(options_exit_status(OPTIONS_BAD_USAGE), 2);
+    EXPECT_EQ(options_exit_status(OPTIONS_BAD_FILE), 1);
+}
+
+// --level picks where the cycle starts; --map replaces that level's map
+// file (and only that level's) each time it loads.
+TEST(Options, LevelAndMapChooseWhatLoads) {
+    test_init_game_once();
+    World* map = new World{};
+    map->walls[tile_index(3, 3)] = 7;
+    std::string path = test_write_map(*map, "designer.MAP");
+    delete map;
+    Parsed p = parse({"--level", "1", "--map", path.c_str()});
+    ASSERT_EQ(p.result, OPTIONS_PLAY);
+    options_apply(&p.options);
+    vantor_game_in_progress = false;
+    is_needing_next_map = false;
+    testing::internal::CaptureStdout();
+    vantorline_tick();
+    EXPECT_EQ(vantor_current_level_index, 1);
+    EXPECT_STREQ(vantor_spritesheet_filepath, "Assets/dock.png");
+    EXPECT_EQ(vantor_map_filepath, path.c_str());
+    EXPECT_EQ(world.walls[tile_index(3, 3)], 7);
+    is_needing_next_map = true;
+    vantorline_tick();
+    EXPECT_STREQ(vantor_map_filepath, "Assets/SHIP.MAP");
+    testing::internal::GetCapturedStdout();
+
+    vantor_map_override = nullptr;
+    vantor_current_level_index = 0;
+    vantor_game_in_progress = false;
+}
+
+} // namespace
