@@ -172,6 +172,7 @@ Texture2D LoadTexture(const char* fileName) {
 // under that centre. Source rows index texture memory directly.
 void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin,
                     float rotation, Color tint) {
+    if (draw_target == nullptr && platform_window_take_blit(texture, source, dest, origin, rotation, tint)) return;
     PlatformSurface* src = platform_texture_surface(texture.id);
     PlatformSurface* dst = draw_current_target();
     if (src == nullptr || dst == nullptr || tint.a == 0) return;

@@ -39,6 +39,22 @@ SDL_GameController* pad = nullptr;
 bool pad_fake = false, pad_fake_connected = false;
 float pad_fake_x = 0.0f;
 
+bool input_ignore_devices = false;
+// The pointer stays the game's while captured, but the window system gets
+// it back while the window has no focus.
+bool capture_suspended = false;
+
+void input_focus_event(const SDL_Event& ev) {
+    if (ev.type != SDL_WINDOWEVENT) return;
+    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouse_captured && !capture_suspended) {
+        capture_suspended = true;
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+    } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && capture_suspended) {
+        capture_suspended = false;
+        if (mouse_captured) SDL_SetRelativeMouseMode(SDL_TRUE);
+    }
+}
+
 int key_from_scancode(SDL_Scancode sc) {
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return KEY_A + (sc - SDL_SCANCODE_A);
     if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return KEY_ONE + (sc - SDL_SCANCODE_1);
@@ -145,6 +161,9 @@ void open_first_controller(void) {
 }
 
 void handle_sdl_event(const SDL_Event& ev) {
+    if (ev.type == SDL_WINDOWEVENT || ev.type == SDL_KEYDOWN) platform_window_event(&ev);
+    input_focus_event(ev);
+    if (input_ignore_devices) return;
     switch (ev.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -157,6 +176,7 @@ void handle_sdl_event(const SDL_Event& ev) {
         apply_event(InputEvent{InputEvent::BUTTON, button_from_sdl(ev.button.button), ev.type == SDL_MOUSEBUTTONDOWN, 0, 0});
         break;
     case SDL_MOUSEMOTION:
+        if (capture_suspended) break;
         if (mouse_captured) {
             apply_event(InputEvent{InputEvent::MOTION, 0, false, ev.motion.xrel, ev.motion.yrel});
         } else {
@@ -247,12 +267,18 @@ bool IsCursorHidden(void) {
 
 void DisableCursor(void) {
     mouse_captured = true;
+    capture_suspended = false;
     // A driver without relative mode (the dummy one) still gets the virtual pointer.
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_SetRelativeMouseMode(SDL_TRUE);
 }
 
+void platform_input_ignore_devices(bool ignore) {
+    input_ignore_devices = ignore;
+}
+
 void EnableCursor(void) {
     mouse_captured = false;
+    capture_suspended = false;
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_SetRelativeMouseMode(SDL_FALSE);
 }
 

@@ -29,6 +29,14 @@ void platform_draw_set_target(PlatformSurface* target);
 
 // --- window (window.cpp) ---------------------------------------------------
 PlatformSurface* platform_window_frame(void);
+// Window events (focus, size) and the fullscreen keys, seen by the input
+// poll before the game's own handling of the event.
+void platform_window_event(const union SDL_Event* event);
+// Offered every draw onto the window: a blit of a whole texture over the
+// whole window at a whole-number scale is kept for the presentation
+// instead of drawn (true); anything else is drawn as usual (false).
+bool platform_window_take_blit(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation,
+                               Color tint);
 
 // --- input (input.cpp) -----------------------------------------------------
 // Moves the input state on by one poll: pending events become the new state.
@@ -41,6 +49,8 @@ void platform_input_init(void);
 void platform_warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // One warning line on standard error for a file that could not be loaded.
 void platform_warn_missing(const char* what, const char* fileName);
+// False once SetTraceLogLevel has silenced warnings.
+bool platform_log_warnings(void);
 
 // --- text (text_layout.cpp) ------------------------------------------------
 // A font rasterised once (by FreeType in text.cpp, by the browser in the web

@@ -222,6 +222,21 @@ enum GamepadAxis {
 // Window and frame
 // ---------------------------------------------------------------------------
 
+// Flags for SetConfigFlags, given before InitWindow.
+enum ConfigFlags {
+    FLAG_FULLSCREEN_MODE = 0x00000002, // open in desktop fullscreen
+};
+
+// Levels for SetTraceLogLevel: messages below the level are not printed.
+enum TraceLogLevel {
+    LOG_ALL = 0,
+    LOG_WARNING = 4,
+    LOG_ERROR = 5,
+    LOG_NONE = 7,
+};
+
+void SetConfigFlags(unsigned int flags);
+
 // Opens the window (and seeds the game's random generator from the clock).
 // When no window can be opened it prints one line to standard error and ends
 // the process with status 1.
@@ -233,6 +248,30 @@ void SetExitKey(int key);
 void BeginDrawing(void);
 // Presents the frame, polls input for the next frame, then waits.
 void EndDrawing(void);
+// Desktop fullscreen on or off (Alt+Enter and F11 do the same in the window).
+void ToggleFullscreen(void);
+bool IsWindowFullscreen(void);
+// Resizes the window (in window pixels); the picture keeps its shape.
+void SetWindowSize(int width, int height);
+// Seconds since InitWindow, from a monotonic clock. The game's tick never
+// reads it; only the timed benchmark run does.
+double GetTime(void);
+// Warnings of the platform layer (files that cannot be loaded) are printed
+// at LOG_WARNING, the default; LOG_ERROR and above silence them.
+void SetTraceLogLevel(int logLevel);
+
+// How frames reach the screen. AUTO (the default) uses SDL's accelerated
+// renderer only on a real GPU and the window surface everywhere else;
+// SOFTWARE always uses the surface; ACCELERATED takes any SDL renderer.
+// May be called before or after InitWindow.
+enum PlatformPresentMode {
+    PLATFORM_PRESENT_AUTO = 0,
+    PLATFORM_PRESENT_SOFTWARE = 1,
+    PLATFORM_PRESENT_ACCELERATED = 2,
+};
+void platform_set_present_mode(int mode);
+// True while frames go through an SDL renderer rather than the surface.
+bool platform_present_accelerated(void);
 
 // ---------------------------------------------------------------------------
 // Textures and drawing (software, nearest-neighbour)
@@ -266,6 +305,9 @@ void SetMousePosition(int x, int y);
 bool IsCursorHidden(void);
 void DisableCursor(void); // capture the pointer: relative motion, hidden
 void EnableCursor(void);
+// While set, keyboard, mouse and gamepad changes are dropped (a run without
+// input); window events are still handled.
+void platform_input_ignore_devices(bool ignore);
 bool IsGamepadAvailable(int gamepad);
 float GetGamepadAxisMovement(int gamepad, int axis);
 
@@ -318,6 +360,7 @@ void UnloadMusicStream(Music music);
 void platform_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 bool FileExists(const char* fileName);
+bool DirectoryExists(const char* dirPath);
 // The whole file in a fresh buffer (release with UnloadFileData); nullptr and
 // *bytesRead = 0 when it cannot be read.
 unsigned char* LoadFileData(const char* fileName, unsigned int* bytesRead);

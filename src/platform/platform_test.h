@@ -24,6 +24,11 @@ void PlatformPollInput(void);
 // The window frame as last presented (rows from the top; the game draws it
 // only between BeginDrawing and EndDrawing); nullptr before the window exists.
 const Color* platform_test_presented_frame(int* width, int* height);
+// The whole window as last presented (window pixels, black bars included)
+// and where the picture lies in it. The accelerated path keeps a copy only
+// after platform_test_read_back_frames(true).
+const Color* platform_test_window_pixels(int* width, int* height, Rectangle* picture);
+void platform_test_read_back_frames(bool on);
 // Frames presented since start-up.
 unsigned long platform_test_presented_count(void);
 // A texture's colour words in memory order (a render texture's rows are

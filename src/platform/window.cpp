@@ -1,5 +1,14 @@
-// The window: opening it, presenting the software frame through SDL's
-// window surface, polling input and pacing frames.
+// The window: opening it, presenting the frame, window events, fullscreen
+// and frame pacing.
+//
+// The game draws a 320 x 240 picture and shows it x4 in a window of 1280 x
+// 960 "game pixels" (the logical frame). What the window really shows is
+// that picture at the largest whole-number scale that fits the window,
+// centred between black bars. The usual frame is one blit of a render
+// texture over the whole logical frame: it is not drawn there but kept, and
+// at EndDrawing tinted and enlarged straight into the window (software
+// surface) or handed to the GPU (accelerated renderer). Anything else drawn
+// onto the window itself goes to the logical frame, which is then shown.
 #include <SDL.h>
 
 #include <cstdio>
@@ -9,54 +18,269 @@
 
 #include "platform/internal.h"
 #include "platform/platform_test.h"
+#include "platform/present.h"
 #include "platform/prng.h"
 
 namespace {
 
 SDL_Window* window_handle = nullptr;
-PlatformSurface window_frame = {nullptr, 0, 0, false};
+unsigned int window_config_flags = 0;
+bool window_visible_driver = true;      // false for the dummy and offscreen drivers
+PlatformSurface window_frame = {nullptr, 0, 0, false}; // the logical frame
+bool window_frame_used = false;          // something was drawn into it this frame
+int window_unit_w = 0, window_unit_h = 0; // size of the picture shown at scale 1
 unsigned long window_present_count = 0;
+
+// The frame's base picture: a whole texture over the whole logical frame.
+struct BaseBlit {
+    bool set;
+    unsigned int texture;
+    bool flipX, flipY;
+    Color tint;
+};
+BaseBlit window_base = {false, 0, false, false, WHITE};
+
+// Software path: the window surface and what was last put on it.
+SDL_Surface* window_surface_seen = nullptr;
+int window_surface_w = 0, window_surface_h = 0;
+bool window_bars_dirty = true;
+Color* window_convert_scratch = nullptr; // for surfaces that are not 32-bit
+size_t window_convert_size = 0;
+
+// Accelerated path.
+int window_present_mode = PLATFORM_PRESENT_AUTO;
+SDL_Renderer* window_renderer = nullptr;
+SDL_Texture* window_view_texture = nullptr;
+int window_view_w = 0, window_view_h = 0;
+bool window_readback = false;
+uint32_t* window_readback_pixels = nullptr;
+int window_readback_w = 0, window_readback_h = 0;
+
+// Pacing on an absolute schedule: frame n is due at start + n / fps.
 int window_target_fps = 0;
-Uint64 window_next_deadline = 0;
+uint64_t window_schedule_start = 0, window_schedule_frame = 0;
+uint64_t window_clock_start = 0;
 
 void window_fail(const char* what) {
     fprintf(stderr, "TOLVE: cannot open the window (%s): %s\n", what, SDL_GetError());
     exit(1);
 }
 
-// Show the frame; the window surface may be missing (e.g. minimised), which
-// only skips the picture.
-void window_present(void) {
-    window_present_count++;
-    SDL_Surface* surface = SDL_GetWindowSurface(window_handle);
-    if (surface == nullptr || surface->w < window_frame.width || surface->h < window_frame.height) return;
-    if (SDL_LockSurface(surface) != 0) return;
-    SDL_ConvertPixels(window_frame.width, window_frame.height, SDL_PIXELFORMAT_RGBA32, window_frame.pixels,
-                      window_frame.width * 4, surface->format->format, surface->pixels, surface->pitch);
-    SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window_handle);
+uint64_t window_now_ns(void) {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
 }
 
-// Sleep until the next 1/fps boundary; a frame that ran late starts a new
-// schedule rather than rushing to catch up.
-void window_wait_frame(void) {
-    if (window_target_fps <= 0) return;
-    Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 period = freq / static_cast<Uint64>(window_target_fps);
-    Uint64 now = SDL_GetPerformanceCounter();
-    if (window_next_deadline == 0 || now > window_next_deadline + period) {
-        window_next_deadline = now + period;
-        return;
-    }
-    if (now < window_next_deadline) {
-        Uint64 ms = (window_next_deadline - now) * 1000 / freq;
-        if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
-        while (SDL_GetPerformanceCounter() < window_next_deadline) {
-            // the last fraction of a millisecond
+// --- software path ----------------------------------------------------------
+
+bool window_format_of(const SDL_PixelFormat* f, PresentFormat* out) {
+    if (f->BytesPerPixel != 4 || f->Rloss != 0 || f->Gloss != 0 || f->Bloss != 0) return false;
+    *out = PresentFormat{f->Rshift, f->Gshift, f->Bshift, f->Amask};
+    return true;
+}
+
+// The logical frame enlarged (or shrunk) by nearest neighbour into the placement.
+void window_blit_logical(void* pixels, int pitch, const PresentPlacement& at, const PresentFormat& format) {
+    for (int y = 0; y < at.height; y++) {
+        const Color* row = window_frame.pixels + static_cast<size_t>(y) * window_frame.height / at.height * window_frame.width;
+        uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(pixels) +
+                                                    static_cast<ptrdiff_t>(at.y + y) * pitch) + at.x;
+        for (int x = 0; x < at.width; x++) {
+            Color c = row[static_cast<size_t>(x) * window_frame.width / at.width];
+            out[x] = (static_cast<uint32_t>(c.r) << format.rshift) | (static_cast<uint32_t>(c.g) << format.gshift) |
+                     (static_cast<uint32_t>(c.b) << format.bshift) | format.alpha;
         }
     }
-    window_next_deadline += period;
 }
+
+// Draws the frame's picture into 32-bit pixels laid out as `format`.
+void window_draw_picture(void* pixels, int pitch, const PresentPlacement& at, const PresentFormat& format) {
+    PlatformSurface* base = window_base.set ? platform_texture_surface(window_base.texture) : nullptr;
+    if (base != nullptr && !window_base.flipX) {
+        // Source rows index texture memory, as in every blit; a flipped
+        // source reads memory bottom-up.
+        bool bottomUp = window_base.flipY;
+        present_blit(base->pixels, base->width, base->height, bottomUp, window_base.tint, pixels, pitch, at.x, at.y,
+                     at.scale, format);
+    } else {
+        window_blit_logical(pixels, pitch, at, format);
+    }
+}
+
+void window_present_surface(void) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_handle);
+    if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return; // minimised: nothing to show
+    if (surface != window_surface_seen || surface->w != window_surface_w || surface->h != window_surface_h) {
+        window_surface_seen = surface;
+        window_surface_w = surface->w;
+        window_surface_h = surface->h;
+        window_bars_dirty = true;
+    }
+    PresentPlacement at = present_fit(window_unit_w, window_unit_h, surface->w, surface->h);
+    if (at.width > surface->w || at.height > surface->h) at = PresentPlacement{0, 0, 0, 0, 1}; // window below 320 x 240
+    if (SDL_LockSurface(surface) != 0) return;
+    PresentFormat format;
+    if (window_format_of(surface->format, &format)) {
+        if (window_bars_dirty) present_fill_black(surface->pixels, surface->pitch, 0, 0, surface->w, surface->h, format);
+        if (at.width > 0) window_draw_picture(surface->pixels, surface->pitch, at, format);
+    } else {
+        // Uncommon formats: draw 32-bit, then let SDL convert the whole window.
+        size_t need = static_cast<size_t>(surface->w) * surface->h;
+        if (need > window_convert_size) {
+            free(window_convert_scratch);
+            window_convert_scratch = static_cast<Color*>(calloc(need, sizeof(Color)));
+            window_convert_size = window_convert_scratch != nullptr ? need : 0;
+        }
+        if (window_convert_scratch != nullptr) {
+            present_fill_black(window_convert_scratch, surface->w * 4, 0, 0, surface->w, surface->h, PRESENT_FORMAT_RGBA32);
+            if (at.width > 0) window_draw_picture(window_convert_scratch, surface->w * 4, at, PRESENT_FORMAT_RGBA32);
+            SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGBA32, window_convert_scratch, surface->w * 4,
+                              surface->format->format, surface->pixels, surface->pitch);
+        }
+        window_bars_dirty = true;
+    }
+    SDL_UnlockSurface(surface);
+    if (window_bars_dirty || at.width == 0) {
+        SDL_UpdateWindowSurface(window_handle);
+        window_bars_dirty = false;
+    } else {
+        SDL_Rect rect{at.x, at.y, at.width, at.height};
+        SDL_UpdateWindowSurfaceRects(window_handle, &rect, 1);
+    }
+}
+
+// --- accelerated path ---------------------------------------------------------
+
+// A GPU renderer that is really a CPU one (SDL's own software renderer, or
+// OpenGL on llvmpipe, softpipe or SwiftShader) is slower than the surface.
+bool window_renderer_is_real_gpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if ((info.flags & SDL_RENDERER_ACCELERATED) == 0 || SDL_strcmp(info.name, "software") == 0) return false;
+    if (SDL_strncmp(info.name, "opengl", 6) != 0) return true;
+    using GetString = const unsigned char* (*)(unsigned int);
+    GetString get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned int GL_RENDERER_NAME = 0x1F01;
+    const char* name = get != nullptr ? reinterpret_cast<const char*>(get(GL_RENDERER_NAME)) : nullptr;
+    if (name == nullptr) return false;
+    return SDL_strstr(name, "llvmpipe") == nullptr && SDL_strstr(name, "softpipe") == nullptr &&
+           SDL_strstr(name, "SwiftShader") == nullptr && SDL_strstr(name, "Software Rasterizer") == nullptr;
+}
+
+void window_drop_renderer(void) {
+    if (window_view_texture != nullptr) SDL_DestroyTexture(window_view_texture);
+    if (window_renderer != nullptr) SDL_DestroyRenderer(window_renderer);
+    window_view_texture = nullptr;
+    window_renderer = nullptr;
+    window_view_w = window_view_h = 0;
+    window_surface_seen = nullptr;
+    window_bars_dirty = true;
+}
+
+// Starts the renderer; `requireGpu` refuses one that is not really accelerated.
+bool window_start_renderer(bool requireGpu) {
+    window_renderer = SDL_CreateRenderer(window_handle, -1, requireGpu ? SDL_RENDERER_ACCELERATED : 0);
+    if (window_renderer == nullptr) return false;
+    if (requireGpu && !window_renderer_is_real_gpu(window_renderer)) {
+        window_drop_renderer();
+        return false;
+    }
+    return true;
+}
+
+void window_upload_view(const Color* pixels, int w, int h) {
+    if (window_view_texture == nullptr || window_view_w != w || window_view_h != h) {
+        if (window_view_texture != nullptr) SDL_DestroyTexture(window_view_texture);
+        window_view_texture =
+            SDL_CreateTexture(window_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+        window_view_w = w;
+        window_view_h = h;
+        if (window_view_texture == nullptr) return;
+        SDL_SetTextureBlendMode(window_view_texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(window_view_texture, SDL_ScaleModeNearest);
+    }
+    SDL_UpdateTexture(window_view_texture, nullptr, pixels, w * 4);
+}
+
+void window_present_renderer(void) {
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(window_renderer, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
+    PresentPlacement at = present_fit(window_unit_w, window_unit_h, outW, outH);
+    PlatformSurface* base = window_base.set ? platform_texture_surface(window_base.texture) : nullptr;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    Color tint = WHITE;
+    if (base != nullptr) {
+        window_upload_view(base->pixels, base->width, base->height);
+        bool bottomUp = window_base.flipY;
+        flip = static_cast<SDL_RendererFlip>((bottomUp ? SDL_FLIP_VERTICAL : 0) |
+                                             (window_base.flipX ? SDL_FLIP_HORIZONTAL : 0));
+        tint = window_base.tint;
+    } else {
+        window_upload_view(window_frame.pixels, window_frame.width, window_frame.height);
+    }
+    SDL_SetRenderDrawColor(window_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(window_renderer);
+    if (window_view_texture != nullptr) {
+        SDL_SetTextureColorMod(window_view_texture, tint.r, tint.g, tint.b);
+        SDL_Rect rect{at.x, at.y, at.width, at.height};
+        SDL_RenderCopyEx(window_renderer, window_view_texture, nullptr, &rect, 0.0, nullptr, flip);
+    }
+    if (window_readback) {
+        if (window_readback_w != outW || window_readback_h != outH) {
+            free(window_readback_pixels);
+            window_readback_pixels = static_cast<uint32_t*>(calloc(static_cast<size_t>(outW) * outH, 4));
+            window_readback_w = window_readback_pixels != nullptr ? outW : 0;
+            window_readback_h = window_readback_pixels != nullptr ? outH : 0;
+        }
+        if (window_readback_pixels != nullptr) {
+            SDL_RenderReadPixels(window_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, window_readback_pixels, outW * 4);
+        }
+    }
+    SDL_RenderPresent(window_renderer);
+}
+
+void window_present(void) {
+    window_present_count++;
+    if (window_renderer != nullptr) {
+        window_present_renderer();
+    } else {
+        window_present_surface();
+    }
+    window_base.set = false;
+    window_frame_used = false;
+}
+
+// --- pacing -------------------------------------------------------------------
+
+// Sleeps until this frame's slot on the schedule; a frame that ran more than
+// a whole frame late starts a new schedule rather than rushing to catch up.
+void window_wait_frame(void) {
+    if (window_target_fps <= 0) return;
+    uint64_t now = window_now_ns();
+    uint64_t period = 1000000000ull / static_cast<uint64_t>(window_target_fps);
+    if (window_schedule_start == 0) {
+        window_schedule_start = now;
+        window_schedule_frame = 0;
+    }
+    window_schedule_frame++;
+    uint64_t due = window_schedule_start +
+                   window_schedule_frame * 1000000000ull / static_cast<uint64_t>(window_target_fps);
+    if (now > due + period) {
+        window_schedule_start = now;
+        window_schedule_frame = 0;
+        return;
+    }
+    if (now >= due) return;
+    timespec until;
+    until.tv_sec = static_cast<time_t>(due / 1000000000ull);
+    until.tv_nsec = static_cast<long>(due % 1000000000ull);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+        // interrupted by a signal: sleep on to the same deadline
+    }
+}
+
+// --- opening ------------------------------------------------------------------
 
 // Unless the environment names a driver, use the display system that is
 // there, so probing an absent one prints nothing and a missing display is
@@ -71,10 +295,89 @@ void window_choose_driver(void) {
     if (x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
 }
 
+// On a screen too small for the asked size, open at the largest whole
+// multiple of the picture that fits the usable area (title bar included).
+void window_fit_screen(int* width, int* height) {
+    SDL_Rect usable;
+    if (!window_visible_driver || SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+    const int decoration = 48;
+    if (*width <= usable.w && *height <= usable.h - decoration) return;
+    PresentPlacement at = present_fit(window_unit_w, window_unit_h, usable.w, usable.h - decoration);
+    *width = at.width;
+    *height = at.height;
+}
+
+void window_choose_presentation(void) {
+    window_drop_renderer();
+    if (window_present_mode == PLATFORM_PRESENT_ACCELERATED) {
+        window_start_renderer(false);
+    } else if (window_present_mode == PLATFORM_PRESENT_AUTO && window_visible_driver) {
+        window_start_renderer(true);
+    }
+}
+
 } // namespace
 
 PlatformSurface* platform_window_frame(void) {
-    return window_frame.pixels != nullptr ? &window_frame : nullptr;
+    if (window_frame.pixels == nullptr) return nullptr;
+    // Drawing onto the window itself: the base picture goes first.
+    if (window_base.set) {
+        PlatformSurface* base = platform_texture_surface(window_base.texture);
+        window_base.set = false;
+        if (base != nullptr) {
+            Texture2D tex{window_base.texture, base->width, base->height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+            float sw = static_cast<float>(base->width) * (window_base.flipX ? -1.0f : 1.0f);
+            float sh = static_cast<float>(base->height) * (window_base.flipY ? -1.0f : 1.0f);
+            window_frame_used = true;
+            DrawTexturePro(tex, Rectangle{0, 0, sw, sh},
+                           Rectangle{0, 0, static_cast<float>(window_frame.width), static_cast<float>(window_frame.height)},
+                           Vector2{0, 0}, 0.0f, window_base.tint);
+        }
+    }
+    window_frame_used = true;
+    return &window_frame;
+}
+
+bool platform_window_take_blit(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation,
+                               Color tint) {
+    PlatformSurface* s = platform_texture_surface(texture.id);
+    if (window_frame.pixels == nullptr || window_frame_used || s == nullptr) return false;
+    bool whole = source.x == 0.0f && source.y == 0.0f && (source.width == s->width || source.width == -s->width) &&
+                 (source.height == s->height || source.height == -s->height);
+    bool covers = dest.x == 0.0f && dest.y == 0.0f && dest.width == window_frame.width &&
+                  dest.height == window_frame.height && origin.x == 0.0f && origin.y == 0.0f && rotation == 0.0f;
+    bool wholeScale = window_frame.width % s->width == 0 && window_frame.height % s->height == 0 &&
+                      window_frame.width / s->width == window_frame.height / s->height;
+    if (!whole || !covers || !wholeScale || tint.a != 255) return false;
+    window_base = BaseBlit{true, texture.id, source.width < 0.0f, source.height < 0.0f, tint};
+    window_unit_w = s->width;
+    window_unit_h = s->height;
+    return true;
+}
+
+void platform_window_event(const SDL_Event* event) {
+    if (event->type == SDL_KEYDOWN && event->key.repeat == 0) {
+        SDL_Scancode sc = event->key.keysym.scancode;
+        bool altEnter = (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && (event->key.keysym.mod & KMOD_ALT);
+        if (sc == SDL_SCANCODE_F11 || altEnter) ToggleFullscreen();
+        return;
+    }
+    if (event->type != SDL_WINDOWEVENT) return;
+    switch (event->window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        window_bars_dirty = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void SetConfigFlags(unsigned int flags) {
+    window_config_flags = flags;
 }
 
 void InitWindow(int width, int height, const char* title) {
@@ -89,33 +392,43 @@ void InitWindow(int width, int height, const char* title) {
     }
     // The game alone decides when to end: no signal turns into a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The frame is already a finished picture: copy it straight to the
-    // window's own framebuffer instead of through a GPU texture (which also
-    // keeps SDL from recreating the window for OpenGL).
+    // The surface path copies finished pictures to the window's own
+    // framebuffer; it must not be a GPU texture in disguise.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_choose_driver();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) window_fail("video");
     // SDL may fall back to drivers that show nothing; only a test asks for those.
     const char* driver = SDL_GetCurrentVideoDriver();
-    bool invisible = driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
-    if (invisible && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    window_visible_driver =
+        !(driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0));
+    if (!window_visible_driver && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
         SDL_SetError("no display to show it on");
         window_fail("video");
     }
-    window_handle = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+    bool quarter = width % 4 == 0 && height % 4 == 0;
+    window_unit_w = quarter ? width / 4 : width;
+    window_unit_h = quarter ? height / 4 : height;
+    int openW = width, openH = height;
+    window_fit_screen(&openW, &openH);
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (window_config_flags & FLAG_FULLSCREEN_MODE) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_handle = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, openW, openH, flags);
     if (window_handle == nullptr) window_fail("window");
+    SDL_SetWindowMinimumSize(window_handle, window_unit_w, window_unit_h);
     size_t count = static_cast<size_t>(width) * height;
     window_frame = PlatformSurface{static_cast<Color*>(calloc(count, sizeof(Color))), width, height, false};
     if (window_frame.pixels == nullptr) {
         SDL_SetError("out of memory");
         window_fail("frame");
     }
+    window_clock_start = window_now_ns();
+    window_choose_presentation();
     platform_input_init();
 }
 
 void SetTargetFPS(int fps) {
     window_target_fps = fps > 0 ? fps : 0;
-    window_next_deadline = 0;
+    window_schedule_start = 0;
 }
 
 void SetExitKey(int) {
@@ -124,6 +437,8 @@ void SetExitKey(int) {
 
 void BeginDrawing(void) {
     platform_draw_set_target(nullptr);
+    window_base.set = false;
+    window_frame_used = false;
 }
 
 void EndDrawing(void) {
@@ -133,14 +448,116 @@ void EndDrawing(void) {
     window_wait_frame();
 }
 
+void ToggleFullscreen(void) {
+    if (window_handle == nullptr) return;
+    SDL_SetWindowFullscreen(window_handle, IsWindowFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window_bars_dirty = true;
+}
+
+bool IsWindowFullscreen(void) {
+    return window_handle != nullptr && (SDL_GetWindowFlags(window_handle) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SetWindowSize(int width, int height) {
+    if (window_handle == nullptr || width <= 0 || height <= 0) return;
+    SDL_SetWindowSize(window_handle, width, height);
+    window_bars_dirty = true;
+}
+
+double GetTime(void) {
+    return static_cast<double>(window_now_ns() - window_clock_start) / 1e9;
+}
+
+void platform_set_present_mode(int mode) {
+    window_present_mode = mode;
+    if (window_handle != nullptr) window_choose_presentation();
+}
+
+bool platform_present_accelerated(void) {
+    return window_renderer != nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Test hooks
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// What the window shows now, as RGBA words of width * height (rows from the top).
+const uint32_t* window_output(int* width, int* height, PresentFormat* format, int* pitchWords) {
+    if (window_renderer != nullptr) {
+        *width = window_readback_w;
+        *height = window_readback_h;
+        *format = PRESENT_FORMAT_RGBA32;
+        *pitchWords = window_readback_w;
+        return window_readback_pixels;
+    }
+    SDL_Surface* surface = window_handle != nullptr ? SDL_GetWindowSurface(window_handle) : nullptr;
+    if (surface == nullptr || !window_format_of(surface->format, format)) return nullptr;
+    *width = surface->w;
+    *height = surface->h;
+    *pitchWords = surface->pitch / 4;
+    return static_cast<const uint32_t*>(surface->pixels);
+}
+
+Color* window_test_copy = nullptr;
+size_t window_test_copy_size = 0;
+
+Color* window_test_buffer(size_t count) {
+    if (count > window_test_copy_size) {
+        free(window_test_copy);
+        window_test_copy = static_cast<Color*>(calloc(count, sizeof(Color)));
+        window_test_copy_size = window_test_copy != nullptr ? count : 0;
+    }
+    return window_test_copy;
+}
+
+} // namespace
+
 const Color* platform_test_presented_frame(int* width, int* height) {
     if (width) *width = window_frame.width;
     if (height) *height = window_frame.height;
+    if (window_frame.pixels == nullptr) return nullptr;
+    int ow = 0, oh = 0, pitch = 0;
+    PresentFormat format;
+    const uint32_t* out = window_output(&ow, &oh, &format, &pitch);
+    if (out == nullptr || ow <= 0 || oh <= 0) return window_frame.pixels;
+    // Each logical pixel reads the window pixel its centre falls on.
+    PresentPlacement at = present_fit(window_unit_w, window_unit_h, ow, oh);
+    for (int y = 0; y < window_frame.height; y++) {
+        int sy = at.y + static_cast<int>((static_cast<int64_t>(y) * at.height) / window_frame.height);
+        for (int x = 0; x < window_frame.width; x++) {
+            int sx = at.x + static_cast<int>((static_cast<int64_t>(x) * at.width) / window_frame.width);
+            bool inside = sx >= 0 && sy >= 0 && sx < ow && sy < oh;
+            window_frame.pixels[static_cast<size_t>(y) * window_frame.width + x] =
+                inside ? present_colour_of(out[static_cast<size_t>(sy) * pitch + sx], format) : BLACK;
+        }
+    }
     return window_frame.pixels;
+}
+
+const Color* platform_test_window_pixels(int* width, int* height, Rectangle* picture) {
+    int ow = 0, oh = 0, pitch = 0;
+    PresentFormat format;
+    const uint32_t* out = window_output(&ow, &oh, &format, &pitch);
+    if (width) *width = out ? ow : 0;
+    if (height) *height = out ? oh : 0;
+    if (out == nullptr) return nullptr;
+    PresentPlacement at = present_fit(window_unit_w, window_unit_h, ow, oh);
+    if (picture) {
+        *picture = Rectangle{static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.width),
+                             static_cast<float>(at.height)};
+    }
+    Color* copy = window_test_buffer(static_cast<size_t>(ow) * oh);
+    if (copy == nullptr) return nullptr;
+    for (int y = 0; y < oh; y++) {
+        for (int x = 0; x < ow; x++) copy[static_cast<size_t>(y) * ow + x] = present_colour_of(out[static_cast<size_t>(y) * pitch + x], format);
+    }
+    return copy;
+}
+
+void platform_test_read_back_frames(bool on) {
+    window_readback = on;
 }
 
 unsigned long platform_test_presented_count(void) {

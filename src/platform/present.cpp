@@ -1,0 +1,102 @@
+// The fused blit: tint and format conversion happen once per source pixel,
+// the enlargement is plain stores, and the rows after the first of each
+// block are copies of it.
+#include "platform/present.h"
+
+#include <cstddef>
+#include <cstring>
+
+PresentPlacement present_fit(int unitW, int unitH, int outW, int outH) {
+    if (unitW <= 0 || unitH <= 0) return PresentPlacement{0, 0, 0, 0, 1};
+    int scale = outW / unitW < outH / unitH ? outW / unitW : outH / unitH;
+    if (scale < 1) scale = 1;
+    int width = unitW * scale, height = unitH * scale;
+    return PresentPlacement{(outW - width) / 2, (outH - height) / 2, width, height, scale};
+}
+
+namespace {
+
+// One channel times a tint channel, rounded as the software drawing does.
+inline uint32_t tint_channel(int value, int tint) {
+    return static_cast<uint32_t>((value * tint + 127) / 255);
+}
+
+struct ChannelTables {
+    uint32_t r[256];
+    uint32_t g[256];
+    uint32_t b[256];
+};
+
+// Tinted channel values already moved to their place in the word.
+void build_tables(ChannelTables* t, Color tint, const PresentFormat& f) {
+    for (int v = 0; v < 256; v++) {
+        t->r[v] = tint_channel(v, tint.r) << f.rshift;
+        t->g[v] = tint_channel(v, tint.g) << f.gshift;
+        t->b[v] = tint_channel(v, tint.b) << f.bshift;
+    }
+}
+
+constexpr int PRESENT_ROW_MAX = 4096;
+
+// Converts one source row into destination words, then spreads each word
+// over `scale` neighbours.
+void spread_row(const Color* row, int sw, const ChannelTables& t, uint32_t alpha, int scale, uint32_t* out) {
+    uint32_t words[PRESENT_ROW_MAX];
+    for (int x = 0; x < sw; x++) {
+        words[x] = t.r[row[x].r] | t.g[row[x].g] | t.b[row[x].b] | alpha;
+    }
+    if (scale == 4) {
+        for (int x = 0; x < sw; x++) {
+            uint32_t w = words[x];
+            out[4 * x] = w;
+            out[4 * x + 1] = w;
+            out[4 * x + 2] = w;
+            out[4 * x + 3] = w;
+        }
+        return;
+    }
+    for (int x = 0; x < sw; x++) {
+        for (int k = 0; k < scale; k++) out[x * scale + k] = words[x];
+    }
+}
+
+} // namespace
+
+void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint, void* destination, int pitch,
+                  int x0, int y0, int scale, const PresentFormat& format) {
+    if (source == nullptr || destination == nullptr || sw <= 0 || sh <= 0 || sw > PRESENT_ROW_MAX || scale < 1) {
+        return;
+    }
+    static ChannelTables tables;
+    static Color tablesTint = {0, 0, 0, 0};
+    static PresentFormat tablesFormat = {-1, -1, -1, 0};
+    if (tablesTint.r != tint.r || tablesTint.g != tint.g || tablesTint.b != tint.b ||
+        tablesFormat.rshift != format.rshift || tablesFormat.gshift != format.gshift ||
+        tablesFormat.bshift != format.bshift) {
+        build_tables(&tables, tint, format);
+        tablesTint = tint;
+        tablesFormat = format;
+    }
+    unsigned char* base = static_cast<unsigned char*>(destination);
+    size_t rowBytes = static_cast<size_t>(sw) * scale * sizeof(uint32_t);
+    for (int y = 0; y < sh; y++) {
+        const Color* row = source + static_cast<size_t>(bottomUp ? sh - 1 - y : y) * sw;
+        unsigned char* first = base + static_cast<ptrdiff_t>(y0 + y * scale) * pitch + x0 * 4;
+        spread_row(row, sw, tables, format.alpha, scale, reinterpret_cast<uint32_t*>(first));
+        for (int k = 1; k < scale; k++) memcpy(first + static_cast<ptrdiff_t>(k) * pitch, first, rowBytes);
+    }
+}
+
+void present_fill_black(void* destination, int pitch, int x, int y, int w, int h, const PresentFormat& format) {
+    if (destination == nullptr || w <= 0 || h <= 0) return;
+    unsigned char* base = static_cast<unsigned char*>(destination);
+    for (int row = y; row < y + h; row++) {
+        uint32_t* out = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(row) * pitch) + x;
+        for (int i = 0; i < w; i++) out[i] = format.alpha;
+    }
+}
+
+Color present_colour_of(uint32_t word, const PresentFormat& format) {
+    return Color{static_cast<unsigned char>(word >> format.rshift), static_cast<unsigned char>(word >> format.gshift),
+                 static_cast<unsigned char>(word >> format.bshift), 255};
+}

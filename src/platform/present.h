@@ -1,0 +1,49 @@
+// Presentation of a finished frame into the window: where the picture lands
+// (letterbox), and the fused nearest-neighbour blit that tints the small
+// source picture and enlarges it straight into a 32-bit window surface.
+// Private to src/platform/; pure functions, so the tests and benchmarks can
+// run them on plain memory.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// Where the picture goes in the window: top-left corner, size and the
+// whole-number scale of the source picture.
+struct PresentPlacement {
+    int x;
+    int y;
+    int width;
+    int height;
+    int scale;
+};
+
+// Largest whole-number scale (at least 1) at which a unitW x unitH picture
+// fits an outW x outH window, centred; the rest of the window is black bars.
+PresentPlacement present_fit(int unitW, int unitH, int outW, int outH);
+
+// Bit positions of a 32-bit pixel format: red, green and blue as 8-bit
+// fields at these shifts; `alpha` is OR-ed into every word (0 when the
+// format has no alpha, else its opaque mask).
+struct PresentFormat {
+    int rshift;
+    int gshift;
+    int bshift;
+    uint32_t alpha;
+};
+
+inline constexpr PresentFormat PRESENT_FORMAT_RGBA32 = {0, 8, 16, 0xFF000000u};
+
+// Writes the sw x sh source (rows bottom-up when `bottomUp`) multiplied by
+// `tint` and shown opaque, each pixel as a scale x scale block, with its
+// top-left corner at (x0, y0) of a destination of `pitch` bytes per row.
+// The caller makes sure the whole block fits the destination.
+void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint, void* destination, int pitch,
+                  int x0, int y0, int scale, const PresentFormat& format);
+
+// Fills a w x h rectangle of a 32-bit destination with opaque black.
+void present_fill_black(void* destination, int pitch, int x, int y, int w, int h, const PresentFormat& format);
+
+// The colour of one 32-bit destination word, back as RGBA.
+Color present_colour_of(uint32_t word, const PresentFormat& format);

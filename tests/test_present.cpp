@@ -1,0 +1,209 @@
+// Presentation: the fused tint-and-enlarge blit against the general drawing
+// path, the letterbox at other window sizes and in fullscreen, and the
+// accelerated renderer path giving the same picture as the surface path.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/platform_test.h"
+#include "platform/present.h"
+#include "player.h"
+#include "test_support.h"
+#include "vantorline.h"
+
+namespace {
+
+bool same_rgb(Color a, Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+TEST(PresentFit, LargestWholeScaleCentred) {
+    struct Case {
+        int w, h;
+        PresentPlacement at;
+    } cases[] = {
+        {1280, 960, {0, 0, 1280, 960, 4}},
+        {1000, 700, {180, 110, 640, 480, 2}},   // height decides
+        {1920, 1080, {320, 60, 1280, 960, 4}},  // bars left and right
+        {2000, 2000, {40, 280, 1920, 1440, 6}}, // width decides
+        {320, 240, {0, 0, 320, 240, 1}},
+        {200, 100, {-60, -70, 320, 240, 1}},    // below one: never less than 1
+    };
+    for (const Case& c : cases) {
+        PresentPlacement at = present_fit(320, 240, c.w, c.h);
+        EXPECT_EQ(at.x, c.at.x) << c.w << "x" << c.h;
+        EXPECT_EQ(at.y, c.at.y) << c.w << "x" << c.h;
+        EXPECT_EQ(at.width, c.at.width) << c.w << "x" << c.h;
+        EXPECT_EQ(at.height, c.at.height) << c.w << "x" << c.h;
+        EXPECT_EQ(at.scale, c.at.scale) << c.w << "x" << c.h;
+    }
+}
+
+// The frame as the general blit draws it (a tinted x4 DrawTexturePro into a
+// 1280 x 960 target) and as the fused blit writes it: not one pixel apart,
+// for every damage tint the game uses and in two pixel formats.
+TEST(PresentBlit, SamePictureAsTheGeneralBlitForEveryTint) {
+    test_init_game_once();
+    RenderTexture2D view = LoadRenderTexture(320, 240);
+    std::vector<Color> picture(320 * 240);
+    uint32_t seed = 12345;
+    for (Color& c : picture) {
+        seed = seed * 1664525u + 1013904223u;
+        c = Color{static_cast<unsigned char>(seed >> 8), static_cast<unsigned char>(seed >> 16),
+                  static_cast<unsigned char>(seed >> 24), 255};
+    }
+    UpdateTexture(view.texture, picture.data());
+    RenderTexture2D reference = LoadRenderTexture(1280, 960);
+    std::vector<uint32_t> fused(1280 * 960);
+    const PresentFormat xrgb = {16, 8, 0, 0};
+    for (float flash : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+        Color tint = vantor_damage_tint(flash);
+        BeginTextureMode(reference);
+        DrawRectangle(0, 0, 1280, 960, BLACK);
+        DrawTexturePro(view.texture, Rectangle{0, 0, 320, -240}, Rectangle{0, 0, 1280, 960}, Vector2{0, 0}, 0, tint);
+        EndTextureMode();
+        const Color* drawn = platform_test_texture_pixels(reference.texture, nullptr, nullptr);
+        for (const PresentFormat& format : {PRESENT_FORMAT_RGBA32, xrgb}) {
+            present_blit(platform_test_texture_pixels(view.texture, nullptr, nullptr), 320, 240, true, tint,
+                         fused.data(), 1280 * 4, 0, 0, 4, format);
+            int differ = 0;
+            for (int y = 0; y < 960; y++) {
+                for (int x = 0; x < 1280; x++) {
+                    // The reference target stores its rows bottom-up.
+                    Color want = drawn[(959 - y) * 1280 + x];
+                    differ += !same_rgb(present_colour_of(fused[y * 1280 + x], format), want);
+                }
+            }
+            EXPECT_EQ(differ, 0) << "flash " << flash << ", red at bit " << format.rshift;
+        }
+    }
+}
+
+uint32_t word_of(Color c) {
+    uint32_t w;
+    memcpy(&w, &c, sizeof(w));
+    return w;
+}
+
+// One frame of the game with a red pixel at view (0, 0), a green one at
+// (319, 239) and grey elsewhere.
+void present_marked_frame(void) {
+    blackoutSize = blackoutSizeTarget = 0.0f;
+    playerDamageFlash = 0.0f;
+    for (int y = 0; y < 240; y++) {
+        for (int x = 0; x < 320; x++) vantor_draw_pixel(x, y, word_of(Color{90, 90, 90, 255}));
+    }
+    vantor_draw_pixel(0, 0, word_of(Color{255, 0, 0, 255}));
+    vantor_draw_pixel(319, 239, word_of(Color{0, 255, 0, 255}));
+    vantorline_draw_to_window();
+}
+
+// Checks the window: black bars around the picture where present_fit puts
+// it, the marked pixels as scale x scale blocks, and the 1280 x 960 view of
+// the test hook unchanged.
+void expect_letterboxed(int wantW, int wantH) {
+    int w = 0, h = 0;
+    Rectangle at{};
+    const Color* window = platform_test_window_pixels(&w, &h, &at);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(w, wantW);
+    EXPECT_EQ(h, wantH);
+    PresentPlacement fit = present_fit(320, 240, w, h);
+    ASSERT_EQ(static_cast<int>(at.x), fit.x);
+    ASSERT_EQ(static_cast<int>(at.y), fit.y);
+    int s = fit.scale;
+    const Color red{255, 0, 0, 255}, green{0, 255, 0, 255}, grey{90, 90, 90, 255};
+    auto at_px = [&](int x, int y) { return window[y * w + x]; };
+    if (fit.x > 0) EXPECT_TRUE(same_rgb(at_px(fit.x - 1, h / 2), BLACK));
+    if (fit.y > 0) EXPECT_TRUE(same_rgb(at_px(w / 2, fit.y - 1), BLACK));
+    EXPECT_TRUE(same_rgb(at_px(fit.x, fit.y), red));
+    EXPECT_TRUE(same_rgb(at_px(fit.x + s - 1, fit.y + s - 1), red));
+    EXPECT_TRUE(same_rgb(at_px(fit.x + s, fit.y), grey));
+    EXPECT_TRUE(same_rgb(at_px(fit.x + fit.width - 1, fit.y + fit.height - 1), green));
+    EXPECT_TRUE(same_rgb(at_px(fit.x + fit.width - s, fit.y + fit.height - s), green));
+    EXPECT_TRUE(same_rgb(at_px(fit.x + fit.width - s - 1, fit.y + fit.height - 1), grey));
+    if (fit.x + fit.width < w) EXPECT_TRUE(same_rgb(at_px(fit.x + fit.width, h / 2), BLACK));
+
+    int fw = 0, fh = 0;
+    const Color* frame = platform_test_presented_frame(&fw, &fh);
+    ASSERT_EQ(fw, 1280);
+    ASSERT_EQ(fh, 960);
+    EXPECT_TRUE(same_rgb(frame[0], red));
+    EXPECT_TRUE(same_rgb(frame[3 * 1280 + 3], red));
+    EXPECT_TRUE(same_rgb(frame[4 * 1280 + 4], grey));
+    EXPECT_TRUE(same_rgb(frame[959 * 1280 + 1279], green));
+}
+
+class PresentWindow : public testing::Test {
+protected:
+    void SetUp() override { test_init_game_once(); }
+    void TearDown() override {
+        if (IsWindowFullscreen()) ToggleFullscreen();
+        SetWindowSize(1280, 960);
+        platform_set_present_mode(PLATFORM_PRESENT_AUTO);
+        platform_test_read_back_frames(false);
+        present_marked_frame();
+    }
+};
+
+TEST_F(PresentWindow, ResizedWindowKeepsTheShapeBetweenBars) {
+    present_marked_frame();
+    expect_letterboxed(1280, 960);
+    SetWindowSize(1000, 700);
+    PlatformPollInput();
+    present_marked_frame();
+    expect_letterboxed(1000, 700);
+    SetWindowSize(1700, 800); // wider than 4:3: bars left and right
+    PlatformPollInput();
+    present_marked_frame();
+    expect_letterboxed(1700, 800);
+}
+
+TEST_F(PresentWindow, FullscreenFillsTheScreenAtAWholeScale) {
+    int screenW = 0, screenH = 0;
+    ToggleFullscreen();
+    PlatformPollInput();
+    ASSERT_TRUE(IsWindowFullscreen());
+    present_marked_frame();
+    ASSERT_NE(platform_test_window_pixels(&screenW, &screenH, nullptr), nullptr);
+    EXPECT_GT(screenW, 0);
+    expect_letterboxed(screenW, screenH);
+    ToggleFullscreen();
+    PlatformPollInput();
+    EXPECT_FALSE(IsWindowFullscreen());
+}
+
+// Forced onto SDL's renderer (a software one here, which the automatic
+// choice would never take), the same frame comes out, tint included.
+TEST_F(PresentWindow, AcceleratedPathShowsTheSamePicture) {
+    present_marked_frame();
+    std::vector<Color> surfacePath(1280 * 960);
+    playerDamageFlash = 0.5f;
+    vantorline_draw_to_window();
+    memcpy(surfacePath.data(), platform_test_presented_frame(nullptr, nullptr), surfacePath.size() * sizeof(Color));
+
+    platform_set_present_mode(PLATFORM_PRESENT_ACCELERATED);
+    platform_test_read_back_frames(true);
+    ASSERT_TRUE(platform_present_accelerated());
+    playerDamageFlash = 0.5f;
+    vantorline_draw_to_window();
+    const Color* rendered = platform_test_presented_frame(nullptr, nullptr);
+    int differ = 0;
+    for (size_t i = 0; i < surfacePath.size(); i++) {
+        // GPU colour modulation may round a channel the other way.
+        differ += std::abs(rendered[i].r - surfacePath[i].r) > 1 || std::abs(rendered[i].g - surfacePath[i].g) > 1 ||
+                  std::abs(rendered[i].b - surfacePath[i].b) > 1;
+    }
+    EXPECT_EQ(differ, 0);
+    SetWindowSize(1000, 700);
+    PlatformPollInput();
+    playerDamageFlash = 0.0f;
+    present_marked_frame();
+    expect_letterboxed(1000, 700);
+
+    platform_set_present_mode(PLATFORM_PRESENT_SOFTWARE);
+    EXPECT_FALSE(platform_present_accelerated());
+}
+
+} // namespace
