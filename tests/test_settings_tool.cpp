@@ -1,0 +1,118 @@
+// The settings tool writes a file the game then reads, refuses unknown
+// names and values out of range, and shows a file with key names.
+#include <gtest/gtest.h>
+
+#ifdef TOLVE_SETTINGS_TOOL
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "audio.h"
+#include "controls.h"
+#include "test_support.h"
+#include "vantorline.h"
+
+namespace {
+
+class SettingsTool : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getcwd(home, sizeof(home)), nullptr);
+        folder = test_scratch_path("settings-tool");
+        mkdir(folder.c_str(), 0700);
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        unlink("config.cc");
+    }
+    void TearDown() override {
+        unlink("config.cc");
+        ASSERT_EQ(chdir(home), 0);
+    }
+    // Runs the tool with `args`; returns its exit status and fills `output`
+    // with what it printed on both streams.
+    int run(const std::string& args, std::string* output = nullptr) {
+        std::string command = std::string(TOLVE_SETTINGS_TOOL) + " " + args + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string text;
+        char buffer[256];
+        while (fgets(buffer, sizeof(buffer), pipe) != nullptr) text += buffer;
+        int status = pclose(pipe);
+        if (output != nullptr) *output = text;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    char home[4096];
+    std::string folder;
+};
+
+TEST_F(SettingsTool, WritesAFileTheGameReads) {
+    ASSERT_EQ(run("set forward=UP back=down turn-left=Q turn-right=F12 act-button=RIGHT sensitivity=2.5"), 0);
+    struct stat st;
+    ASSERT_EQ(stat("config.cc", &st), 0);
+    EXPECT_EQ(st.st_size, 64);
+    vantor_load_config();
+    EXPECT_EQ(controls_button_mapping[CONTROL_FORWARD], KEY_UP);
+    EXPECT_EQ(controls_button_mapping[CONTROL_BACKWARD], KEY_DOWN);
+    EXPECT_EQ(controls_button_mapping[CONTROL_STEP_LEFT], KEY_A); // kept from the defaults
+    EXPECT_EQ(controls_button_mapping[CONTROL_TURN_RIGHT], KEY_F12);
+    EXPECT_EQ(controls_button_mapping[CONTROL_ACT_MOUSE], MOUSE_RIGHT_BUTTON);
+    EXPECT_FLOAT_EQ(controls_mouse_sensitivity, 2.5f);
+    // A second change keeps the first.
+    ASSERT_EQ(run("set step-left=LEFT_SHIFT music=0.5 effects=0.25"), 0);
+    vantor_load_config();
+    EXPECT_EQ(controls_button_mapping[CONTROL_FORWARD], KEY_UP);
+    EXPECT_EQ(controls_button_mapping[CONTROL_STEP_LEFT], KEY_LEFT_SHIFT);
+    EXPECT_FLOAT_EQ(audio_music_volume, 0.5f);
+    EXPECT_FLOAT_EQ(audio_sfx_volume, 0.25f);
+    std::string shown;
+    ASSERT_EQ(run("show", &shown), 0);
+    EXPECT_NE(shown.find("forward=UP\nback=DOWN\nstep-left=LEFT_SHIFT\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("sensitivity=2.5\nmusic=0.5\neffects=0.25\n"), std::string::npos) << shown;
+    ASSERT_EQ(run("reset"), 0);
+    vantor_load_config();
+    EXPECT_EQ(controls_button_mapping[CONTROL_FORWARD], KEY_W);
+    controls_set_defaults();
+    audio_set_defaults();
+}
+
+TEST_F(SettingsTool, RefusesUnknownNamesAndValuesOutOfRange) {
+    struct Case {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"set jump=SPACE", "unknown setting \"jump\""},
+        {"set forward=HYPER", "unknown key \"HYPER\" for forward"},
+        {"set act-button=WHEEL", "unknown mouse button \"WHEEL\""},
+        {"set sensitivity=5", "sensitivity must be a number from 0.1 to 3"},
+        {"set sensitivity=nan", "sensitivity must be a number"},
+        {"set music=-0.1", "music must be a number from 0 to 1"},
+        {"set forward", "expected NAME=VALUE"},
+        {"frobnicate", "expected show, set NAME=VALUE... or reset"},
+    };
+    for (const Case& c : cases) {
+        std::string said;
+        EXPECT_EQ(run(c.args, &said), 2) << c.args;
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.args << ": " << said;
+    }
+    struct stat st;
+    EXPECT_NE(stat("config.cc", &st), 0) << "a refused change writes nothing";
+}
+
+TEST_F(SettingsTool, ShowsTheDefaultsWhenTheGameWouldIgnoreTheFile) {
+    FILE* f = fopen("config.cc", "wb");
+    fputs("short", f);
+    fclose(f);
+    std::string shown;
+    ASSERT_EQ(run("show", &shown), 0);
+    EXPECT_NE(shown.find("not 64 bytes, so the game uses these defaults"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("forward=W\nback=S\nstep-left=A\nstep-right=D\nturn-left=Q\nturn-right=E\nact=SPACE\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("slot10=none"), std::string::npos);
+    EXPECT_NE(shown.find("act-button=LEFT"), std::string::npos);
+}
+
+} // namespace
+
+#endif
