@@ -77,8 +77,8 @@ TEST(Mapc, ReportsEachErrorWithItsPosition) {
         const char* what;
         std::string from, to, expected;
     } cases[] = {
-        {"unknown tile", "#..B.,,#", "#..B.,?#", "small.lvl:26:7: unknown tile character '?'"},
-        {"unknown mark", ".SM.mt..", ".SM.mt.q", "small.lvl:39:8: unknown mark character 'q'"},
+        {"unknown tile", "#..B.,,#", "#..B.,?#", "small.lvl:26:7: unknown tile character '?' (its other uses are not reported)"},
+        {"unknown mark", ".SM.mt..", ".SM.mt.q", "small.lvl:39:8: unknown mark character 'q' (its other uses are not reported)"},
         {"trigger number", "trigger 3 once", "trigger 255 once", "small.lvl:15:9: trigger number 255 is outside 1..254"},
         {"doubled spawn", ".SM.mt..", ".SM.mtS.", "small.lvl:39:7: second \"PLAYERSPAWN\" tile at (6, 1)"},
         {"missing spawn", "event \"PLAYERSPAWN\"", "message \"Hi\"", "small.lvl:1:1: no \"PLAYERSPAWN\" tile"},
@@ -98,6 +98,59 @@ TEST(Mapc, ReportsEachErrorWithItsPosition) {
         ASSERT_FALSE(errors.empty()) << c.what;
         EXPECT_EQ(errors[0], c.expected) << c.what;
     }
+}
+
+// One mistake is reported once: a definition that failed is not reported
+// again at each use, nor is an undefined character at each of its tiles.
+TEST(Mapc, OneBadDefinitionGivesOneError) {
+    struct Case {
+        const char* what;
+        std::string from, to, expected;
+    } cases[] = {
+        {"bad cell name, used twice", "cell stone 1", "cell stone 999",
+         "small.lvl:4:12: cell 999 is outside the atlas (0..255)"},
+        {"bad tile legend, used on many tiles", "tile # wall=stone", "tile # wall=stone roof=1",
+         "small.lvl:6:19: expected wall=, floor=, ceiling=, high= or highwall="},
+        {"undefined tile, used on many tiles", "tile # wall=stone floor=0 ceiling=24\n", "",
+         "small.lvl:24:1: unknown tile character '#' (its other uses are not reported)"},
+        {"bad trigger, placed on a tile", "trigger 3 once message", "trigger 3 twice message",
+         "small.lvl:15:11: expected once, repeat or never"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> errors = compile_edited(c.from, c.to);
+        ASSERT_FALSE(errors.empty()) << c.what;
+        EXPECT_EQ(errors[0], c.expected) << c.what;
+        // The undefined '#' also leaves the spawn tile without walls around
+        // it, which is not an error; nothing else may follow.
+        EXPECT_EQ(errors.size(), 1u) << c.what << ": " << errors.back();
+    }
+}
+
+TEST(Mapc, WarnsAboutAnExplicitWallZero) {
+    std::string text = read_text(SMALL);
+    text.replace(text.find("tile . floor=0"), 14, "tile . wall=0 floor=0");
+    auto map = std::make_unique<World>();
+    std::vector<std::string> errors, warnings;
+    EXPECT_TRUE(mapc_compile("small.lvl", text, *map, errors, &warnings));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "small.lvl:7:8: warning: wall=0 means no wall; leave it out, or give a wall cell from 1");
+}
+
+// The example level of docs/levels.md is complete: it compiles as printed.
+TEST(Mapc, DocumentedExampleCompiles) {
+    std::istringstream doc(read_text(TOLVE_SOURCE_DIR "/docs/levels.md"));
+    std::string line, example;
+    bool inside = false;
+    while (std::getline(doc, line)) {
+        if (line.rfind("## ", 0) == 0) inside = line == "## A minimal complete level";
+        if (inside && line.rfind("    ", 0) == 0) example += line.substr(4) + "\n";
+    }
+    ASSERT_FALSE(example.empty());
+    auto map = std::make_unique<World>();
+    std::vector<std::string> errors, warnings;
+    EXPECT_TRUE(mapc_compile("levels.md", example, *map, errors, &warnings)) << (errors.empty() ? "" : errors[0]);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(map->sprites[0].frame, FRAME_GUN_PICKUP);
 }
 
 TEST(Mapc, ShippedLevelsMatchTheirMapFiles) {

@@ -1,19 +1,35 @@
 // mapc SOURCE.lvl OUTPUT.MAP: compiles a level source into a map file.
 // Errors go to standard error as "file:line:column: message"; the map file
-// is written only when there are none.
+// is written only when there are none. Warnings are printed and do not stop it.
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "mapc.h"
 
+static void mapc_usage(FILE* out) {
+    fputs("usage: mapc SOURCE.lvl OUTPUT.MAP\n"
+          "\n"
+          "Compiles a level source into the map file the game reads. The level format\n"
+          "(directives, layers, special cells, checks) is described in docs/levels.md;\n"
+          "play the result with: tolve --map OUTPUT.MAP [--level N]\n",
+          out);
+}
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        mapc_usage(stdout);
+        return 0;
+    }
     if (argc != 3) {
-        fprintf(stderr, "usage: mapc SOURCE.lvl OUTPUT.MAP\n");
+        mapc_usage(stderr);
         return 2;
     }
     auto map = std::make_unique<World>();
-    std::vector<std::string> errors;
-    if (!mapc_compile_file(argv[1], *map, errors)) {
+    std::vector<std::string> errors, warnings;
+    bool ok = mapc_compile_file(argv[1], *map, errors, &warnings);
+    for (const std::string& w : warnings) fprintf(stderr, "%s\n", w.c_str());
+    if (!ok) {
         for (const std::string& e : errors) fprintf(stderr, "%s\n", e.c_str());
         return 1;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 
@@ -79,7 +80,22 @@ struct Compiler {
     Pos tilePos[MAP_TILES];   // where each tile was written in `tiles`
     Pos markPos[MAP_TILES];   // and in `marks`
 
+    std::vector<std::string>* warnings = nullptr;
+
+    // Definitions that failed: their uses are not reported again, and an
+    // undefined character is reported at its first use only.
+    std::set<std::string> badCells;
+    std::set<int> badTriggers;
+    std::set<char> badLegend[3], reportedLegend[3];
+    bool quietFailure = false; // a failure already reported elsewhere
+
     Compiler(const std::string& n, std::vector<std::string>& e, World& w) : name(n), errors(e), out(w) {}
+
+    void warning(int line, int col, const std::string& message) {
+        if (warnings != nullptr) {
+            warnings->push_back(name + ":" + std::to_string(line) + ":" + std::to_string(col) + ": warning: " + message);
+        }
+    }
 
     void error(Pos p, const std::string& message) {
         errors.push_back(name + ":" + std::to_string(p.line) + ":" + std::to_string(p.col) + ": " + message);
@@ -154,6 +170,10 @@ struct Compiler {
             *v = named->second;
             return true;
         }
+        if (badCells.count(s)) {
+            quietFailure = true;
+            return false;
+        }
         if (!parse_int_text(s, v)) {
             error(line, col, "unknown cell name '" + s + "'");
             return false;
@@ -219,6 +239,9 @@ struct Compiler {
                 return;
             }
             if (!parse_cell(tok.text.substr(eq + 1), line, tok.col + static_cast<int>(eq) + 1, field)) return;
+            if (field == &k.wall && *field == 0) {
+                warning(line, tok.col, "wall=0 means no wall; leave it out, or give a wall cell from 1");
+            }
         }
         tileLegend[c] = k;
     }
@@ -346,6 +369,9 @@ struct Compiler {
         auto named = cells.find(t.text);
         if (named != cells.end()) {
             v = named->second;
+        } else if (badCells.count(t.text)) {
+            quietFailure = true;
+            return false;
         } else if (!parse_int_text(t.text, &v)) {
             error(line, t.col, "unknown cell name '" + t.text + "'");
             return false;
@@ -459,24 +485,32 @@ struct Compiler {
             size_t kwEnd = s.find_first_of(" \t", a);
             if (kwEnd == std::string::npos) kwEnd = s.size();
             std::string kw = s.substr(a, kwEnd - a);
-            if (kw == "tile") {
-                directive_tile(s, kwEnd, line);
-                continue;
-            }
-            if (kw == "edge") {
-                directive_edge(s, kwEnd, line);
-                continue;
-            }
-            if (kw == "mark") {
-                directive_mark(s, kwEnd, line);
+            size_t errorsBefore = errors.size();
+            quietFailure = false;
+            if (kw == "tile" || kw == "edge" || kw == "mark") {
+                int layer = kw == "tile" ? 0 : kw == "edge" ? 1 : 2;
+                bool had = kwEnd + 1 < s.size() && legend_defined(layer, s[kwEnd + 1]);
+                if (layer == 0) directive_tile(s, kwEnd, line);
+                if (layer == 1) directive_edge(s, kwEnd, line);
+                if (layer == 2) directive_mark(s, kwEnd, line);
+                bool failed = errors.size() != errorsBefore || quietFailure;
+                if (failed && !had && kwEnd + 1 < s.size()) badLegend[layer].insert(s[kwEnd + 1]);
                 continue;
             }
             std::vector<Token> t;
             if (!tokenize(s, a, line, t)) continue;
             if (kw == "cell") {
                 directive_cell(t, line);
+                if (errors.size() != errorsBefore && t.size() >= 2 && !cells.count(t[1].text)) {
+                    badCells.insert(t[1].text);
+                }
             } else if (kw == "trigger") {
                 directive_trigger(t, line);
+                int n = 0;
+                bool failed = errors.size() != errorsBefore || quietFailure;
+                if (failed && t.size() >= 2 && parse_int_text(t[1].text, &n) && !triggers.count(n)) {
+                    badTriggers.insert(n);
+                }
             } else if (kw == "sprite") {
                 directive_sprite(t, line);
             } else if (kw == "title") {
@@ -497,6 +531,17 @@ struct Compiler {
             }
         }
         if (!openGrid.empty()) error(line, 1, "grid not closed by 'end'");
+    }
+
+    bool legend_defined(int layer, char c) {
+        return layer == 0 ? tileLegend.count(c) != 0 : layer == 1 ? edgeLegend.count(c) != 0 : markLegend.count(c) != 0;
+    }
+
+    // A grid character without a legend entry: reported at its first use,
+    // silent where its definition already failed or was reported.
+    void unknown_character(int layer, const char* kind, char c, Pos p) {
+        if (badLegend[layer].count(c) || !reportedLegend[layer].insert(c).second) return;
+        error(p, std::string("unknown ") + kind + " character '" + c + "' (its other uses are not reported)");
     }
 
     // Calls f(x, y, c, pos) for every character of a grid, checking its size.
@@ -530,7 +575,7 @@ struct Compiler {
         each_cell("tiles", [&](int x, int y, char c, Pos p) {
             auto k = tileLegend.find(c);
             if (k == tileLegend.end()) {
-                error(p, std::string("unknown tile character '") + c + "'");
+                unknown_character(0, "tile", c, p);
                 return;
             }
             int i = tile_index(x, y);
@@ -544,7 +589,7 @@ struct Compiler {
             if (c == ' ' || c == '.') return;
             auto k = edgeLegend.find(c);
             if (k == edgeLegend.end()) {
-                error(p, std::string("unknown edge character '") + c + "'");
+                unknown_character(1, "edge", c, p);
                 return;
             }
             int i = tile_index(x, y);
@@ -560,7 +605,7 @@ struct Compiler {
             if (c == ' ' || c == '.') return;
             auto k = markLegend.find(c);
             if (k == markLegend.end()) {
-                error(p, std::string("unknown mark character '") + c + "'");
+                unknown_character(2, "mark", c, p);
                 return;
             }
             int i = tile_index(x, y);
@@ -569,7 +614,9 @@ struct Compiler {
                 if (item.kind == MarkItem::TRIGGER) {
                     auto d = triggers.find(item.value);
                     if (d == triggers.end()) {
-                        error(p, "trigger " + std::to_string(item.value) + " is not defined");
+                        if (!badTriggers.count(item.value)) {
+                            error(p, "trigger " + std::to_string(item.value) + " is not defined");
+                        }
                     } else if (out.triggerIds[i] != 0) {
                         error(p, "two triggers on one tile");
                     } else {
@@ -765,9 +812,11 @@ struct Compiler {
 
 }  // namespace
 
-bool mapc_compile(const std::string& name, const std::string& text, World& out, std::vector<std::string>& errors) {
+bool mapc_compile(const std::string& name, const std::string& text, World& out, std::vector<std::string>& errors,
+                  std::vector<std::string>* warnings) {
     size_t before = errors.size();
     auto compiler = std::make_unique<Compiler>(name, errors, out);
+    compiler->warnings = warnings;
     compiler->compile(text);
     // One mistake in a grid can repeat on every row; the first lines tell it.
     const size_t shown = 40;
@@ -779,7 +828,8 @@ bool mapc_compile(const std::string& name, const std::string& text, World& out, 
     return errors.size() == before;
 }
 
-bool mapc_compile_file(const std::string& path, World& out, std::vector<std::string>& errors) {
+bool mapc_compile_file(const std::string& path, World& out, std::vector<std::string>& errors,
+                       std::vector<std::string>* warnings) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         errors.push_back(path + ":1:1: cannot read the file");
@@ -787,5 +837,5 @@ bool mapc_compile_file(const std::string& path, World& out, std::vector<std::str
     }
     std::stringstream text;
     text << in.rdbuf();
-    return mapc_compile(path, text.str(), out, errors);
+    return mapc_compile(path, text.str(), out, errors, warnings);
 }

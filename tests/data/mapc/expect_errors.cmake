@@ -5,7 +5,7 @@ execute_process(COMMAND ${MAPC} ${SOURCE} ${OUT} RESULT_VARIABLE rc ERROR_VARIAB
 if(rc EQUAL 0)
   message(FATAL_ERROR "mapc accepted ${SOURCE}")
 endif()
-set(expected "${SOURCE}:11:4: unknown tile character '?'\n${SOURCE}:20:4: \"NEXTMAP\" tile (3, 1) cannot be reached from the \"PLAYERSPAWN\" tile (1, 1)\n")
+set(expected "${SOURCE}:11:4: unknown tile character '?' (its other uses are not reported)\n${SOURCE}:20:4: \"NEXTMAP\" tile (3, 1) cannot be reached from the \"PLAYERSPAWN\" tile (1, 1)\n")
 if(NOT err STREQUAL expected)
   message(FATAL_ERROR "unexpected errors:\n${err}\nexpected:\n${expected}")
 endif()
