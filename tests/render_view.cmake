@@ -1,6 +1,5 @@
 # The view tool: its help, a refused option, and one picture of the first
-# level rendered from the repository's Assets/ (an empty default level when
-# the map is missing).
+# level rendered from the repository's Assets/.
 if(TARGET render-view)
   add_test(NAME render_view_help COMMAND render-view --help)
   add_test(NAME render_view_rejects_bad_option COMMAND render-view --scale 99)
@@ -10,4 +9,20 @@ if(TARGET render-view)
       --out ${CMAKE_BINARY_DIR}/render-view-level0.png)
   set_tests_properties(render_view_writes_a_picture PROPERTIES
     PASS_REGULAR_EXPRESSION "-> .*render-view-level0.png \\(640x480\\)")
+endif()
+
+# Asked for a map or a sheet that is not there, it says so and exits with
+# status 1 (not a crash, not a picture of an empty level).
+if(TARGET render-view)
+  foreach(missing map sheet)
+    set(file no-such.MAP)
+    if(missing STREQUAL "sheet")
+      set(file no-such.png)
+    endif()
+    add_test(NAME render_view_fails_on_missing_${missing}
+      COMMAND sh -c "\"$0\" \"$@\" 2>&1; echo status $?" $<TARGET_FILE:render-view> --root ${CMAKE_SOURCE_DIR}
+        --${missing} ${file} --out ${CMAKE_BINARY_DIR}/render-view-missing.png)
+    set_tests_properties(render_view_fails_on_missing_${missing} PROPERTIES
+      PASS_REGULAR_EXPRESSION "render-view: ${file} not found\nstatus 1")
+  endforeach()
 endif()

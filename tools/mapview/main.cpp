@@ -11,6 +11,7 @@
 // sprites as dots (solid ones framed), the start as S and the exit as X.
 // Without a sprite sheet every cell gets a fixed fallback colour.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -153,7 +154,8 @@ struct View {
         for (int x = 0; x < MAP_SIZE; x++) {
             for (int y = 0; y < MAP_SIZE; y++) {
                 int i = tile_index(x, y);
-                if ((m.walls[i] == 0 && surface_key(m, i) != background) || m.triggerIds[i] || m.spawnerTypes[i]) {
+                bool trigger = m.triggerIds[i] > 0 && m.triggerIds[i] < MAX_TRIGGERS;
+                if ((m.walls[i] == 0 && surface_key(m, i) != background) || trigger || m.spawnerTypes[i]) {
                     x0 = std::min(x0, x), y0 = std::min(y0, y);
                     x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
                 }
@@ -206,8 +208,9 @@ struct View {
     void draw_marks(int x, int y, std::vector<bool>& labelled) {
         int i = tile_index(x, y);
         int ax = px(x), ay = py(y);
+        // The trigger table has 255 records (0..254): number 255 names none.
         int n = m.triggerIds[i];
-        if (n) {
+        if (n > 0 && n < MAX_TRIGGERS) {
             const Trigger& t = m.triggers[n];
             bool spawn = strcmp(t.data, "PLAYERSPAWN") == 0;
             bool exit = t.type == TRIGGER_EVENT && strcmp(t.data, "NEXTMAP") == 0;
@@ -239,7 +242,9 @@ struct View {
 
     void draw_sprites() {
         for (const Sprite& s : m.sprites) {
-            if (!s.active || s.x < x0 || s.y < y0 || s.x >= x1 || s.y >= y1) continue;
+            // A NaN position passes every comparison below; it is nowhere.
+            if (!s.active || !std::isfinite(s.x) || !std::isfinite(s.y)) continue;
+            if (s.x < x0 || s.y < y0 || s.x >= x1 || s.y >= y1) continue;
             int cx = int((s.x - x0) * scale), cy = int((s.y - y0) * scale);
             if (s.frame == FRAME_GUN_PICKUP || s.frame == FRAME_HEALTH_PICKUP) {
                 bool gun = s.frame == FRAME_GUN_PICKUP;

@@ -161,8 +161,12 @@ int main(int argc, char** argv) {
     const VantorLevel& level = vantor_levels[options.level];
     const char* sheetPath = options.sheet.empty() ? level.spritesheet : options.sheet.c_str();
     const char* mapPath = options.map.empty() ? level.map : options.map.c_str();
-    if (!FileExists(mapPath)) {
-        fprintf(stderr, "render-view: warning: %s not found, showing the empty default level\n", mapPath);
+    // A view of a level that is not there would only mislead.
+    for (const char* path : {mapPath, sheetPath}) {
+        if (!FileExists(path)) {
+            fprintf(stderr, "render-view: %s not found\n", path);
+            return 1;
+        }
     }
     world_init_from(sheetPath, mapPath);
     if (options.noSprites) {
