@@ -9,7 +9,7 @@ PACKAGES=(
   libstb-dev libvorbis-dev libogg-dev
   libgtest-dev libbenchmark-dev
   fonts-ebgaramond
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick evilwm
   emscripten chromium python3
 )
 

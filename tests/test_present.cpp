@@ -207,3 +207,31 @@ TEST_F(PresentWindow, AcceleratedPathShowsTheSamePicture) {
 }
 
 } // namespace
+
+namespace {
+
+// While the window has no focus the captured pointer belongs to the window
+// system: its motion does not turn the view, and the capture comes back
+// with the focus.
+TEST(WindowFocus, CapturedPointerIsLetGoWithoutFocus) {
+    test_init_game_once();
+    platform_test_reset_input();
+    DisableCursor();
+    SetMousePosition(640, 480);
+    platform_test_push_motion(10, 0);
+    PlatformPollInput();
+    EXPECT_EQ(GetMouseX(), 650);
+    platform_test_push_focus(false);
+    platform_test_push_motion(25, 0);
+    PlatformPollInput();
+    EXPECT_EQ(GetMouseX(), 650) << "motion without focus moved the captured pointer";
+    EXPECT_TRUE(IsCursorHidden()) << "the game still counts the pointer as captured";
+    platform_test_push_focus(true);
+    PlatformPollInput(); // taking the pointer back drops motion queued before it
+    platform_test_push_motion(5, 0);
+    PlatformPollInput();
+    EXPECT_EQ(GetMouseX(), 655);
+    platform_test_reset_input();
+}
+
+} // namespace

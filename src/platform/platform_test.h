@@ -13,6 +13,10 @@ void platform_test_mouse_move(int dx, int dy);
 // Pretends a game controller is (or is no longer) plugged in with its left
 // stick at leftX (-1..1). Overrides any real controller until called again.
 void platform_test_gamepad(bool connected, float leftX);
+// Queues a real window focus change, or real pointer motion, as the window
+// system would send it; seen at the next poll.
+void platform_test_push_focus(bool gained);
+void platform_test_push_motion(int dx, int dy);
 // Sends the window a close request, as the window's close button does.
 void platform_test_request_close(void);
 // Forgets all held keys and buttons, queued events and the fake gamepad.

@@ -556,6 +556,27 @@ const Color* platform_test_window_pixels(int* width, int* height, Rectangle* pic
     return copy;
 }
 
+void platform_test_push_focus(bool gained) {
+    if (window_handle == nullptr) return;
+    SDL_Event ev;
+    SDL_zero(ev);
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.windowID = SDL_GetWindowID(window_handle);
+    ev.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&ev);
+}
+
+void platform_test_push_motion(int dx, int dy) {
+    if (window_handle == nullptr) return;
+    SDL_Event ev;
+    SDL_zero(ev);
+    ev.type = SDL_MOUSEMOTION;
+    ev.motion.windowID = SDL_GetWindowID(window_handle);
+    ev.motion.xrel = dx;
+    ev.motion.yrel = dy;
+    SDL_PushEvent(&ev);
+}
+
 void platform_test_read_back_frames(bool on) {
     window_readback = on;
 }

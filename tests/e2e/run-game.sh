@@ -11,18 +11,22 @@
 #                       needs ImageMagick's `import`
 #   --check COMMAND     run COMMAND (with $WINDOW, $DISPLAY and $SHOT set)
 #                       after the shot; a failing command fails the run
+#   --wm                run a small window manager (evilwm) on the display,
+#                       for checks that need one (fullscreen)
 set -euo pipefail
 
 timeout_s=20
 play_s=1
 shot=""
 check=""
+wm=0
 while [ $# -gt 1 ]; do
   case "$1" in
     --timeout) timeout_s=$2; shift 2 ;;
     --play) play_s=$2; shift 2 ;;
     --shot) shot=$2; shift 2 ;;
     --check) check=$2; shift 2 ;;
+    --wm) wm=1; shift ;;
     *) echo "run-game.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -33,8 +37,10 @@ cd "$(dirname "$0")/../.."
 work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
+wm_pid=""
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -56,6 +62,18 @@ for _ in $(seq 1 100); do
 done
 [ -s "$work/display" ] || fail "Xvfb gave no display"
 export DISPLAY=":$(head -n1 "$work/display")"
+
+if [ "$wm" -eq 1 ]; then
+  command -v evilwm >/dev/null || fail "--wm needs evilwm (run scripts/setup.sh)"
+  # Xvfb has no text fonts; the cursor font is always there.
+  evilwm -fn cursor >"$work/wm.out" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 1 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "$wm_pid" 2>/dev/null || fail "evilwm did not start: $(cat "$work/wm.out")"
+    sleep 0.1
+  done
+fi
 
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$binary" >"$work/game.out" 2>"$work/game.err" &
 game_pid=$!

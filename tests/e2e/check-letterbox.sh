@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Check for run-game.sh: the picture keeps its 4:3 shape at a whole-number
+# scale between black bars when the window is resized, and F11 and
+# Alt+Enter toggle desktop fullscreen and back (needs a window manager).
+# Reads the live window ($WINDOW on $DISPLAY).
+set -euo pipefail
+: "${WINDOW:?run me from run-game.sh --check}"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# brightest INPUT X Y W H: the largest channel value (0..255) in a box.
+brightest() {
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -format '%[fx:int(255*maxima)]' info:
+}
+
+# expect_picture SHOT W H: the window is W x H, the picture sits where the
+# largest whole scale of 320 x 240 puts it, and everything around is black.
+expect_picture() {
+  local shot=$1 w=$2 h=$3
+  local size
+  size=$(identify -format '%wx%h' "$shot")
+  [ "$size" = "${w}x${h}" ] || { echo "window is $size, expected ${w}x${h}"; return 1; }
+  local sx=$((w / 320)) sy=$((h / 240))
+  local s=$((sx < sy ? sx : sy))
+  local pw=$((320 * s)) ph=$((240 * s))
+  local x=$(((w - pw) / 2)) y=$(((h - ph) / 2))
+  if [ "$x" -gt 0 ]; then
+    [ "$(brightest "$shot" 0 0 "$x" "$h")" -eq 0 ] || { echo "left bar is not black"; return 1; }
+    [ "$(brightest "$shot" $((x + pw)) 0 $((w - x - pw)) "$h")" -eq 0 ] || { echo "right bar is not black"; return 1; }
+  fi
+  if [ "$y" -gt 0 ]; then
+    [ "$(brightest "$shot" 0 0 "$w" "$y")" -eq 0 ] || { echo "top bar is not black"; return 1; }
+    [ "$(brightest "$shot" 0 $((y + ph)) "$w" $((h - y - ph)))" -eq 0 ] || { echo "bottom bar is not black"; return 1; }
+  fi
+  # The picture itself: the view, lit, fills it edge to edge.
+  [ "$(brightest "$shot" "$x" "$y" "$pw" $((ph / 8)))" -gt 0 ] || { echo "no picture at the top of ($x, $y) ${pw}x${ph}"; return 1; }
+  [ "$(brightest "$shot" "$x" $((y + ph - ph / 8)) "$pw" $((ph / 8)))" -gt 0 ] || { echo "no picture at the bottom"; return 1; }
+  echo "${w}x${h}: picture ${pw}x${ph} at ($x, $y), scale $s, black bars around"
+}
+
+# shoot W H NAME: waits until the window has the size, then saves it.
+shoot() {
+  local w=$1 h=$2 out="$work/$3.png"
+  for _ in $(seq 1 15); do
+    import -window "$WINDOW" "png:$out"
+    [ "$(identify -format '%wx%h' "$out")" = "${w}x${h}" ] && break
+    sleep 0.2
+  done
+  sleep 0.3 # a frame or two at the new size
+  import -window "$WINDOW" "png:$out"
+  echo "$out"
+}
+
+expect_picture "$(shoot 1280 960 start)" 1280 960
+
+xdotool windowsize "$WINDOW" 1000 700
+expect_picture "$(shoot 1000 700 resized)" 1000 700
+
+xdotool windowsize "$WINDOW" 1270 800 # wider than 4:3: bars left and right too
+expect_picture "$(shoot 1270 800 wide)" 1270 800
+
+read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+xdotool windowfocus --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
+xdotool key F11
+expect_picture "$(shoot "$screen_w" "$screen_h" fullscreen)" "$screen_w" "$screen_h"
+xdotool key F11
+sleep 0.5
+size=$(xdotool getwindowgeometry "$WINDOW" | awk '/Geometry/ {print $2}')
+[ "$size" != "${screen_w}x${screen_h}" ] || { echo "F11 did not leave fullscreen"; exit 1; }
+echo "F11 left fullscreen: $size"
+xdotool key alt+Return
+expect_picture "$(shoot "$screen_w" "$screen_h" alt-enter)" "$screen_w" "$screen_h"
+xdotool key alt+Return
+sleep 0.5
+size=$(xdotool getwindowgeometry "$WINDOW" | awk '/Geometry/ {print $2}')
+[ "$size" != "${screen_w}x${screen_h}" ] || { echo "Alt+Enter did not leave fullscreen"; exit 1; }
+echo "Alt+Enter toggled fullscreen on and off"
