@@ -1,0 +1,81 @@
+// Times the presentation of one game frame (upload, overlays, tinted x4 blit
+// into the window, present) and a whole tick (controls, actors, light,
+// render, present), on the software surface path and on SDL's renderer,
+// plus the fused blit alone.
+//
+// Headless by default (SDL's dummy video driver); with a display, as a
+// player's machine sees it:
+//   SDL_VIDEODRIVER=x11 DISPLAY=:1 build/bench/bench_present \
+//       --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+// Argument 0 is the software path, 1 SDL's renderer (whatever SDL picks:
+// a GPU where there is one, else its own software renderer).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/present.h"
+#include "player.h"
+#include "vantorline.h"
+
+namespace {
+
+void start_game_once(void) {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (chdir(TOLVE_SOURCE_DIR) != 0) perror(TOLVE_SOURCE_DIR);
+    vantorline_init();
+    SetTargetFPS(0);
+    vantorline_tick(); // loads the first level
+}
+
+void choose_path(benchmark::State& state) {
+    start_game_once();
+    platform_set_present_mode(state.range(0) == 0 ? PLATFORM_PRESENT_SOFTWARE : PLATFORM_PRESENT_ACCELERATED);
+    state.SetLabel(platform_present_accelerated() ? "renderer" : "surface");
+}
+
+void BM_PresentFrame(benchmark::State& state) {
+    choose_path(state);
+    for (auto _ : state) vantorline_draw_to_window();
+}
+BENCHMARK(BM_PresentFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_PresentFrameTinted(benchmark::State& state) {
+    choose_path(state);
+    playerDamageFlash = 0.5f;
+    for (auto _ : state) vantorline_draw_to_window();
+    playerDamageFlash = 0.0f;
+}
+BENCHMARK(BM_PresentFrameTinted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Tick(benchmark::State& state) {
+    choose_path(state);
+    for (auto _ : state) vantorline_tick();
+}
+BENCHMARK(BM_Tick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The blit alone, into plain memory laid out like an X11 window surface.
+void BM_FusedBlit(benchmark::State& state) {
+    std::vector<Color> source(320 * 240);
+    for (size_t i = 0; i < source.size(); i++) {
+        source[i] = Color{static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8), 77, 255};
+    }
+    std::vector<uint32_t> window(1280 * 960);
+    const PresentFormat xrgb = {16, 8, 0, 0};
+    Color tint = state.range(0) ? Color{255, 128, 128, 255} : WHITE;
+    for (auto _ : state) {
+        present_blit(source.data(), 320, 240, true, tint, window.data(), 1280 * 4, 0, 0, 4, xrgb);
+        benchmark::DoNotOptimize(window.data());
+    }
+}
+BENCHMARK(BM_FusedBlit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
