@@ -1,6 +1,7 @@
 // TOLVE: read the options, start up, then run one tick per frame until
 // Escape is released (or, for --timedemo, until the time is up).
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "options.h"
@@ -21,6 +22,14 @@ static void main_check_assets(void) {
     SetTraceLogLevel(LOG_ERROR);
 }
 
+// Processor time of the whole process (all threads), in seconds.
+static double main_cpu_seconds(void) {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // Plays the first tick (the level load) untimed, then as many unpaced ticks
 // as fit in `seconds`, with every input device ignored.
 static int main_timedemo(double seconds) {
@@ -29,7 +38,7 @@ static int main_timedemo(double seconds) {
     platform_input_ignore_devices(true);
     vantorline_tick();
     long frames = 0;
-    double start = GetTime(), elapsed = 0.0;
+    double start = GetTime(), elapsed = 0.0, cpuStart = main_cpu_seconds();
     while (!vantor_quit && elapsed < seconds) {
         vantorline_tick();
         frames++;
@@ -37,7 +46,9 @@ static int main_timedemo(double seconds) {
     }
     double fps = elapsed > 0.0 ? frames / elapsed : 0.0;
     double ms = frames > 0 ? elapsed * 1000.0 / frames : 0.0;
-    printf("timedemo: %ld frames in %.2f s: %.1f frames per second, %.3f ms per frame\n", frames, elapsed, fps, ms);
+    double cpu = frames > 0 ? (main_cpu_seconds() - cpuStart) * 1000.0 / frames : 0.0;
+    printf("timedemo: %ld frames in %.2f s: %.1f frames per second, %.3f ms per frame (%.3f ms of processor time)\n",
+           frames, elapsed, fps, ms, cpu);
     return 0;
 }
 

@@ -150,7 +150,8 @@ TEST(Mapc, DocumentedExampleCompiles) {
     std::vector<std::string> errors, warnings;
     EXPECT_TRUE(mapc_compile("levels.md", example, *map, errors, &warnings)) << (errors.empty() ? "" : errors[0]);
     EXPECT_TRUE(warnings.empty());
-    EXPECT_EQ(map->sprites[0].frame, FRAME_GUN_PICKUP);
+    EXPECT_EQ(map->sprites[0].frame, 155); // marks in reading order: the light, then the gun
+    EXPECT_EQ(map->sprites[1].frame, FRAME_GUN_PICKUP);
 }
 
 TEST(Mapc, ShippedLevelsMatchTheirMapFiles) {

@@ -8,6 +8,7 @@
 
 #include "platform/platform_test.h"
 #include "platform/present.h"
+#include "messagePopup.h"
 #include "player.h"
 #include "test_support.h"
 #include "vantorline.h"
@@ -89,8 +90,14 @@ uint32_t word_of(Color c) {
 // One frame of the game with a red pixel at view (0, 0), a green one at
 // (319, 239) and grey elsewhere.
 void present_marked_frame(void) {
+    // No bars, HUD, guns, casings or message over the view.
     blackoutSize = blackoutSizeTarget = 0.0f;
     playerDamageFlash = 0.0f;
+    playerUI = 0;
+    playerHands = 0;
+    playerHandsActivation = 0.0f;
+    for (Shell& shell : player_shell_fx) shell.frame = -1;
+    messagepopup_clear();
     for (int y = 0; y < 240; y++) {
         for (int x = 0; x < 320; x++) vantor_draw_pixel(x, y, word_of(Color{90, 90, 90, 255}));
     }
@@ -137,14 +144,23 @@ void expect_letterboxed(int wantW, int wantH) {
 
 class PresentWindow : public testing::Test {
 protected:
-    void SetUp() override { test_init_game_once(); }
+    void SetUp() override {
+        test_init_game_once();
+        savedUI = playerUI;
+        savedHands = playerHands;
+    }
     void TearDown() override {
+        playerUI = savedUI;
+        playerHands = savedHands;
         if (IsWindowFullscreen()) ToggleFullscreen();
         SetWindowSize(1280, 960);
         platform_set_present_mode(PLATFORM_PRESENT_AUTO);
         platform_test_read_back_frames(false);
         present_marked_frame();
+        playerUI = savedUI;
+        playerHands = savedHands;
     }
+    int savedUI = 0, savedHands = 0;
 };
 
 TEST_F(PresentWindow, ResizedWindowKeepsTheShapeBetweenBars) {

@@ -49,7 +49,7 @@ grep -q 'cannot read the map file' "$work/err" || fail "missing --map file not e
 # A short timed run of level 1 with a copy of the third level's map.
 cp Assets/SHIP.MAP "$work/test.MAP"
 run 0 --level 1 --map "$work/test.MAP" --timedemo 0.5
-grep -Eq '^timedemo: [1-9][0-9]* frames in [0-9.]+ s: [0-9.]+ frames per second, [0-9.]+ ms per frame$' "$work/out" ||
+grep -Eq '^timedemo: [1-9][0-9]* frames in [0-9.]+ s: [0-9.]+ frames per second, [0-9.]+ ms per frame \([0-9.]+ ms of processor time\)$' "$work/out" ||
   fail "--timedemo printed no result line"
 ship=$(grep -c 'Found' "$work/out")
 [ "$ship" -eq 1 ] || fail "--timedemo loaded $ship maps, expected 1"

@@ -64,3 +64,12 @@ void web_window_show_frame(void) {
     if (window_frame.pixels == nullptr) return;
     web_js_present(window_frame.pixels, window_frame.width, window_frame.height);
 }
+
+// The canvas shows the logical frame as drawn, and the page scales it; no
+// blit is kept back for a later enlargement.
+bool platform_window_take_blit(Texture2D, Rectangle, Rectangle, Vector2, float, Color) {
+    return false;
+}
+
+// The page decides the canvas size and fullscreen.
+void SetConfigFlags(unsigned int) {}
