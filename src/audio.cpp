@@ -22,54 +22,62 @@ float audio_sfx_volume = 0.8f;
 float audio_music_volume = 0.8f;
 
 static constexpr float AUDIO_DEFAULT_VOLUME = 0.8f;
-static constexpr int AUDIO_SFX_COUNT = 16;
 static constexpr int AUDIO_TRACK_COUNT = 3;
 
-// Effects by id; entry 0 is unused so an id indexes the table directly.
-static Sound* const audio_sfx_by_id[AUDIO_SFX_COUNT + 1] = {
-    nullptr,
-    &audio_sfx_fire_pistol,
-    &audio_sfx_player_pain,
-    &audio_sfx_player_death,
-    &audio_sfx_pickup_gun,
-    &audio_sfx_pickup_health,
-    &audio_sfx_dog_attack,
-    &audio_sfx_dog_pain,
-    &audio_sfx_dog_alert,
-    &audio_sfx_dog_death,
-    &audio_sfx_monk_attack,
-    &audio_sfx_monk_shoot,
-    &audio_sfx_rocketeer_shoot,
-    &audio_sfx_monk_death,
-    &audio_sfx_floater_attack,
-    &audio_sfx_floater_death,
-    &audio_sfx_wood,
+constexpr AudioSfxInfo audio_sfx_table[AUDIO_SFX_COUNT] = {
+    {SFX_FIRE_PISTOL, &audio_sfx_fire_pistol, "Assets/sfx/bang_01.wav"},
+    {SFX_PICKUP_GUN, &audio_sfx_pickup_gun, "Assets/sfx/pickup_gun.wav"},
+    {SFX_PICKUP_HEALTH, &audio_sfx_pickup_health, "Assets/sfx/pickup_health.wav"},
+    {SFX_DOG_ALERT, &audio_sfx_dog_alert, "Assets/sfx/dog_alert.wav"},
+    {SFX_DOG_PAIN, &audio_sfx_dog_pain, "Assets/sfx/dog_pain.wav"},
+    {SFX_DOG_DEATH, &audio_sfx_dog_death, "Assets/sfx/dog_death.wav"},
+    {SFX_DOG_ATTACK, &audio_sfx_dog_attack, "Assets/sfx/dog_attack.wav"},
+    {SFX_PLAYER_PAIN, &audio_sfx_player_pain, "Assets/sfx/oof.wav"},
+    {SFX_PLAYER_DEATH, &audio_sfx_player_death, "Assets/sfx/die.wav"},
+    {SFX_WOOD, &audio_sfx_wood, "Assets/sfx/wood.wav"},
+    {SFX_MONK_ATTACK, &audio_sfx_monk_attack, "Assets/sfx/monk_attack_1.wav"},
+    {SFX_MONK_DEATH, &audio_sfx_monk_death, "Assets/sfx/monk_die_1.wav"},
+    {SFX_MONK_SHOOT, &audio_sfx_monk_shoot, "Assets/sfx/monk_shoot_1.wav"},
+    {SFX_ROCKETEER_SHOOT, &audio_sfx_rocketeer_shoot, "Assets/sfx/monk_shoot_2.wav"},
+    {SFX_FLOATER_DEATH, &audio_sfx_floater_death, "Assets/sfx/floater_die.wav"},
+    {SFX_FLOATER_ATTACK, &audio_sfx_floater_attack, "Assets/sfx/floater_attack.wav"},
 };
 
-struct AudioSfxFile {
-    Sound* sound;
-    const char* path;
+// Row of each id, worked out by the compiler: entry 0 is unused so an id
+// indexes it directly, and an id missing from the table or listed twice
+// stops the build.
+struct AudioSfxIndex {
+    int row[AUDIO_SFX_COUNT + 1];
 };
 
-// Loading order of the effect files at start-up.
-static const AudioSfxFile audio_sfx_files[AUDIO_SFX_COUNT] = {
-    {&audio_sfx_fire_pistol, "Assets/sfx/bang_01.wav"},
-    {&audio_sfx_pickup_gun, "Assets/sfx/pickup_gun.wav"},
-    {&audio_sfx_pickup_health, "Assets/sfx/pickup_health.wav"},
-    {&audio_sfx_dog_alert, "Assets/sfx/dog_alert.wav"},
-    {&audio_sfx_dog_pain, "Assets/sfx/dog_pain.wav"},
-    {&audio_sfx_dog_death, "Assets/sfx/dog_death.wav"},
-    {&audio_sfx_dog_attack, "Assets/sfx/dog_attack.wav"},
-    {&audio_sfx_player_pain, "Assets/sfx/oof.wav"},
-    {&audio_sfx_player_death, "Assets/sfx/die.wav"},
-    {&audio_sfx_wood, "Assets/sfx/wood.wav"},
-    {&audio_sfx_monk_attack, "Assets/sfx/monk_attack_1.wav"},
-    {&audio_sfx_monk_death, "Assets/sfx/monk_die_1.wav"},
-    {&audio_sfx_monk_shoot, "Assets/sfx/monk_shoot_1.wav"},
-    {&audio_sfx_rocketeer_shoot, "Assets/sfx/monk_shoot_2.wav"},
-    {&audio_sfx_floater_death, "Assets/sfx/floater_die.wav"},
-    {&audio_sfx_floater_attack, "Assets/sfx/floater_attack.wav"},
-};
+static constexpr AudioSfxIndex audio_sfx_index_build(void) {
+    AudioSfxIndex index{};
+    for (int i = 0; i <= AUDIO_SFX_COUNT; i++) {
+        index.row[i] = -1;
+    }
+    for (int r = 0; r < AUDIO_SFX_COUNT; r++) {
+        index.row[audio_sfx_table[r].id] = r;
+    }
+    return index;
+}
+
+static constexpr AudioSfxIndex audio_sfx_index = audio_sfx_index_build();
+
+static constexpr bool audio_sfx_index_complete(void) {
+    int rows = 0;
+    for (int id = 1; id <= AUDIO_SFX_COUNT; id++) {
+        rows += audio_sfx_index.row[id] >= 0 && audio_sfx_table[audio_sfx_index.row[id]].id == id;
+    }
+    return rows == AUDIO_SFX_COUNT;
+}
+static_assert(audio_sfx_index_complete(), "every effect id 1..16 has exactly one row");
+
+const AudioSfxInfo* audio_sfx_info(int id) {
+    if (id < 1 || id > AUDIO_SFX_COUNT) {
+        return nullptr;
+    }
+    return &audio_sfx_table[audio_sfx_index.row[id]];
+}
 
 // Music tracks by id; entry 0 is unused.
 static const char* const audio_track_files[AUDIO_TRACK_COUNT + 1] = {
@@ -94,16 +102,17 @@ void audio_init(void) {
     SetMasterVolume(1.0f);
     // Whatever the settings file asked for, play starts at the default.
     audio_set_defaults();
-    for (const AudioSfxFile& file : audio_sfx_files) {
-        *file.sound = LoadSound(file.path);
+    for (const AudioSfxInfo& effect : audio_sfx_table) {
+        *effect.sound = LoadSound(effect.path);
     }
 }
 
 void audio_play_sfx(int id) {
-    if (id < 1 || id > AUDIO_SFX_COUNT) {
+    const AudioSfxInfo* effect = audio_sfx_info(id);
+    if (effect == nullptr) {
         return;
     }
-    Sound sound = *audio_sfx_by_id[id];
+    Sound sound = *effect->sound;
     SetSoundVolume(sound, audio_sfx_volume);
     PlaySoundMulti(sound);
 }

@@ -39,6 +39,18 @@ extern Sound audio_sfx_floater_attack;
 extern Sound audio_sfx_floater_death;
 extern Sound audio_sfx_wood;
 
+// One row per effect: its id, the global that holds it once loaded and its
+// file, in the order the files are loaded at start-up.
+struct AudioSfxInfo {
+    int id;
+    Sound* sound;
+    const char* path;
+};
+inline constexpr int AUDIO_SFX_COUNT = 16;
+extern const AudioSfxInfo audio_sfx_table[AUDIO_SFX_COUNT];
+// The row of effect `id`; nullptr for an id outside 1..AUDIO_SFX_COUNT.
+const AudioSfxInfo* audio_sfx_info(int id);
+
 extern Music currentMusic;
 extern float audio_sfx_volume;
 extern float audio_music_volume;

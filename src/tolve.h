@@ -178,6 +178,27 @@ static_assert(offsetof(World, triggers) == 0x48000);
 static_assert(offsetof(World, sprites) == 0x50B74);
 
 // ---------------------------------------------------------------------------
+// The settings record: byte for byte the settings file "config.cc"
+// ---------------------------------------------------------------------------
+
+inline constexpr int CONFIG_BINDINGS = 13; // one key code per control slot
+
+#pragma pack(push, 1)
+struct ConfigFile {
+    int32_t bindings[CONFIG_BINDINGS];
+    float mouseSensitivity;
+    float musicVolume;
+    float sfxVolume;
+};
+#pragma pack(pop)
+inline constexpr size_t CONFIG_FILE_SIZE = 64;
+static_assert(sizeof(ConfigFile) == CONFIG_FILE_SIZE);
+static_assert(offsetof(ConfigFile, bindings) == 0);
+static_assert(offsetof(ConfigFile, mouseSensitivity) == 52);
+static_assert(offsetof(ConfigFile, musicVolume) == 56);
+static_assert(offsetof(ConfigFile, sfxVolume) == 60);
+
+// ---------------------------------------------------------------------------
 // Enemies and spawners
 // ---------------------------------------------------------------------------
 

@@ -151,19 +151,23 @@ void vantorline_draw_to_window(void) {
 // ---------------------------------------------------------------------------
 
 static const char* const VANTOR_CONFIG_PATH = "config.cc";
-inline constexpr unsigned int VANTOR_CONFIG_SIZE = 64;
+static_assert(CONFIG_BINDINGS == CONTROL_SLOTS, "the file holds one binding per control slot");
 
 static void vantor_config_defaults(void) {
     controls_set_defaults();
     audio_set_defaults();
 }
 
-// A NaN or infinity in the file would poison the view for the whole run;
-// such a value counts as missing.
-static float vantor_config_float(const unsigned char* data, int offset, float fallback) {
-    float value;
-    memcpy(&value, data + offset, sizeof(value));
+// A NaN or infinity in a volume would poison the mix for the whole run; such
+// a value counts as missing.
+static float vantor_config_volume(float value, float fallback) {
     return std::isfinite(value) ? value : fallback;
+}
+
+// A NaN sensitivity would turn the view by NaN every frame and counts as
+// missing; an infinite one is clamped like any other value out of range.
+static float vantor_config_sensitivity(float value) {
+    return std::isnan(value) ? 1.0f : value;
 }
 
 void vantor_load_config(void) {
@@ -173,16 +177,18 @@ void vantor_load_config(void) {
     }
     unsigned int size = 0;
     unsigned char* data = LoadFileData(VANTOR_CONFIG_PATH, &size);
-    if (data == nullptr || size != VANTOR_CONFIG_SIZE) {
+    if (data == nullptr || size != CONFIG_FILE_SIZE) {
         UnloadFileData(data);
         vantor_config_defaults();
         return;
     }
-    memcpy(controls_button_mapping, data, sizeof(int32_t) * CONTROL_SLOTS);
-    controls_set_mouse_sensitivity(vantor_config_float(data, 52, 1.0f));
-    audio_set_sfx_volume(vantor_config_float(data, 60, 0.8f));
-    audio_set_music_volume(vantor_config_float(data, 56, 0.8f));
+    ConfigFile config;
+    memcpy(&config, data, sizeof(config));
     UnloadFileData(data);
+    memcpy(controls_button_mapping, config.bindings, sizeof(config.bindings));
+    controls_set_mouse_sensitivity(vantor_config_sensitivity(config.mouseSensitivity));
+    audio_set_sfx_volume(vantor_config_volume(config.sfxVolume, 0.8f));
+    audio_set_music_volume(vantor_config_volume(config.musicVolume, 0.8f));
     controls_button_mapping[8] = KEY_ONE;
     controls_button_mapping[9] = KEY_TWO;
     if (controls_button_mapping[CONTROL_FORWARD] == 0) {

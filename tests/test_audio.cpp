@@ -38,6 +38,23 @@ TEST_F(AudioTest, EveryEffectIsLoadedAndDistinct) {
     }
 }
 
+// The effect table names every id once, each with its own global and file.
+TEST_F(AudioTest, EffectTableHasOneRowPerIdWithItsOwnFile) {
+    for (int id = 1; id <= AUDIO_SFX_COUNT; id++) {
+        const AudioSfxInfo* row = audio_sfx_info(id);
+        ASSERT_NE(row, nullptr) << id;
+        EXPECT_EQ(row->id, id);
+        EXPECT_TRUE(FileExists(row->path)) << row->path;
+        for (int other = 1; other < id; other++) {
+            EXPECT_NE(audio_sfx_info(other)->sound, row->sound) << other << " and " << id;
+            EXPECT_STRNE(audio_sfx_info(other)->path, row->path) << other << " and " << id;
+        }
+    }
+    for (int id : {0, AUDIO_SFX_COUNT + 1, -1}) {
+        EXPECT_EQ(audio_sfx_info(id), nullptr) << id;
+    }
+}
+
 TEST_F(AudioTest, IdsOutsideOneToSixteenPlayNothing) {
     for (int id : {0, 17, -1, 1000, INT32_MIN}) {
         audio_play_sfx(id);

@@ -21,13 +21,10 @@ namespace {
 
 const int32_t DEFAULT_BINDINGS[CONTROL_SLOTS] = {0, 87, 83, 65, 68, 81, 69, 32, 49, 50, -1, -1, 0};
 
-struct ConfigFile {
-    int32_t bindings[CONTROL_SLOTS] = {0, 265, 264, 263, 262, 90, 88, 13, 65, 66, 70, 71, 1};
-    float sensitivity = 2.0f;
-    float musicVolume = 0.2f;
-    float sfxVolume = 0.3f;
-};
-static_assert(sizeof(ConfigFile) == 64);
+// A settings file with every field away from its default.
+ConfigFile sample_config() {
+    return ConfigFile{{0, 265, 264, 263, 262, 90, 88, 13, 65, 66, 70, 71, 1}, 2.0f, 0.2f, 0.3f};
+}
 
 // Runs each case in its own folder so no "config.cc" is left in the
 // repository, and puts the settings to odd values the loader must replace.
@@ -77,7 +74,7 @@ TEST_F(ConfigFileTest, MissingFileGivesDefaults) {
 
 TEST_F(ConfigFileTest, AnySizeButSixtyFourGivesDefaults) {
     std::vector<unsigned char> bytes(65);
-    ConfigFile config;
+    ConfigFile config = sample_config();
     memcpy(bytes.data(), &config, sizeof(config));
     for (size_t size : {size_t{0}, size_t{63}, size_t{65}}) {
         SCOPED_TRACE(size);
@@ -89,7 +86,7 @@ TEST_F(ConfigFileTest, AnySizeButSixtyFourGivesDefaults) {
 }
 
 TEST_F(ConfigFileTest, ValidFileSetsBindingsSensitivityAndVolumes) {
-    ConfigFile config;
+    ConfigFile config = sample_config();
     write(config);
     vantor_load_config();
     const int32_t expected[CONTROL_SLOTS] = {0, 265, 264, 263, 262, 90, 88, 13, 49, 50, 70, 71, 1};
@@ -102,7 +99,7 @@ TEST_F(ConfigFileTest, ValidFileSetsBindingsSensitivityAndVolumes) {
 }
 
 TEST_F(ConfigFileTest, BlankWalkForwardGivesDefaultsWhateverElseIsThere) {
-    ConfigFile config;
+    ConfigFile config = sample_config();
     config.bindings[1] = 0;
     write(config);
     vantor_load_config();
@@ -120,8 +117,8 @@ TEST_F(ConfigFileTest, OutOfRangeValuesAreClamped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sensitivity);
-        ConfigFile config;
-        config.sensitivity = c.sensitivity;
+        ConfigFile config = sample_config();
+        config.mouseSensitivity = c.sensitivity;
         config.musicVolume = c.volume;
         config.sfxVolume = c.volume;
         write(config);
@@ -132,19 +129,24 @@ TEST_F(ConfigFileTest, OutOfRangeValuesAreClamped) {
     }
 }
 
-// A NaN or infinity would otherwise turn the view by NaN every frame.
-TEST_F(ConfigFileTest, NonFiniteValuesFallBackToTheirDefault) {
-    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                         -std::numeric_limits<float>::infinity()};
-    for (float value : bad) {
-        SCOPED_TRACE(value);
-        ConfigFile config;
-        config.sensitivity = value;
-        config.musicVolume = value;
-        config.sfxVolume = value;
+// A NaN would otherwise turn the view by NaN every frame and poison the mix:
+// it counts as missing. An infinite sensitivity is only out of range and is
+// clamped; an infinite volume counts as missing too.
+TEST_F(ConfigFileTest, NaNFallsBackToTheDefaultAndInfiniteSensitivityIsClamped) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float value, wantSensitivity;
+    };
+    const Case cases[] = {{std::numeric_limits<float>::quiet_NaN(), 1.0f}, {inf, 3.0f}, {-inf, 0.1f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ConfigFile config = sample_config();
+        config.mouseSensitivity = c.value;
+        config.musicVolume = c.value;
+        config.sfxVolume = c.value;
         write(config);
         vantor_load_config();
-        EXPECT_EQ(controls_mouse_sensitivity, 1.0f);
+        EXPECT_EQ(controls_mouse_sensitivity, c.wantSensitivity);
         EXPECT_EQ(audio_music_volume, 0.8f);
         EXPECT_EQ(audio_sfx_volume, 0.8f);
         EXPECT_EQ(controls_button_mapping[1], 265) << "the rest of the file still counts";
@@ -152,7 +154,7 @@ TEST_F(ConfigFileTest, NonFiniteValuesFallBackToTheirDefault) {
 }
 
 TEST_F(ConfigFileTest, VolumesFromTheFileGiveWayToTheAudioStartUp) {
-    ConfigFile config;
+    ConfigFile config = sample_config();
     config.musicVolume = 0.2f;
     config.sfxVolume = 0.2f;
     write(config);
@@ -166,7 +168,7 @@ TEST_F(ConfigFileTest, VolumesFromTheFileGiveWayToTheAudioStartUp) {
 
 TEST_F(ConfigFileTest, ArrowKeyBindingsWalk) {
     test_init_game_once();
-    ConfigFile config;
+    ConfigFile config = sample_config();
     config.bindings[1] = KEY_UP;
     config.bindings[2] = KEY_DOWN;
     write(config);

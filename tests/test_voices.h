@@ -4,28 +4,31 @@
 
 #include <unistd.h>
 
+#include <array>
+
 #include "audio.h"
 #include "platform/platform_test.h"
 
-// The sixteen effect globals in id order (id 1 first).
-inline Sound* const EFFECTS[16] = {
-    &audio_sfx_fire_pistol,   &audio_sfx_player_pain, &audio_sfx_player_death, &audio_sfx_pickup_gun,
-    &audio_sfx_pickup_health, &audio_sfx_dog_attack,  &audio_sfx_dog_pain,     &audio_sfx_dog_alert,
-    &audio_sfx_dog_death,     &audio_sfx_monk_attack, &audio_sfx_monk_shoot,   &audio_sfx_rocketeer_shoot,
-    &audio_sfx_monk_death,    &audio_sfx_floater_attack, &audio_sfx_floater_death, &audio_sfx_wood,
-};
+// The sixteen effect globals in id order (id 1 first), from the game's table.
+inline const std::array<Sound*, AUDIO_SFX_COUNT> EFFECTS = [] {
+    std::array<Sound*, AUDIO_SFX_COUNT> byId{};
+    for (int id = 1; id <= AUDIO_SFX_COUNT; id++) {
+        byId[id - 1] = audio_sfx_info(id)->sound;
+    }
+    return byId;
+}();
 
 // Keeps the loaded effects across a test that runs audio_init somewhere
 // without the sound files, so later tests in the same process still hear them.
 struct SavedEffects {
-    Sound saved[16];
+    Sound saved[AUDIO_SFX_COUNT];
     SavedEffects() {
-        for (int i = 0; i < 16; i++) {
+        for (int i = 0; i < AUDIO_SFX_COUNT; i++) {
             saved[i] = *EFFECTS[i];
         }
     }
     ~SavedEffects() {
-        for (int i = 0; i < 16; i++) {
+        for (int i = 0; i < AUDIO_SFX_COUNT; i++) {
             *EFFECTS[i] = saved[i];
         }
     }
