@@ -284,7 +284,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("folder", help="the built web folder (build-web)")
     parser.add_argument("--chromium", default="chromium")
-    parser.add_argument("--screenshot", help="also save the page with the title showing as this PNG")
+    parser.add_argument("--screenshot", help="also save the page, after the walk and turn, as this PNG")
     parser.add_argument("--native", help="a native build folder with tools, for the comparison of pixels")
     parser.add_argument("--timedemo", type=float, help="only run the page's timed demo for this many seconds")
     args = parser.parse_args()
@@ -304,11 +304,11 @@ def main():
                                                          "deviceScaleFactor": 1, "mobile": False})
         if start_game(page, url, failures, timings):
             check_title(page, failures, timings)
+            check_keys(page, failures)
             if args.screenshot:
                 shot = page.call("Page.captureScreenshot", {"format": "png"})
                 with open(args.screenshot, "wb") as out:
                     out.write(base64.b64decode(shot["data"]))
-            check_keys(page, failures)
             check_focus_loss(page, failures)
             check_escape(page, failures)
         check_pixels(page, url, args.native, failures)
