@@ -186,6 +186,22 @@ def write_settings(folder):
         out.write(struct.pack("<13i3f", *bindings, 1.0, 0.8, 0.8))
 
 
+# A pad whose left stick is held half right, as the Gamepad API reports it.
+FAKE_PAD = """navigator.getGamepads = () => [{connected: true, index: 0, id: 'test pad', mapping: 'standard',
+  timestamp: performance.now(), axes: [0.5, 0, 0, 0], buttons: []}], true"""
+
+
+def check_gamepad(page, failures):
+    before = page.evaluate(PLAYER)[2]
+    page.evaluate(FAKE_PAD)
+    from_tick = page.evaluate("Module._web_probe_ticks()")
+    page.wait_for("Module._web_probe_ticks() >= %d" % (from_tick + HOLD_TICKS), 10)
+    page.evaluate("navigator.getGamepads = () => [], true")
+    after = page.evaluate(PLAYER)[2]
+    failures.check(after != before, "a gamepad's left stick turns the player from %.3f to %.3f radians"
+                   % (before, after))
+
+
 def check_escape(page, failures):
     page.key("Escape", "Escape", 27, True)
     still = not page.wait_for("window.tolve.ended", 0.5)
@@ -310,6 +326,7 @@ def main():
                 with open(args.screenshot, "wb") as out:
                     out.write(base64.b64decode(shot["data"]))
             check_focus_loss(page, failures)
+            check_gamepad(page, failures)
             check_escape(page, failures)
         check_pixels(page, url, args.native, failures)
         write_settings(folder)
