@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/present.h"
 #include "platform/prng.h"
 #include "platform/web/web.h"
 
@@ -30,35 +31,21 @@ bool window_show_small = false;  // the waiting frame is the kept blit
 Color* window_small = nullptr;   // the kept blit, upright and tinted
 int window_small_w = 0, window_small_h = 0;
 
-inline unsigned char mul255(int a, int b) {
-    return static_cast<unsigned char>((a * b + 127) / 255);
-}
-
-// The kept blit as the window would show it: upright, mirrored as asked,
-// tinted, opaque.
+// The kept blit as the window would show it: upright, tinted, opaque, by
+// the native layer's own presentation blit at scale 1. A mirrored one is
+// left to the full-size frame, as natively.
 bool window_render_small(void) {
     PlatformSurface* s = platform_texture_surface(window_base.texture);
-    if (s == nullptr) return false;
-    size_t count = static_cast<size_t>(s->width) * s->height;
+    if (s == nullptr || window_base.flipX) return false;
     if (window_small == nullptr || window_small_w != s->width || window_small_h != s->height) {
         free(window_small);
-        window_small = static_cast<Color*>(malloc(count * sizeof(Color)));
+        window_small = static_cast<Color*>(malloc(static_cast<size_t>(s->width) * s->height * sizeof(Color)));
+        window_small_w = window_small != nullptr ? s->width : 0;
+        window_small_h = window_small != nullptr ? s->height : 0;
         if (window_small == nullptr) return false;
-        window_small_w = s->width;
-        window_small_h = s->height;
     }
-    Color t = window_base.tint;
-    bool plain = t.r == 255 && t.g == 255 && t.b == 255;
-    for (int y = 0; y < s->height; y++) {
-        // Source rows index texture memory directly, as in the software blit.
-        int row = window_base.flipY ? s->height - 1 - y : y;
-        const Color* src = s->pixels + static_cast<size_t>(row) * s->width;
-        Color* dst = window_small + static_cast<size_t>(y) * s->width;
-        for (int x = 0; x < s->width; x++) {
-            Color c = src[window_base.flipX ? s->width - 1 - x : x];
-            dst[x] = plain ? Color{c.r, c.g, c.b, 255} : Color{mul255(c.r, t.r), mul255(c.g, t.g), mul255(c.b, t.b), 255};
-        }
-    }
+    present_blit(s->pixels, s->width, s->height, window_base.flipY, window_base.tint, window_small, s->width * 4, 0, 0,
+                 1, PRESENT_FORMAT_RGBA32);
     return true;
 }
 
