@@ -17,14 +17,9 @@
 
 namespace {
 
-// The file, field by field, as the game reads it (little-endian).
-struct SettingsFile {
-    int32_t bindings[CONTROL_SLOTS];
-    float sensitivity;
-    float music;
-    float effects;
-};
-static_assert(sizeof(SettingsFile) == 64, "the game reads exactly 64 bytes");
+// The file is the game's own ConfigFile record, byte for byte.
+static_assert(CONFIG_BINDINGS == CONTROL_SLOTS);
+using SettingsFile = ConfigFile;
 
 // The setting names of the 13 binding slots. Slots 8 and 9 are always 1 and
 // 2 in the game whatever the file says; 0, 10 and 11 do nothing.
@@ -138,9 +133,9 @@ SettingsFile settings_defaults(void) {
     audio_set_defaults();
     SettingsFile s;
     memcpy(s.bindings, controls_button_mapping, sizeof(s.bindings));
-    s.sensitivity = controls_mouse_sensitivity;
-    s.music = audio_music_volume;
-    s.effects = audio_sfx_volume;
+    s.mouseSensitivity = controls_mouse_sensitivity;
+    s.musicVolume = audio_music_volume;
+    s.sfxVolume = audio_sfx_volume;
     return s;
 }
 
@@ -170,7 +165,7 @@ void settings_show(const SettingsFile& s) {
         }
         printf("%s=%s\n", SLOT_NAMES[slot], text);
     }
-    printf("sensitivity=%g\nmusic=%g\neffects=%g\n", s.sensitivity, s.music, s.effects);
+    printf("sensitivity=%g\nmusic=%g\neffects=%g\n", s.mouseSensitivity, s.musicVolume, s.sfxVolume);
 }
 
 bool parse_float(const char* text, float* value) {
@@ -204,9 +199,9 @@ bool settings_set(SettingsFile* s, const char* assignment) {
     snprintf(name, sizeof(name), "%.*s", static_cast<int>(length < sizeof(name) ? length : sizeof(name) - 1),
              assignment);
     const char* value = equals + 1;
-    if (strcmp(name, "sensitivity") == 0) return set_float(name, value, 0.1f, 3.0f, &s->sensitivity);
-    if (strcmp(name, "music") == 0) return set_float(name, value, 0.0f, 1.0f, &s->music);
-    if (strcmp(name, "effects") == 0) return set_float(name, value, 0.0f, 1.0f, &s->effects);
+    if (strcmp(name, "sensitivity") == 0) return set_float(name, value, 0.1f, 3.0f, &s->mouseSensitivity);
+    if (strcmp(name, "music") == 0) return set_float(name, value, 0.0f, 1.0f, &s->musicVolume);
+    if (strcmp(name, "effects") == 0) return set_float(name, value, 0.0f, 1.0f, &s->sfxVolume);
     for (int slot = 1; slot < CONTROL_SLOTS; slot++) {
         if (strcmp(name, SLOT_NAMES[slot]) != 0) continue;
         int code = 0;
