@@ -25,7 +25,7 @@ static Sprite* sprite_find_slot(int priority) {
             return &sprite;
         }
     }
-    puts("No free unused sprites, reallocating existing sprite");
+    platform_print("No free unused sprites, reallocating existing sprite\n");
     for (Sprite& sprite : world.sprites) {
         if (sprite.priority < priority) {
             return &sprite;

@@ -131,7 +131,7 @@ int world_load(const char* path) {
     unsigned char* data = LoadFileData(path, &size);
     if (data == nullptr || size != WORLD_FILE_SIZE) {
         UnloadFileData(data);
-        puts("ERROR: Bad map data");
+        platform_print("ERROR: Bad map data\n");
         return 0;
     }
     memcpy(&world_file_image, data, WORLD_FILE_SIZE);
@@ -140,7 +140,7 @@ int world_load(const char* path) {
     world_copy_layers(world_file_image);
     world_copy_triggers(world_file_image);
     int pickups = world_copy_sprites(world_file_image);
-    printf("Found %d pickups\n", pickups);
+    platform_print("Found %d pickups\n", pickups);
     world_calculate_light();
     return 1;
 }
@@ -223,7 +223,7 @@ static void world_load_sky(void) {
     world_has_sky = true;
     Image sky = LoadImage(WORLD_SKY_PATH);
     if (sky.data == nullptr) {
-        puts("ERROR: Failed to open sky image :(");
+        platform_print("ERROR: Failed to open sky image :(\n");
         world_has_sky = false;
     }
     Color* colours = LoadImageColors(sky);

@@ -125,14 +125,14 @@ TEST_F(AudioTest, VolumesAreLimitedAndDefaultToFourFifths) {
 }
 
 TEST_F(AudioTest, EveryLevelLoadStartsItsTrackAfresh) {
-    testing::internal::CaptureStdout();
+    test_console_begin();
     vantorline_load_level(0);
     unsigned int first = platform_test_music_playing();
     vantorline_load_level(0);
     unsigned int reloaded = platform_test_music_playing();
     vantorline_load_level(1);
     unsigned int next = platform_test_music_playing();
-    testing::internal::GetCapturedStdout();
+    test_console_end();
     EXPECT_NE(first, 0u);
     EXPECT_NE(reloaded, 0u);
     EXPECT_NE(reloaded, first);
@@ -174,11 +174,11 @@ TEST(NoSoundDevice, DISABLED_GameRunsSilently) {
     for (int id = 1; id <= 16; id++) {
         audio_play_sfx(id);
     }
-    testing::internal::CaptureStdout();
+    test_console_begin();
     for (int frame = 0; frame < 3; frame++) {
         vantorline_tick();
     }
-    testing::internal::GetCapturedStdout();
+    test_console_end();
     EXPECT_TRUE(vantor_game_in_progress);
     EXPECT_EQ(platform_test_music_playing(), 0u);
     EXPECT_FALSE(IsMusicPlaying(currentMusic));

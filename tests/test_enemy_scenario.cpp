@@ -20,9 +20,9 @@ namespace {
 
 void tick(void) {
     PlatformPollInput();
-    testing::internal::CaptureStdout();
+    test_console_begin();
     vantorline_tick();
-    testing::internal::GetCapturedStdout();
+    test_console_end();
 }
 
 // An open tile 2 to 4 tiles from the player's, in plain sight of it, and not

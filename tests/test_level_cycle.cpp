@@ -18,15 +18,15 @@ protected:
         vantor_current_level_index = 0;
         is_needing_next_map = false;
         player_hand_count_at_start_of_map = 1;
-        testing::internal::CaptureStdout();
+        test_console_begin();
         vantorline_tick();
-        testing::internal::GetCapturedStdout();
+        test_console_end();
     }
 
     void tick_quietly() {
-        testing::internal::CaptureStdout();
+        test_console_begin();
         vantorline_tick();
-        testing::internal::GetCapturedStdout();
+        test_console_end();
     }
 };
 
@@ -91,9 +91,9 @@ TEST_F(LevelCycle, ReloadRestoresTheGunsHeldAtEntry) {
 TEST_F(LevelCycle, LevelStartsOnItsSpawnTileFacingNorth) {
     playerPosition = Vector2{1.0f, 2.0f};
     playerRotation = 2.0f;
-    testing::internal::CaptureStdout();
+    test_console_begin();
     vantorline_load_level(0);
-    testing::internal::GetCapturedStdout();
+    test_console_end();
     int x = 0, y = 0;
     ASSERT_TRUE(world_find_spawn_tile(&x, &y));
     ASSERT_FALSE(x == 8 && y == 8) << "the first level's start must differ from the default to tell them apart";
@@ -123,9 +123,9 @@ TEST_F(LevelCycle, SpaceWhileDeadReloadsWithoutPresenting) {
 
     press_space();
     unsigned long presented = platform_test_presented_count();
-    testing::internal::CaptureStdout();
+    test_console_begin();
     vantorline_tick();
-    testing::internal::GetCapturedStdout();
+    test_console_end();
     EXPECT_EQ(platform_test_presented_count(), presented);  // no frame this tick
     EXPECT_EQ(playerScene, 0);
     EXPECT_EQ(playerHealth, 100);

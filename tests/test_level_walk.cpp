@@ -174,9 +174,9 @@ protected:
         platform_test_reset_input();
         PlatformPollInput();
         controls_set_defaults();
-        testing::internal::CaptureStdout();
+        test_console_begin();
         vantorline_load_level(GetParam());
-        testing::internal::GetCapturedStdout();
+        test_console_end();
         // The geometry alone: no enemies appear on the way.
         memset(world_untriggered_spawners, 0, sizeof(world_untriggered_spawners));
         is_needing_next_map = false;

@@ -213,9 +213,9 @@ TEST(Sky, LoadedFromTheAssetsFolderOrReportedMissing) {
     mkdir(root.c_str(), 0700);
     mkdir((root + "/Assets").c_str(), 0700);
     ASSERT_EQ(chdir(root.c_str()), 0);
-    testing::internal::CaptureStdout();
+    test_console_begin();
     world_load_textures_from(nullptr);
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = test_console_end();
     EXPECT_NE(printed.find("ERROR: Failed to open sky image :(\n"), std::string::npos) << printed;
     EXPECT_FALSE(world_has_sky);
     EXPECT_EQ(worldSkyWidth, 0);

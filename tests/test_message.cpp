@@ -231,9 +231,9 @@ TEST(GameStart, FirstFrameShowsTheTitle) {
     test_init_game_once();
     vantor_game_in_progress = false;
     vantor_current_level_index = 0;
-    testing::internal::CaptureStdout();
+    test_console_begin();
     vantorline_tick();
-    testing::internal::GetCapturedStdout();
+    test_console_end();
     ASSERT_STREQ(currentMessage, "PRISON BREAK");
 
     int width = 0;

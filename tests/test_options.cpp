@@ -121,7 +121,7 @@ TEST(Options, LevelAndMapChooseWhatLoads) {
     options_apply(&p.options);
     vantor_game_in_progress = false;
     is_needing_next_map = false;
-    testing::internal::CaptureStdout();
+    test_console_begin();
     vantorline_tick();
     EXPECT_EQ(vantor_current_level_index, 1);
     EXPECT_STREQ(vantor_spritesheet_filepath, "Assets/dock.png");
@@ -130,7 +130,7 @@ TEST(Options, LevelAndMapChooseWhatLoads) {
     is_needing_next_map = true;
     vantorline_tick();
     EXPECT_STREQ(vantor_map_filepath, "Assets/SHIP.MAP");
-    testing::internal::GetCapturedStdout();
+    test_console_end();
 
     vantor_map_override = nullptr;
     vantor_current_level_index = 0;

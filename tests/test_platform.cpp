@@ -11,6 +11,7 @@
 
 #include "platform/platform_test.h"
 #include "test_support.h"
+#include "test_voices.h"
 
 namespace {
 
@@ -478,7 +479,7 @@ TEST_F(Platform, MissingFilesGiveEmptyResultsAndOneWarningEach) {
 }
 
 TEST_F(Platform, SeventeenthEffectReusesTheVoiceStartedLast) {
-    if (!platform_test_audio_open()) GTEST_SKIP() << "no audio device";
+    ASSERT_TRUE(platform_test_audio_open()) << "the dummy sound device should open";
     // Two seconds of silence: long enough to keep every voice busy.
     const int rate = 22050, frames = rate * 2;
     std::vector<unsigned char> wav(44 + frames * 2, 0);
@@ -500,9 +501,7 @@ TEST_F(Platform, SeventeenthEffectReusesTheVoiceStartedLast) {
     Sound first = LoadSound(path.c_str()), second = LoadSound(path.c_str()), third = LoadSound(path.c_str());
     ASSERT_NE(first.id, 0u);
     ASSERT_NE(second.id, first.id);
-    for (int v = 0; v < PLATFORM_VOICES; v++) {
-        if (platform_test_voice_sound(v) != 0) GTEST_SKIP() << "voices busy from another test";
-    }
+    ASSERT_TRUE(test_wait_for_idle_voices()) << "effects started by earlier tests have run out";
     for (int i = 0; i < PLATFORM_VOICES; i++) PlaySoundMulti(first);
     for (int v = 0; v < PLATFORM_VOICES; v++) ASSERT_EQ(platform_test_voice_sound(v), first.id) << v;
     PlaySoundMulti(second);
@@ -512,9 +511,9 @@ TEST_F(Platform, SeventeenthEffectReusesTheVoiceStartedLast) {
 }
 
 TEST_F(Platform, MusicRepeatsUntilUnloaded) {
-    if (!platform_test_audio_open()) GTEST_SKIP() << "no audio device";
+    ASSERT_TRUE(platform_test_audio_open()) << "the dummy sound device should open";
     const char* track = "Assets/prison_break.ogg";
-    if (!FileExists(track)) GTEST_SKIP() << "no music file yet";
+    ASSERT_TRUE(FileExists(track));
     Music music = LoadMusicStream(track);
     ASSERT_NE(music.id, 0u);
     EXPECT_TRUE(music.looping);

@@ -58,9 +58,9 @@ protected:
     // event between two frames would.
     static void tick() {
         PlatformPollInput();
-        testing::internal::CaptureStdout();
+        test_console_begin();
         vantorline_tick();
-        testing::internal::GetCapturedStdout();
+        test_console_end();
     }
     static void hold(int key, bool down = true) { platform_test_key(key, down); }
     static float distance(Vector2 a, Vector2 b) { return hypotf(a.x - b.x, a.y - b.y); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sprite.h"
+#include "test_support.h"
 #include "world.h"
 
 namespace {
@@ -32,9 +33,9 @@ protected:
         }
     }
     static Sprite* get_free_capturing(int priority, std::string* out) {
-        testing::internal::CaptureStdout();
+        test_console_begin();
         Sprite* sprite = sprite_get_free(priority);
-        *out = testing::internal::GetCapturedStdout();
+        *out = test_console_end();
         return sprite;
     }
     static Sprite& solid_at(int index, float x, float y) {

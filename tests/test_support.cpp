@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/platform_test.h"
 #include "vantorline.h"
 
 void test_init_game_once(void) {
@@ -45,4 +46,14 @@ std::string test_write_map(const World& map, const std::string& name, size_t siz
     std::vector<unsigned char> bytes(size, 0);
     memcpy(bytes.data(), &map, size < WORLD_FILE_SIZE ? size : WORLD_FILE_SIZE);
     return test_write_file(name, bytes.data(), bytes.size());
+}
+
+void test_console_begin(void) {
+    platform_test_console_capture(true);
+}
+
+std::string test_console_end(void) {
+    std::string printed = platform_test_console_out();
+    platform_test_console_capture(false);
+    return printed;
 }

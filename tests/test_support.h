@@ -21,3 +21,9 @@ std::string test_write_map(const World& map, const std::string& name, size_t siz
 
 // Writes arbitrary bytes to a scratch file and returns its path.
 std::string test_write_file(const std::string& name, const void* data, size_t size);
+
+// Console capture through the platform's print hook: lines the game prints
+// between the two calls are kept from the terminal; the second call returns
+// them and ends the capture.
+void test_console_begin(void);
+std::string test_console_end(void);

@@ -25,9 +25,9 @@ std::unique_ptr<World> make_map() {
 }
 
 std::string load_capturing(const std::string& path, int* result) {
-    testing::internal::CaptureStdout();
+    test_console_begin();
     *result = world_load(path.c_str());
-    return testing::internal::GetCapturedStdout();
+    return test_console_end();
 }
 
 TEST(WorldLoad, CopiesLayersTriggersAndSpawners) {
