@@ -26,7 +26,7 @@ if(TOLVE_XVFB AND TOLVE_XDOTOOL)
   find_program(TOLVE_CONVERT convert)
   if(TOLVE_CONVERT)
     add_test(NAME e2e.letterbox_and_fullscreen
-             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run-game.sh --play 0.5 --timeout 40 --wm
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run-game.sh --play 7 --timeout 40 --wm
                      --check "bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/check-letterbox.sh" $<TARGET_FILE:tolve>
              WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.letterbox_and_fullscreen PROPERTIES TIMEOUT 120)

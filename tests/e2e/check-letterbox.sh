@@ -32,7 +32,8 @@ expect_picture() {
     [ "$(brightest "$shot" 0 0 "$w" "$y")" -eq 0 ] || { echo "top bar is not black"; return 1; }
     [ "$(brightest "$shot" 0 $((y + ph)) "$w" $((h - y - ph)))" -eq 0 ] || { echo "bottom bar is not black"; return 1; }
   fi
-  # The picture itself: the view, lit, fills it edge to edge.
+  # The picture itself: the view, lit, fills it edge to edge (the game is
+  # started with --play long enough for the level-start black bars to open).
   [ "$(brightest "$shot" "$x" "$y" "$pw" $((ph / 8)))" -gt 0 ] || { echo "no picture at the top of ($x, $y) ${pw}x${ph}"; return 1; }
   [ "$(brightest "$shot" "$x" $((y + ph - ph / 8)) "$pw" $((ph / 8)))" -gt 0 ] || { echo "no picture at the bottom"; return 1; }
   echo "${w}x${h}: picture ${pw}x${ph} at ($x, $y), scale $s, black bars around"
