@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -118,6 +119,39 @@ TEST_F(Platform, KeyCodesOutsideTheTableAreNeverDown) {
     }
     EXPECT_FALSE(IsMouseButtonDown(-1));
     EXPECT_FALSE(IsMouseButtonPressed(3));
+}
+
+// Events in SDL's own numbering go through the poll's translation: SDL's
+// right button is the game's button 1 and its middle button is button 2.
+TEST_F(Platform, SdlEventsAreTranslatedToTheGamesCodes) {
+    struct Button {
+        int sdl, game;
+    };
+    for (const Button& b : {Button{1, MOUSE_LEFT_BUTTON}, Button{2, MOUSE_MIDDLE_BUTTON}, Button{3, MOUSE_RIGHT_BUTTON}}) {
+        SCOPED_TRACE(b.sdl);
+        platform_test_push_sdl_mouse_button(b.sdl, true);
+        PlatformPollInput();
+        for (int button = 0; button < 3; button++) EXPECT_EQ(IsMouseButtonDown(button), button == b.game) << button;
+        EXPECT_TRUE(IsMouseButtonPressed(b.game));
+        platform_test_push_sdl_mouse_button(b.sdl, false);
+        PlatformPollInput();
+        EXPECT_FALSE(IsMouseButtonDown(b.game));
+    }
+    struct Key {
+        int scancode, game;
+    };
+    const Key keys[] = {{4, KEY_A},      {26, KEY_W},     {29, KEY_Z},     {30, KEY_ONE},  {39, KEY_ZERO},
+                        {40, KEY_ENTER}, {41, KEY_ESCAPE}, {44, KEY_SPACE}, {79, KEY_RIGHT}, {80, KEY_LEFT},
+                        {81, KEY_DOWN},  {82, KEY_UP},    {225, KEY_LEFT_SHIFT}, {61, KEY_F4}};
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.scancode);
+        platform_test_push_sdl_key(k.scancode, true);
+        PlatformPollInput();
+        EXPECT_TRUE(IsKeyPressed(k.game));
+        platform_test_push_sdl_key(k.scancode, false);
+        PlatformPollInput();
+        EXPECT_TRUE(IsKeyReleased(k.game));
+    }
 }
 
 TEST_F(Platform, MouseButtonPressedOnlyOnTheFirstPoll) {
@@ -303,6 +337,36 @@ TEST_F(Platform, RenderTargetIsShownUprightInTheWindow) {
     EXPECT_TRUE(same(frame[3 * w + 399], BLACK));
     EXPECT_TRUE(same(frame[956 * w + 1276], BLUE));
     EXPECT_TRUE(same(frame[959 * w + 1279], BLUE));
+}
+
+// "Source over" rounds to the nearest level: truncating would lose up to
+// one level per draw, and fades and shadows are drawn over and over.
+TEST_F(Platform, BlendingRoundsToTheNearestLevel) {
+    RenderTexture2D source = LoadRenderTexture(1, 1);
+    RenderTexture2D target = LoadRenderTexture(1, 1);
+    const std::pair<Color, Color> cases[] = {
+        {Color{200, 10, 77, 100}, Color{50, 240, 3, 255}},
+        {Color{255, 254, 1, 128}, Color{0, 1, 254, 255}},
+        {Color{99, 150, 201, 37}, Color{17, 88, 160, 90}},
+    };
+    auto blend = [](int s, int d, int a) { return static_cast<int>(std::lround((s * a + d * (255 - a)) / 255.0)); };
+    for (const auto& [src, dst] : cases) {
+        fill(source, src);
+        fill(target, dst);
+        BeginTextureMode(target);
+        DrawTexturePro(source.texture, Rectangle{0, 0, 1, 1}, Rectangle{0, 0, 1, 1}, Vector2{0, 0}, 0, WHITE);
+        EndTextureMode();
+        Color got = target_at(target, 0, 0);
+        EXPECT_EQ(got.r, blend(src.r, dst.r, src.a));
+        EXPECT_EQ(got.g, blend(src.g, dst.g, src.a));
+        EXPECT_EQ(got.b, blend(src.b, dst.b, src.a));
+        EXPECT_EQ(got.a, src.a + static_cast<int>(std::lround(dst.a * (255 - src.a) / 255.0)));
+        fill(target, dst);
+        BeginTextureMode(target);
+        DrawRectangle(0, 0, 1, 1, src);
+        EndTextureMode();
+        EXPECT_TRUE(same(target_at(target, 0, 0), got)) << "rectangles blend the same way";
+    }
 }
 
 TEST_F(Platform, TintMultipliesColourAndAlphaThenBlends) {

@@ -332,6 +332,29 @@ void platform_test_request_close(void) {
     SDL_PushEvent(&ev);
 }
 
+// Real SDL events, pushed onto SDL's queue so the next poll translates them
+// exactly as it does a device's.
+void platform_test_push_sdl_key(int scancode, bool down) {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    SDL_Event ev;
+    SDL_zero(ev);
+    ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    SDL_PushEvent(&ev);
+}
+
+void platform_test_push_sdl_mouse_button(int sdlButton, bool down) {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    SDL_Event ev;
+    SDL_zero(ev);
+    ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    ev.button.button = static_cast<Uint8>(sdlButton);
+    ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.button.clicks = 1;
+    SDL_PushEvent(&ev);
+}
+
 void platform_test_reset_input(void) {
     memset(key_now, 0, sizeof(key_now));
     memset(key_before, 0, sizeof(key_before));
@@ -342,6 +365,7 @@ void platform_test_reset_input(void) {
     memset(button_live, 0, sizeof(button_live));
     memset(button_release_late, 0, sizeof(button_release_late));
     input_injected_count = 0;
+    if (SDL_WasInit(SDL_INIT_EVENTS) != 0) SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
     pad_fake = false;
     EnableCursor();
     mouse_x = mouse_y = 0;
