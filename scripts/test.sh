@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything twice (optimised, then with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test in both builds; then
-# builds the web version and tests it in headless Chromium.
+# UndefinedBehaviorSanitizer, which also builds the libFuzzer targets and
+# runs each for a bounded number of inputs) and runs every test in both
+# builds; then builds the web version and tests it in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -19,7 +20,7 @@ echo "== optimised build"
 run_suite build-test -DCMAKE_BUILD_TYPE=Release
 echo "== sanitizer build"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTOLVE_SANITIZE=ON -DTOLVE_BUILD_BENCH=OFF
+  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTOLVE_SANITIZE=ON -DTOLVE_FUZZ=ON -DTOLVE_BUILD_BENCH=OFF
 echo "== web build"
 if command -v emcc >/dev/null 2>&1 && command -v chromium >/dev/null 2>&1; then
   bash scripts/web.sh --build-only

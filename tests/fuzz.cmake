@@ -1,0 +1,4 @@
+# The libFuzzer targets and their bounded runs (see tests/fuzz/).
+if(TOLVE_FUZZ)
+  add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/fuzz ${CMAKE_CURRENT_BINARY_DIR}/fuzz)
+endif()

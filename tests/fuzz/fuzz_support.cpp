@@ -1,0 +1,208 @@
+#include "fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "controls.h"
+#include "enemy.h"
+#include "gib.h"
+#include "messagePopup.h"
+#include "platform/platform_test.h"
+#include "player.h"
+#include "raycaster.h"
+#include "vantorline.h"
+#include "world.h"
+
+namespace {
+
+std::string fuzz_folder;
+World fuzz_maps[VANTOR_LEVEL_COUNT];
+
+void fuzz_fail(const char* what, const std::string& path) {
+    fprintf(stderr, "fuzz set-up: %s %s\n", what, path.c_str());
+    abort();
+}
+
+bool fuzz_copy_file(const std::string& from, const std::string& to) {
+    unsigned int size = 0;
+    unsigned char* data = LoadFileData(from.c_str(), &size);
+    bool ok = data != nullptr && fuzz_write_file(to, data, size);
+    UnloadFileData(data);
+    return ok;
+}
+
+// Assets/ in the scratch folder: a link per shipped file, except the sky,
+// which is copied so a target can overwrite it without touching the
+// repository.
+void fuzz_make_assets(const std::string& source) {
+    std::string assets = fuzz_folder + "/Assets";
+    mkdir(assets.c_str(), 0700);
+    DIR* dir = opendir((source + "/Assets").c_str());
+    if (dir == nullptr) {
+        fuzz_fail("cannot read", source + "/Assets");
+    }
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == ".." || name == "sky.png") {
+            continue;
+        }
+        std::string target = source + "/Assets/" + name;
+        std::string link = assets + "/" + name;
+        unlink(link.c_str());
+        if (symlink(target.c_str(), link.c_str()) != 0) {
+            fuzz_fail("cannot link", link);
+        }
+    }
+    closedir(dir);
+    if (!fuzz_copy_file(source + "/Assets/sky.png", assets + "/sky.png")) {
+        fuzz_fail("cannot copy", source + "/Assets/sky.png");
+    }
+}
+
+void fuzz_read_shipped_maps(void) {
+    for (int level = 0; level < VANTOR_LEVEL_COUNT; level++) {
+        unsigned int size = 0;
+        unsigned char* data = LoadFileData(vantor_levels[level].map, &size);
+        if (data == nullptr || size != WORLD_FILE_SIZE) {
+            fuzz_fail("bad shipped map", vantor_levels[level].map);
+        }
+        memcpy(&fuzz_maps[level], data, WORLD_FILE_SIZE);
+        UnloadFileData(data);
+    }
+}
+
+// The steps of a tick up to the rendered view, then the input poll that the
+// presentation would have made.
+void fuzz_game_tick(void) {
+    controls_tick();
+    gib_tick_all();
+    enemy_tick_all();
+    player_move();
+    world_calculate_sprite_lighting();
+    raycaster_render(playerPosition.x, playerPosition.y, playerRotation);
+    PlatformPollInput();
+}
+
+void fuzz_hold(int key, bool down) {
+    platform_test_key(key, down);
+}
+
+} // namespace
+
+void fuzz_start_game(void) {
+    if (!fuzz_folder.empty()) {
+        return;
+    }
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fuzz_folder = "/tmp/tolve-fuzz-" + std::to_string(getpid());
+    mkdir(fuzz_folder.c_str(), 0700);
+    fuzz_make_assets(TOLVE_SOURCE_DIR);
+    if (chdir(fuzz_folder.c_str()) != 0) {
+        fuzz_fail("cannot enter", fuzz_folder);
+    }
+    vantorline_init();
+    SetTargetFPS(0);
+    fuzz_read_shipped_maps();
+    // The first level's sheet and sky stay loaded for every map.
+    vantorline_load_level(0);
+}
+
+std::string fuzz_scratch_path(const char* name) {
+    return fuzz_folder + "/" + name;
+}
+
+bool fuzz_write_file(const std::string& path, const void* data, size_t size) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool ok = size == 0 || fwrite(data, 1, size, file) == size;
+    return fclose(file) == 0 && ok;
+}
+
+const World& fuzz_shipped_map(int level) {
+    return fuzz_maps[((level % VANTOR_LEVEL_COUNT) + VANTOR_LEVEL_COUNT) % VANTOR_LEVEL_COUNT];
+}
+
+void fuzz_load_map_file(const char* path) {
+    player_reset();
+    messagepopup_clear();
+    gib_remove_all();
+    enemy_despawn_all();
+    world_load(path);
+    playerPosition = Vector2{8.0f, 8.0f};
+    player_teleport_to_spawn();
+    playerRotation = 0.0f;
+    vantor_game_in_progress = true;
+    is_needing_next_map = false;
+}
+
+void fuzz_load_map(const World& map) {
+    std::string path = fuzz_scratch_path("fuzz.MAP");
+    if (!fuzz_write_file(path, &map, sizeof(map))) {
+        fuzz_fail("cannot write", path);
+    }
+    fuzz_load_map_file(path.c_str());
+}
+
+void fuzz_play(int ticks, const FuzzInput& input) {
+    platform_test_reset_input();
+    // A left click captures the pointer; the mouse turns from then on.
+    platform_test_mouse_button(MOUSE_LEFT_BUTTON, true);
+    PlatformPollInput();
+    fuzz_hold(controls_button_mapping[CONTROL_FORWARD], input.forward);
+    fuzz_hold(controls_button_mapping[CONTROL_BACKWARD], input.back);
+    fuzz_hold(controls_button_mapping[CONTROL_STEP_LEFT], input.left);
+    fuzz_hold(controls_button_mapping[CONTROL_STEP_RIGHT], input.right);
+    fuzz_hold(controls_button_mapping[CONTROL_TURN_LEFT], input.turnLeft);
+    fuzz_hold(controls_button_mapping[CONTROL_TURN_RIGHT], input.turnRight);
+    fuzz_hold(KEY_LEFT_CONTROL, input.ring);
+    platform_test_mouse_button(MOUSE_LEFT_BUTTON, input.fire);
+    // Game ticks without the presentation, which does the same work for
+    // every map; the last tick is a whole one (overlays and message text).
+    for (int tick = 0; tick < ticks; tick++) {
+        if (input.mouseDx != 0) {
+            platform_test_mouse_move(input.mouseDx, 0);
+        }
+        if (tick + 1 < ticks) {
+            fuzz_game_tick();
+        } else {
+            vantorline_tick();
+        }
+        // Stay on the fuzzed map: a level switch would load a shipped one.
+        is_needing_next_map = false;
+    }
+    platform_test_reset_input();
+    vantor_quit = false;
+}
+
+void fuzz_render(float x, float y, float rotation) {
+    world_calculate_sprite_lighting();
+    raycaster_render(x, y, rotation);
+}
+
+bool fuzz_read_u32(const uint8_t* data, size_t size, size_t offset, uint32_t* out) {
+    if (offset > size || size - offset < sizeof(uint32_t)) {
+        return false;
+    }
+    memcpy(out, data + offset, sizeof(uint32_t));
+    return true;
+}
+
+float fuzz_float_from_bits(uint32_t bits) {
+    float value;
+    memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+// The game starts before the first input, so its lasting start-up
+// allocations are not taken for leaks of an input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz_start_game();
+    return 0;
+}

@@ -1,0 +1,49 @@
+// Shared set-up of the fuzz targets: one headless game per process, run in
+// a scratch folder whose Assets/ points at the repository's files (the sky
+// is a private copy, so a target may overwrite it), and helpers that load a
+// map image, play it for a few ticks and render it from chosen cameras.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "tolve.h"
+
+// Starts the game once (dummy video and audio drivers, no frame pacing) with
+// the scratch folder as working directory. Later calls do nothing.
+void fuzz_start_game(void);
+
+// A path inside the scratch folder (the working directory after start).
+std::string fuzz_scratch_path(const char* name);
+
+// Writes bytes to a file, replacing it; false when it cannot be written.
+bool fuzz_write_file(const std::string& path, const void* data, size_t size);
+
+// The shipped map of level 0..2 as read at start.
+const World& fuzz_shipped_map(int level);
+
+// Loads a map file the way a level load does (player reset and placed on
+// the spawn) without reloading the sheet and sky.
+void fuzz_load_map_file(const char* path);
+
+// Loads the map image `map` through a scratch file.
+void fuzz_load_map(const World& map);
+
+// Held input for the played ticks.
+struct FuzzInput {
+    bool forward, back, left, right, turnLeft, turnRight, fire, ring;
+    int mouseDx; // pointer motion per tick while captured
+};
+
+// Plays `ticks` ticks with `input` held, the last one presented, the
+// pointer captured first. A "NEXTMAP" never leaves the fuzzed map.
+void fuzz_play(int ticks, const FuzzInput& input);
+
+// Renders the view from a camera given as raw floats (any value).
+void fuzz_render(float x, float y, float rotation);
+
+// Reads a little-endian value from `data` at `offset` when it fits; returns
+// false (leaving `out` alone) otherwise.
+bool fuzz_read_u32(const uint8_t* data, size_t size, size_t offset, uint32_t* out);
+float fuzz_float_from_bits(uint32_t bits);
