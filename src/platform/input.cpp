@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/demo.h"
 #include "platform/internal.h"
 #include "platform/platform_test.h"
 
@@ -228,6 +229,7 @@ void platform_input_poll(void) {
     memcpy(key_now, key_live, sizeof(key_now));
     memcpy(button_before, button_now, sizeof(button_now));
     memcpy(button_now, button_live, sizeof(button_now));
+    platform_demo_poll(key_now, key_before, button_now, button_before, &mouse_x);
 }
 
 bool IsKeyDown(int key) {
@@ -284,11 +286,17 @@ void EnableCursor(void) {
 
 bool IsGamepadAvailable(int gamepad) {
     if (gamepad != 0) return false;
+    bool demo_present = false;
+    float demo_x = 0.0f;
+    if (platform_demo_gamepad(&demo_present, &demo_x)) return demo_present;
     return pad_fake ? pad_fake_connected : pad != nullptr;
 }
 
 float GetGamepadAxisMovement(int gamepad, int axis) {
     if (!IsGamepadAvailable(gamepad)) return 0.0f;
+    bool demo_present = false;
+    float demo_x = 0.0f;
+    if (platform_demo_gamepad(&demo_present, &demo_x)) return axis == GAMEPAD_AXIS_LEFT_X ? demo_x : 0.0f;
     if (pad_fake) return axis == GAMEPAD_AXIS_LEFT_X ? pad_fake_x : 0.0f;
     SDL_GameControllerAxis which;
     if (axis == GAMEPAD_AXIS_LEFT_X) which = SDL_CONTROLLER_AXIS_LEFTX;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/demo.h"
 #include "platform/internal.h"
 #include "platform/platform_test.h"
 #include "platform/present.h"
@@ -381,7 +382,7 @@ void SetConfigFlags(unsigned int flags) {
 }
 
 void InitWindow(int width, int height, const char* title) {
-    prng_seed(static_cast<uint32_t>(time(nullptr)));
+    prng_seed(platform_demo_seed(static_cast<uint32_t>(time(nullptr))));
     if (window_handle != nullptr) {
         SDL_SetWindowTitle(window_handle, title);
         return;

@@ -1,0 +1,136 @@
+#include "demo.h"
+
+#include <cstring>
+
+#include "audio.h"
+#include "controls.h"
+#include "enemy.h"
+#include "player.h"
+#include "vantorline.h"
+#include "world.h"
+
+namespace {
+
+constexpr uint64_t FNV_OFFSET = 0xcbf29ce484222325ull;
+constexpr uint64_t FNV_PRIME = 0x100000001b3ull;
+
+uint64_t demo_hash_state = FNV_OFFSET;
+
+void demo_hash_bytes(const void* data, size_t size) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; i++) {
+        demo_hash_state = (demo_hash_state ^ p[i]) * FNV_PRIME;
+    }
+}
+
+void demo_hash_i32(int32_t v) {
+    demo_hash_bytes(&v, sizeof(v));
+}
+
+void demo_hash_f32(float v) {
+    demo_hash_bytes(&v, sizeof(v));
+}
+
+void demo_hash_u8(uint8_t v) {
+    demo_hash_bytes(&v, sizeof(v));
+}
+
+void demo_hash_player(void) {
+    demo_hash_f32(playerPosition.x);
+    demo_hash_f32(playerPosition.y);
+    demo_hash_f32(playerRotation);
+    demo_hash_i32(playerHealth);
+    demo_hash_i32(playerScene);
+    demo_hash_f32(playerDamageFlash);
+    demo_hash_f32(playerLightEmission);
+    demo_hash_i32(playerHands);
+    demo_hash_i32(player_current_hand_count);
+    demo_hash_i32(player_hand_count_at_start_of_map);
+    demo_hash_i32(player_next_gun_to_fire);
+    for (int frame : playerHandsAnimationFrames) {
+        demo_hash_i32(frame);
+    }
+    demo_hash_i32(playerFrame);
+    demo_hash_f32(playerHandsActivation);
+    demo_hash_f32(playerHandsSwingEnergy);
+    demo_hash_f32(playerRingVelocity);
+    demo_hash_f32(playerRingRotation);
+}
+
+int32_t demo_sprite_index(const Sprite* sprite) {
+    if (sprite < world.sprites || sprite >= world.sprites + MAX_SPRITES) {
+        return -1;
+    }
+    return static_cast<int32_t>(sprite - world.sprites);
+}
+
+void demo_hash_enemies(void) {
+    for (const Enemy& e : enemies) {
+        demo_hash_u8(e.active);
+        if (!e.active) {
+            continue;
+        }
+        demo_hash_i32(demo_sprite_index(e.sprite));
+        demo_hash_i32(e.kind);
+        demo_hash_i32(e.ticks);
+        demo_hash_i32(e.frame);
+        demo_hash_i32(e.baseFrame);
+        demo_hash_i32(e.animPhase);
+        demo_hash_f32(e.speed);
+        demo_hash_f32(e.velocityX);
+        demo_hash_f32(e.velocityY);
+        demo_hash_i32(e.action);
+        demo_hash_i32(e.flashTicks);
+        demo_hash_i32(e.health);
+        demo_hash_i32(e.timer);
+    }
+}
+
+void demo_hash_sprites(void) {
+    for (const Sprite& s : world.sprites) {
+        demo_hash_u8(s.active);
+        if (!s.active) {
+            continue;
+        }
+        demo_hash_u8(s.solid);
+        demo_hash_u8(s.directional);
+        demo_hash_f32(s.angle);
+        demo_hash_i32(s.frame);
+        demo_hash_f32(s.x);
+        demo_hash_f32(s.y);
+        demo_hash_f32(s.z);
+        demo_hash_i32(s.light);
+        demo_hash_u8(s.flash);
+        demo_hash_i32(s.priority);
+    }
+}
+
+} // namespace
+
+uint64_t demo_state_hash(void) {
+    demo_hash_state = FNV_OFFSET;
+    demo_hash_i32(vantor_current_level_index);
+    demo_hash_player();
+    demo_hash_enemies();
+    demo_hash_sprites();
+    for (const Trigger& t : world.triggers) {
+        demo_hash_u8(t.activationCount);
+    }
+    demo_hash_bytes(world.walls, sizeof(world.walls));
+    return demo_hash_state;
+}
+
+void demo_settings_pack(unsigned char out[DEMO_SETTINGS_SIZE]) {
+    static_assert(sizeof(controls_button_mapping) + 3 * sizeof(float) == DEMO_SETTINGS_SIZE);
+    memcpy(out, controls_button_mapping, sizeof(controls_button_mapping));
+    memcpy(out + 52, &controls_mouse_sensitivity, sizeof(float));
+    memcpy(out + 56, &audio_music_volume, sizeof(float));
+    memcpy(out + 60, &audio_sfx_volume, sizeof(float));
+}
+
+void demo_settings_apply(const unsigned char in[DEMO_SETTINGS_SIZE]) {
+    memcpy(controls_button_mapping, in, sizeof(controls_button_mapping));
+    float sensitivity;
+    memcpy(&sensitivity, in + 52, sizeof(sensitivity));
+    controls_set_mouse_sensitivity(sensitivity == sensitivity ? sensitivity : 1.0f);
+}

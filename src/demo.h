@@ -1,0 +1,32 @@
+// Demos on the game's side: the settings block of a demo header and the
+// state hash that replays compare (the file format is in platform/demo.h).
+//
+// State hash: 64-bit FNV-1a (offset basis 0xcbf29ce484222325, prime
+// 0x100000001b3) over the bytes below, every value little-endian, floats
+// as their 32-bit patterns, in this order:
+//   i32 vantor_current_level_index
+//   player: f32 position x, y, rotation; i32 health, scene; f32 damage
+//     flash, light emission; i32 hands, current hand count, hand count at
+//     start of map, next gun to fire, the 8 hand animation frames, frame;
+//     f32 hands activation, swing energy, ring velocity, ring rotation
+//   for each of the 64 enemies in order: u8 active, and when active:
+//     i32 sprite index (-1 for none), kind, ticks, frame, base frame, anim
+//     phase; f32 speed, velocity x, velocity y; i32 action, flash ticks,
+//     health, timer
+//   for each of the 512 sprites in order: u8 active, and when active:
+//     u8 solid, directional; f32 angle; i32 frame; f32 x, y, z; i32 light;
+//     u8 flash; i32 priority
+//   for each of the 255 triggers: u8 activation count
+//   the 16,384 bytes of the walls layer (traps open walls)
+#pragma once
+
+#include <cstdint>
+
+#include "platform/demo.h"
+
+uint64_t demo_state_hash(void);
+
+// The settings the game runs with, laid out like "config.cc".
+void demo_settings_pack(unsigned char out[DEMO_SETTINGS_SIZE]);
+// Takes the key bindings and mouse sensitivity of a demo's settings.
+void demo_settings_apply(const unsigned char in[DEMO_SETTINGS_SIZE]);

@@ -1,0 +1,202 @@
+// Demos: recording the polled input, replaying it in place of the devices,
+// refusing damaged files, and the state hash.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "demo.h"
+#include "platform/demo.h"
+#include "platform/platform_test.h"
+#include "test_support.h"
+#include "vantorline.h"
+#include "world.h"
+#include "player.h"
+
+namespace {
+
+// What the game can read of the input after one poll.
+struct Seen {
+    bool w, wPressed, wReleased, s, escape, left, leftPressed, right, pad;
+    int mouseX;
+    float stick;
+    bool operator==(const Seen&) const = default;
+};
+
+Seen seen_now(void) {
+    return Seen{IsKeyDown(KEY_W), IsKeyPressed(KEY_W), IsKeyReleased(KEY_W), IsKeyDown(KEY_S),
+                IsKeyDown(KEY_ESCAPE), IsMouseButtonDown(MOUSE_LEFT_BUTTON),
+                IsMouseButtonPressed(MOUSE_LEFT_BUTTON), IsMouseButtonDown(MOUSE_RIGHT_BUTTON),
+                IsGamepadAvailable(0), GetMouseX(), GetGamepadAxisMovement(0, GAMEPAD_AXIS_LEFT_X)};
+}
+
+// Input of poll t of the scripted session: keys, a click, pointer motion and
+// a gamepad that comes and goes.
+void script_input(int t) {
+    if (t == 2) platform_test_key(KEY_W, true);
+    if (t == 9) platform_test_key(KEY_W, false);
+    if (t == 4) platform_test_key(KEY_S, true);
+    if (t == 5) platform_test_key(KEY_S, false);
+    if (t == 6) platform_test_mouse_button(MOUSE_LEFT_BUTTON, true);
+    if (t == 8) platform_test_mouse_button(MOUSE_LEFT_BUTTON, false);
+    if (t == 7) platform_test_mouse_button(MOUSE_RIGHT_BUTTON, true);
+    if (t == 11) platform_test_mouse_button(MOUSE_RIGHT_BUTTON, false);
+    platform_test_mouse_move(t * 3 - 10, 0);
+    platform_test_gamepad(t >= 3 && t < 10, 0.125f * (t % 5) - 0.25f);
+}
+
+// Other input, injected during playback to show it is not read.
+void noise_input(int t) {
+    platform_test_key(KEY_S, t % 2 == 0);
+    platform_test_mouse_button(MOUSE_LEFT_BUTTON, t % 3 == 0);
+    platform_test_mouse_move(1000, 0);
+    platform_test_gamepad(true, 1.0f);
+}
+
+std::vector<unsigned char> read_bytes(const std::string& path) {
+    unsigned int size = 0;
+    unsigned char* data = LoadFileData(path.c_str(), &size);
+    std::vector<unsigned char> bytes(data, data + size);
+    UnloadFileData(data);
+    return bytes;
+}
+
+std::vector<Seen> record_script(const std::string& path, int polls) {
+    platform_test_reset_input();
+    EXPECT_TRUE(platform_demo_record(path.c_str()));
+    unsigned char settings[DEMO_SETTINGS_SIZE];
+    demo_settings_pack(settings);
+    platform_demo_record_header(1, settings);
+    std::vector<Seen> seen;
+    for (int t = 0; t < polls; t++) {
+        script_input(t);
+        PlatformPollInput();
+        seen.push_back(seen_now());
+    }
+    platform_demo_record_finish();
+    platform_test_reset_input();
+    return seen;
+}
+
+TEST(Demo, PlaybackGivesTheRecordedInputAndIgnoresTheDevices) {
+    test_init_game_once();
+    std::string path = test_scratch_path("script.tdem");
+    const int polls = 14;
+    std::vector<Seen> recorded = record_script(path, polls);
+    ASSERT_TRUE(recorded[2].w && recorded[2].wPressed && recorded[6].left && recorded[9].wReleased);
+
+    DemoHeader header;
+    ASSERT_TRUE(platform_demo_play(path.c_str(), &header));
+    EXPECT_EQ(header.version, DEMO_VERSION);
+    EXPECT_EQ(header.startLevel, 1);
+    EXPECT_EQ(platform_demo_total_ticks(), polls);
+    for (int t = 0; t < polls; t++) {
+        noise_input(t);
+        PlatformPollInput();
+        EXPECT_EQ(seen_now(), recorded[t]) << "poll " << t;
+        EXPECT_TRUE(platform_demo_playing());
+    }
+    // The records are used up: live input returns without a key edge.
+    PlatformPollInput();
+    EXPECT_FALSE(platform_demo_playing());
+    for (int key = 1; key < PLATFORM_KEY_COUNT; key++) {
+        ASSERT_FALSE(IsKeyPressed(key) || IsKeyReleased(key)) << key;
+    }
+    platform_test_reset_input();
+}
+
+TEST(Demo, RecordingEndsBeforeTheLastEscapePress) {
+    test_init_game_once();
+    std::string path = test_scratch_path("escape.tdem");
+    platform_test_reset_input();
+    ASSERT_TRUE(platform_demo_record(path.c_str()));
+    unsigned char settings[DEMO_SETTINGS_SIZE] = {};
+    platform_demo_record_header(0, settings);
+    for (int t = 0; t < 20; t++) {
+        if (t == 3 || t == 12) platform_test_key(KEY_ESCAPE, true);
+        if (t == 4 || t == 14) platform_test_key(KEY_ESCAPE, false);
+        PlatformPollInput();
+    }
+    platform_demo_record_finish();
+    platform_test_reset_input();
+    std::vector<unsigned char> bytes = read_bytes(path);
+    DemoHeader header;
+    char error[160] = "";
+    ASSERT_TRUE(platform_demo_parse(bytes.data(), bytes.size(), &header, error, sizeof(error))) << error;
+    EXPECT_EQ(platform_demo_total_ticks(), 12);  // polls 0..11; the press came with poll 12
+}
+
+TEST(Demo, DamagedTruncatedAndForeignFilesAreRefusedWithOneReason) {
+    test_init_game_once();
+    std::string path = test_scratch_path("good.tdem");
+    record_script(path, 6);
+    const std::vector<unsigned char> good = read_bytes(path);
+    ASSERT_GT(good.size(), DEMO_HEADER_SIZE + 2);
+    char error[160];
+    ASSERT_TRUE(platform_demo_parse(good.data(), good.size(), nullptr, error, sizeof(error))) << error;
+
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* reason;
+    };
+    auto with = [&](size_t at, unsigned char value) {
+        std::vector<unsigned char> b = good;
+        b[at] = value;
+        return b;
+    };
+    std::vector<unsigned char> cut = good;
+    cut.resize(good.size() - 2);
+    std::vector<unsigned char> midRecord = good;
+    midRecord.resize(DEMO_HEADER_SIZE + 5);
+    std::vector<unsigned char> trailing = good;
+    trailing.push_back(0);
+    std::vector<unsigned char> hugeCount = with(DEMO_HEADER_SIZE + 1, 0x7F);
+    const Case cases[] = {
+        {"empty", {}, "bad header"},
+        {"header only", std::vector<unsigned char>(good.begin(), good.begin() + DEMO_HEADER_SIZE), "truncated"},
+        {"no end marker", cut, "truncated"},
+        {"cut inside a record", midRecord, "truncated"},
+        {"bytes after the end", trailing, "stray bytes"},
+        {"bad magic", with(0, 'X'), "bad header"},
+        {"version 2", with(8, 2), "format version 2"},
+        {"key count past the keyboard", hugeCount, "record"},
+        {"stick out of range", with(DEMO_HEADER_SIZE + 2 + 1 + 4 + 3, 0x7F), "stick"},
+    };
+    for (const Case& c : cases) {
+        error[0] = '\0';
+        EXPECT_FALSE(platform_demo_parse(c.bytes.data(), c.bytes.size(), nullptr, error, sizeof(error))) << c.name;
+        EXPECT_NE(strstr(error, c.reason), nullptr) << c.name << ": " << error;
+        EXPECT_EQ(strchr(error, '\n'), nullptr) << c.name;
+    }
+    EXPECT_FALSE(platform_demo_play(test_scratch_path("missing.tdem").c_str(), nullptr));
+    EXPECT_FALSE(platform_demo_playing());
+}
+
+TEST(Demo, StateHashSeesThePlayerSpritesAndTriggers) {
+    test_init_game_once();
+    vantor_game_in_progress = false;
+    testing::internal::CaptureStdout();
+    vantorline_tick();
+    testing::internal::GetCapturedStdout();
+    uint64_t base = demo_state_hash();
+    EXPECT_EQ(demo_state_hash(), base);
+    const std::vector<std::function<void(bool)>> changes = {
+        [](bool on) { playerPosition.x += on ? 0.25f : -0.25f; },
+        [](bool on) { playerHealth += on ? -1 : 1; },
+        [](bool on) { world.sprites[3].active ^= 1; (void)on; },
+        [](bool on) { world.triggers[5].activationCount += on ? 1 : -1; },
+        [](bool on) { world.walls[77] ^= 1; (void)on; },
+        [](bool on) { vantor_current_level_index += on ? 1 : -1; },
+    };
+    for (size_t i = 0; i < changes.size(); i++) {
+        changes[i](true);
+        EXPECT_NE(demo_state_hash(), base) << i;
+        changes[i](false);
+        EXPECT_EQ(demo_state_hash(), base) << i;
+    }
+}
+
+} // namespace
