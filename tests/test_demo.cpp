@@ -65,7 +65,7 @@ std::vector<unsigned char> read_bytes(const std::string& path) {
 
 std::vector<Seen> record_script(const std::string& path, int polls) {
     platform_test_reset_input();
-    EXPECT_TRUE(platform_demo_record(path.c_str()));
+    EXPECT_TRUE(platform_demo_record(path.c_str(), 7));
     unsigned char settings[DEMO_SETTINGS_SIZE];
     demo_settings_pack(settings);
     platform_demo_record_header(1, settings);
@@ -111,7 +111,7 @@ TEST(Demo, RecordingEndsBeforeTheLastEscapePress) {
     test_init_game_once();
     std::string path = test_scratch_path("escape.tdem");
     platform_test_reset_input();
-    ASSERT_TRUE(platform_demo_record(path.c_str()));
+    ASSERT_TRUE(platform_demo_record(path.c_str(), 7));
     unsigned char settings[DEMO_SETTINGS_SIZE] = {};
     platform_demo_record_header(0, settings);
     for (int t = 0; t < 20; t++) {

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <unistd.h>
 
 #include "platform/internal.h"
@@ -176,13 +175,13 @@ void play_release(void) {
 // Recording
 // ---------------------------------------------------------------------------
 
-bool platform_demo_record(const char* path) {
+bool platform_demo_record(const char* path, uint32_t seed) {
     rec_file = fopen(path, "wb");
     if (rec_file == nullptr) {
         fprintf(stderr, "TOLVE: cannot write the demo %s\n", path);
         return false;
     }
-    rec_seed = static_cast<uint32_t>(time(nullptr));
+    rec_seed = seed;
     rec_seed_chosen = true;
     memset(rec_keys, 0, sizeof(rec_keys));
     rec_escape_offset = -1;

@@ -44,10 +44,10 @@ struct DemoHeader {
     unsigned char settings[DEMO_SETTINGS_SIZE];
 };
 
-// Opens `path` for recording. The seed the window will use is chosen now
-// (from the clock) so the header can hold it. On failure prints one line to
+// Opens `path` for recording; the window will seed the game's random
+// generator with `seed` (the header holds it). On failure prints one line to
 // standard error and returns false.
-bool platform_demo_record(const char* path);
+bool platform_demo_record(const char* path, uint32_t seed);
 // Writes the header; call once the settings are loaded, before the first tick.
 void platform_demo_record_header(int32_t startLevel, const unsigned char settings[DEMO_SETTINGS_SIZE]);
 // Finishes the file (drops the Escape tail, writes the end marker).
