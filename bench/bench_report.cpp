@@ -114,12 +114,15 @@ void render_cameras(benchmark::State& state, Render render) {
     state.counters["allocations"] = static_cast<double>(allocations);
 }
 
+uint32_t framePixels[SCREEN_WIDTH * SCREEN_HEIGHT];
+const PixelFrame frame = {framePixels, SCREEN_WIDTH, SCREEN_HEIGHT, true};
+
 void BM_Render12Cameras(benchmark::State& state) {
-    render_cameras(state, [](const Camera& c) { raycaster_render(c.x, c.y, c.rotation); });
+    render_cameras(state, [](const Camera& c) { raycaster_draw_view(Vector2{c.x, c.y}, c.rotation, frame); });
 }
 
 void BM_PlainForm12Cameras(benchmark::State& state) {
-    render_cameras(state, [](const Camera& c) { reference_render(c.x, c.y, c.rotation); });
+    render_cameras(state, [](const Camera& c) { reference_render(c.x, c.y, c.rotation, frame); });
 }
 
 // The heavy scene on the first level: the player at the spawn with the ring
@@ -157,7 +160,7 @@ void game_tick(void) {
     gib_tick_all();
     enemy_tick_all();
     player_move();
-    world_calculate_sprite_lighting();
+    world_calculate_sprite_lighting(playerPosition, playerLightEmission);
     raycaster_render(playerPosition.x, playerPosition.y, playerRotation);
 }
 
@@ -185,7 +188,7 @@ void BM_HeavyTick(benchmark::State& state) {
 
 void BM_HeavyRenderOnly(benchmark::State& state) {
     build_heavy_scene();
-    world_calculate_sprite_lighting();
+    world_calculate_sprite_lighting(playerPosition, playerLightEmission);
     for (auto _ : state) {
         raycaster_render(playerPosition.x, playerPosition.y, playerRotation);
         benchmark::ClobberMemory();

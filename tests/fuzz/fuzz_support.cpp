@@ -82,7 +82,7 @@ void fuzz_game_tick(void) {
     gib_tick_all();
     enemy_tick_all();
     player_move();
-    world_calculate_sprite_lighting();
+    world_calculate_sprite_lighting(playerPosition, playerLightEmission);
     raycaster_render(playerPosition.x, playerPosition.y, playerRotation);
     PlatformPollInput();
 }
@@ -182,8 +182,10 @@ void fuzz_play(int ticks, const FuzzInput& input) {
 }
 
 void fuzz_render(float x, float y, float rotation) {
-    world_calculate_sprite_lighting();
-    raycaster_render(x, y, rotation);
+    // A frame of its own, top-down, unlike the game's buffer.
+    static uint32_t pixels[SCREEN_WIDTH * SCREEN_HEIGHT];
+    world_calculate_sprite_lighting(Vector2{x, y}, playerLightEmission);
+    raycaster_draw_view(Vector2{x, y}, rotation, PixelFrame{pixels, SCREEN_WIDTH, SCREEN_HEIGHT, false});
 }
 
 bool fuzz_read_u32(const uint8_t* data, size_t size, size_t offset, uint32_t* out) {
