@@ -22,6 +22,8 @@ constexpr int BOT_REPLAN_TICKS = 30;
 constexpr int BOT_STUCK_TICKS = 24;
 constexpr int BOT_UNSTICK_TICKS = 12;
 constexpr int BOT_PATH_MAX = MAP_TILES;
+constexpr int BOT_LOW_HEALTH = 50;
+constexpr int BOT_HEALTH_DETOUR = 40;                // tiles
 
 int bot_path[BOT_PATH_MAX]; // tile indices, from the next step to the goal
 int bot_path_length = 0;
@@ -149,10 +151,32 @@ bool bot_trigger_is(int x, int y, int type, const char* text, bool unfired) {
     return !unfired || t.activationCount == 0;
 }
 
-// The exit if it can be reached; else the nearest trap that has not fired
-// (it opens walls); else nothing.
+bool bot_health_tile[MAP_TILES];
+
+// Marks the tiles holding a health pack; false when there is none.
+bool bot_mark_health(void) {
+    memset(bot_health_tile, 0, sizeof(bot_health_tile));
+    bool any = false;
+    for (const Sprite* s : world_pickup_sprites) {
+        if (s == nullptr || !s->active || s->frame != FRAME_HEALTH_PICKUP) continue;
+        int x = bot_tile(s->x), y = bot_tile(s->y);
+        if (tile_inside(x, y)) {
+            bot_health_tile[tile_index(x, y)] = true;
+            any = true;
+        }
+    }
+    return any;
+}
+
+// Hurt, a near health pack first; then the exit if it can be reached; else
+// the nearest trap that has not fired (it opens walls); else nothing.
 void bot_replan(void) {
     bot_path_length = 0;
+    if (playerHealth < BOT_LOW_HEALTH && bot_mark_health() &&
+        bot_plan([](int x, int y) { return bot_health_tile[tile_index(x, y)]; }) &&
+        bot_path_length <= BOT_HEALTH_DETOUR) {
+        return;
+    }
     if (bot_plan([](int x, int y) { return bot_trigger_is(x, y, TRIGGER_EVENT, "NEXTMAP", false); })) {
         return;
     }

@@ -4,7 +4,7 @@
 // fast as it goes. It reports the ticks, damage taken and enemies killed
 // per level and fails when the cycle is not completed within the budget.
 //
-//   playbot [--record DEMO] [--budget TICKS] [--seed N] [--verbose]
+//   playbot [--record DEMO] [--budget TICKS] [--seed N] [--level N] [--verbose]
 //
 // With --record the run is saved as a demo (see src/platform/demo.h).
 // Run it from the repository root.
@@ -76,7 +76,7 @@ int count_kills(void) {
 }
 
 int usage(void) {
-    fprintf(stderr, "usage: playbot [--record DEMO] [--budget TICKS] [--seed N] [--verbose]\n");
+    fprintf(stderr, "usage: playbot [--record DEMO] [--budget TICKS] [--seed N] [--level N] [--verbose]\n");
     return 2;
 }
 
@@ -87,15 +87,17 @@ int main(int argc, char** argv) {
     long budget = 40000;
     unsigned long seed = 1;
     bool verbose = false;
+    int startLevel = 0;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--record" && i + 1 < argc) record = argv[++i];
         else if (a == "--budget" && i + 1 < argc) budget = strtol(argv[++i], nullptr, 10);
         else if (a == "--seed" && i + 1 < argc) seed = strtoul(argv[++i], nullptr, 10);
         else if (a == "--verbose") verbose = true;
+        else if (a == "--level" && i + 1 < argc) startLevel = static_cast<int>(strtol(argv[++i], nullptr, 10));
         else return usage();
     }
-    if (budget <= 0) return usage();
+    if (budget <= 0 || startLevel < 0 || startLevel >= VANTOR_LEVEL_COUNT) return usage();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (record != nullptr && !platform_demo_record(record, static_cast<uint32_t>(seed))) {
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
     vantorline_init();
     SetTargetFPS(0);
     prng_seed(static_cast<uint32_t>(seed));
+    vantor_current_level_index = startLevel;
     if (record != nullptr) {
         unsigned char settings[DEMO_SETTINGS_SIZE];
         demo_settings_pack(settings);
@@ -115,7 +118,7 @@ int main(int argc, char** argv) {
 
     LevelReport reports[LEVELS_TO_PLAY] = {};
     int played = 0;
-    reports[0].level = 0;
+    reports[0].level = startLevel;
     long tick = 0;
     int lastLevel = -1;
     int lastHealth = 100;
@@ -160,8 +163,8 @@ int main(int argc, char** argv) {
                 vantor_levels[r.level].title, r.ticks, r.damage, r.kills, r.deaths,
                 i == played ? "  (not finished)" : "");
     }
-    bool done = played == LEVELS_TO_PLAY && vantor_current_level_index == 0;
+    bool done = played == LEVELS_TO_PLAY && vantor_current_level_index == startLevel;
     fprintf(stderr, "playbot: %s after %ld ticks (budget %ld)\n",
-            done ? "cycle completed, back on PRISON BREAK" : "cycle NOT completed", tick, budget);
+            done ? "cycle completed, back on the first level" : "cycle NOT completed", tick, budget);
     return done ? 0 : 1;
 }
