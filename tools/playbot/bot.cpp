@@ -17,7 +17,8 @@ constexpr float BOT_WALK_AIM = 0.35f;                // walk only when this clos
 constexpr float BOT_WAYPOINT_REACH = 0.2f;
 constexpr float BOT_SIGHT_RANGE = 9.0f;
 constexpr int BOT_ENGAGE_LIMIT = 300;                // ticks on one enemy before moving on
-constexpr int BOT_IGNORE_TICKS = 400;
+constexpr int BOT_IGNORE_TICKS = 600;
+constexpr int BOT_UNHURT_LIMIT = 90;                 // ticks of aimed fire without a hit
 constexpr int BOT_REPLAN_TICKS = 30;
 constexpr int BOT_STUCK_TICKS = 24;
 constexpr int BOT_UNSTICK_TICKS = 12;
@@ -35,6 +36,8 @@ int bot_tick = 0;
 int bot_next_plan = 0;
 int bot_target = -1;          // enemy slot being shot at
 int bot_target_ticks = 0;
+int bot_target_health = 0;   // the target's health when it was last hurt
+int bot_target_unhurt = 0;   // ticks of aimed fire since then
 int bot_ignore_until[MAX_ENEMIES];
 Vector2 bot_last_position = {0.0f, 0.0f};
 int bot_still_ticks = 0;
@@ -236,11 +239,19 @@ bool bot_fight(BotControls& c) {
     if (pick != bot_target) {
         bot_target = pick;
         bot_target_ticks = 0;
+        bot_target_unhurt = 0;
+        bot_target_health = pick >= 0 ? enemies[pick].health : 0;
     }
     if (bot_target < 0) {
         return false;
     }
-    if (++bot_target_ticks > BOT_ENGAGE_LIMIT) {
+    // Shots that never hurt it (something see-through stands between) mean
+    // it cannot be hit from here: leave it for a while.
+    if (enemies[bot_target].health < bot_target_health) {
+        bot_target_health = enemies[bot_target].health;
+        bot_target_unhurt = 0;
+    }
+    if (++bot_target_ticks > BOT_ENGAGE_LIMIT || bot_target_unhurt > BOT_UNHURT_LIMIT) {
         bot_ignore_until[bot_target] = bot_tick + BOT_IGNORE_TICKS;
         bot_target = -1;
         return false;
@@ -250,6 +261,7 @@ bool bot_fight(BotControls& c) {
     float d = hypotf(s.x - playerPosition.x, s.y - playerPosition.y);
     c.mouseDx = bot_pixels_for_turn(error);
     c.fire = fabsf(error) < fmaxf(0.04f, atanf(0.2f / fmaxf(d, 0.1f)));
+    bot_target_unhurt += c.fire ? 1 : 0;
     // Close in on far targets, keep a little distance from near ones.
     c.forward = d > 5.0f && fabsf(error) < BOT_WALK_AIM;
     return true;
