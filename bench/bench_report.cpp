@@ -18,7 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <ext/stdio_filebuf.h>
+#include <ostream>
 #include <map>
 #include <new>
 #include <string>
@@ -207,13 +208,15 @@ void BM_LevelLoad(benchmark::State& state) {
 // Keeps the median of every aggregate for the table at the end.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> medians; // run name -> nanoseconds per iteration
+    // run name -> processor nanoseconds per iteration (the machines these run
+    // on are shared, so processor time is the steadier figure)
+    std::map<std::string, double> medians;
     std::map<std::string, double> means;
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            double ns = run.GetAdjustedRealTime() * unit_to_ns(run.time_unit);
+            double ns = run.GetAdjustedCPUTime() * unit_to_ns(run.time_unit);
             std::string name = run.run_name.str();
             if (run.aggregate_name == "median") {
                 medians[name] = ns;
@@ -241,8 +244,14 @@ private:
     }
 };
 
-void print_table(const MedianReporter& r, FILE* out) {
-    fprintf(out, "\n| measure | median | ratio | bound |\n|---|---|---|---|\n");
+void print_table(const MedianReporter& r, std::ostream& stream) {
+    char line[256];
+    auto fprintf = [&](std::ostream*, const char* format, auto... args) {
+        snprintf(line, sizeof(line), format, args...);
+        stream << line;
+    };
+    std::ostream* out = &stream;
+    fprintf(out, "\n| measure (processor time) | median | ratio | bound |\n|---|---|---|---|\n");
     for (int level = 0; level < VANTOR_LEVEL_COUNT; level++) {
         std::string arg = "/" + std::to_string(level);
         double game = r.get("BM_Render12Cameras" + arg) / CAMERAS;
@@ -284,8 +293,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     close(nullFd);
-    std::ofstream report("/dev/fd/" + std::to_string(reportFd));
-    FILE* table = fdopen(reportFd, "w");
+    __gnu_cxx::stdio_filebuf<char> reportBuffer(reportFd, std::ios::out);
+    std::ostream report(&reportBuffer);
     vantorline_init();
     SetTargetFPS(0);
     for (int level = 0; level < VANTOR_LEVEL_COUNT; level++) {
@@ -296,8 +305,7 @@ int main(int argc, char** argv) {
     reporter.SetOutputStream(&report);
     reporter.SetErrorStream(&report);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_table(reporter, report);
     report.flush();
-    print_table(reporter, table);
-    fflush(table);
     return 0;
 }

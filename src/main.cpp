@@ -4,6 +4,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <ctime>
+
+#include "demo.h"
 #include "options.h"
 #include "vantorline.h"
 
@@ -52,6 +55,42 @@ static int main_timedemo(double seconds) {
     return 0;
 }
 
+// Opens the demo to replay (before the window, whose seed it sets) and
+// starts on its level; false after one line on standard error.
+static bool main_open_demo(const char* path, DemoHeader* header) {
+    if (!platform_demo_play(path, header)) {
+        return false;
+    }
+    if (header->startLevel < 0 || header->startLevel >= VANTOR_LEVEL_COUNT) {
+        fprintf(stderr, "TOLVE: demo %s refused: starting level %d does not exist\n", path, header->startLevel);
+        return false;
+    }
+    vantor_current_level_index = header->startLevel;
+    return true;
+}
+
+// Replays a demo unpaced (its first tick, the level load, untimed), then
+// reports like the timed run.
+static int main_timedemo_file(const DemoHeader& header) {
+    vantorline_init();
+    SetTargetFPS(0);
+    demo_settings_apply(header.settings);
+    vantorline_tick();
+    long frames = 0;
+    double start = GetTime(), cpuStart = main_cpu_seconds();
+    while (!vantor_quit && platform_demo_playing()) {
+        vantorline_tick();
+        frames++;
+    }
+    double elapsed = GetTime() - start;
+    double fps = elapsed > 0.0 ? frames / elapsed : 0.0;
+    double ms = frames > 0 ? elapsed * 1000.0 / frames : 0.0;
+    double cpu = frames > 0 ? (main_cpu_seconds() - cpuStart) * 1000.0 / frames : 0.0;
+    printf("timedemo: %ld frames in %.2f s: %.1f frames per second, %.3f ms per frame (%.3f ms of processor time)\n",
+           frames, elapsed, fps, ms, cpu);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     Options options;
     OptionsResult result = options_parse(argc, argv, &options, stdout, stderr);
@@ -60,12 +99,32 @@ int main(int argc, char** argv) {
     }
     main_check_assets();
     options_apply(&options);
+    DemoHeader header;
+    const char* replay = options.timedemoPath != nullptr ? options.timedemoPath : options.playdemoPath;
+    if (replay != nullptr && !main_open_demo(replay, &header)) {
+        return 1;
+    }
+    if (options.timedemoPath != nullptr) {
+        return main_timedemo_file(header);
+    }
     if (options.timedemoSeconds > 0.0) {
         return main_timedemo(options.timedemoSeconds);
     }
+    if (options.recordPath != nullptr && !platform_demo_record(options.recordPath, static_cast<uint32_t>(time(nullptr)))) {
+        return 1;
+    }
     vantorline_init();
+    if (replay != nullptr) {
+        demo_settings_apply(header.settings);
+    }
+    if (options.recordPath != nullptr) {
+        unsigned char settings[DEMO_SETTINGS_SIZE];
+        demo_settings_pack(settings);
+        platform_demo_record_header(vantor_current_level_index, settings);
+    }
     while (!vantor_quit) {
         vantorline_tick();
     }
+    platform_demo_record_finish();
     return 0;
 }

@@ -23,6 +23,8 @@ enum OptionsId {
     OPTION_WINDOW,
     OPTION_FULLSCREEN,
     OPTION_TIMEDEMO,
+    OPTION_RECORD,
+    OPTION_PLAYDEMO,
 };
 
 struct OptionsEntry {
@@ -41,7 +43,10 @@ static const OptionsEntry options_table[] = {
     {OPTION_FULLSCREEN, "--fullscreen", nullptr, "open in desktop fullscreen"},
     {OPTION_TIMEDEMO, "--timedemo", "SECONDS",
      "run the level unpaced and without input for SECONDS, then print frames,\n"
-     "                   frames per second and milliseconds per frame, and exit"},
+     "                   frames per second and milliseconds per frame, and exit;\n"
+     "                   given a demo FILE instead, replay it unpaced and report the same"},
+    {OPTION_RECORD, "--record", "FILE", "write the input read each tick to the demo FILE"},
+    {OPTION_PLAYDEMO, "--playdemo", "FILE", "replay the demo FILE in the window, then play on"},
 };
 
 static const OptionsEntry* options_find(const char* name) {
@@ -95,6 +100,23 @@ static bool options_seconds(const char* text, double* value) {
     return true;
 }
 
+// Text that strtod reads whole as a number (also "nan" and "inf", which the
+// seconds check then refuses).
+static bool options_looks_numeric(const char* text) {
+    char* end = nullptr;
+    strtod(text, &end);
+    return end != text && *end == '\0';
+}
+
+static OptionsResult options_demo_file(const char* value, const char* name, const char** path, FILE* err) {
+    if (!FileExists(value)) {
+        fprintf(err, "tolve: %s: cannot read the demo file \"%s\"\n", name, value);
+        return OPTIONS_BAD_FILE;
+    }
+    *path = value;
+    return OPTIONS_PLAY;
+}
+
 // Applies one option with its value (null when it takes none).
 static OptionsResult options_take(const OptionsEntry& entry, const char* value, Options* options, FILE* out,
                                   FILE* err) {
@@ -127,18 +149,27 @@ static OptionsResult options_take(const OptionsEntry& entry, const char* value, 
         options->display = OPTIONS_DISPLAY_FULLSCREEN;
         return OPTIONS_PLAY;
     case OPTION_TIMEDEMO:
+        // A number is seconds; anything else names a demo file.
+        if (!options_looks_numeric(value)) {
+            return options_demo_file(value, "--timedemo", &options->timedemoPath, err);
+        }
         if (!options_seconds(value, &options->timedemoSeconds)) {
             fprintf(err, "tolve: --timedemo takes a number of seconds above 0 and up to %d, not \"%s\"\n",
                     OPTIONS_TIMEDEMO_MAX_SECONDS, value);
             return OPTIONS_BAD_USAGE;
         }
         return OPTIONS_PLAY;
+    case OPTION_RECORD:
+        options->recordPath = value;
+        return OPTIONS_PLAY;
+    case OPTION_PLAYDEMO:
+        return options_demo_file(value, "--playdemo", &options->playdemoPath, err);
     }
     return OPTIONS_BAD_USAGE;
 }
 
 OptionsResult options_parse(int argc, const char* const* argv, Options* options, FILE* out, FILE* err) {
-    *options = Options{-1, nullptr, OPTIONS_DISPLAY_WINDOW, 0.0};
+    *options = Options{-1, nullptr, OPTIONS_DISPLAY_WINDOW, 0.0, nullptr, nullptr, nullptr};
     for (int i = 1; i < argc; i++) {
         // "--name=value" is the same as "--name value".
         char name[32];

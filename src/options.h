@@ -16,6 +16,9 @@ struct Options {
     const char* mapPath;
     int display;
     double timedemoSeconds; // 0 = play normally
+    const char* recordPath;   // --record: write the input read to this demo
+    const char* playdemoPath; // --playdemo: replay this demo, paced, then play on
+    const char* timedemoPath; // --timedemo FILE: replay unpaced, report, exit
 };
 
 // What main does after parsing.

@@ -95,6 +95,9 @@ TEST(Options, RefusalsSayWhyAndGiveTheirStatus) {
         {{"--timedemo", "nan"}, OPTIONS_BAD_USAGE, "--timedemo takes"},
         {{"--timedemo", "1e300"}, OPTIONS_BAD_USAGE, "--timedemo takes"},
         {{"--map", "/nonexistent/level.MAP"}, OPTIONS_BAD_FILE, "cannot read the map file"},
+        {{"--timedemo", "/nonexistent/run.tdem"}, OPTIONS_BAD_FILE, "--timedemo: cannot read the demo file"},
+        {{"--playdemo", "/nonexistent/run.tdem"}, OPTIONS_BAD_FILE, "--playdemo: cannot read the demo file"},
+        {{"--record"}, OPTIONS_BAD_USAGE, "--record needs a value"},
     };
     for (const Case& c : cases) {
         Parsed p = parse(c.args);
