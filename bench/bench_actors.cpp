@@ -12,31 +12,12 @@
 #include <cstring>
 #include <new>
 
+#include "alloc_count.h"
 #include "enemy.h"
 #include "gib.h"
 #include "player.h"
 #include "sprite.h"
 #include "world.h"
-
-// Every operator new of the process is counted, so the report shows the
-// allocations made while ticking (expected: none).
-static std::atomic<long> allocationCount{0};
-
-void* operator new(size_t size) {
-    allocationCount++;
-    if (void* block = malloc(size != 0 ? size : 1)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept {
-    free(block);
-}
-
-void operator delete(void* block, size_t) noexcept {
-    free(block);
-}
 
 namespace {
 
@@ -88,9 +69,9 @@ void BM_EnemyTick(benchmark::State& state) {
             ticks = 0;
             state.ResumeTiming();
         }
-        long before = allocationCount.load();
+        long before = bench_allocation_count();
         enemy_tick_all();
-        allocations += allocationCount.load() - before;
+        allocations += bench_allocation_count() - before;
         ticks++;
         benchmark::ClobberMemory();
     }
@@ -117,9 +98,9 @@ void BM_GibTick(benchmark::State& state) {
             }
             state.ResumeTiming();
         }
-        long before = allocationCount.load();
+        long before = bench_allocation_count();
         gib_tick_all();
-        allocations += allocationCount.load() - before;
+        allocations += bench_allocation_count() - before;
         ticks++;
         benchmark::ClobberMemory();
     }

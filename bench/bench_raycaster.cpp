@@ -9,29 +9,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "alloc_count.h"
 #include "raycaster.h"
 #include "scenes.h"
 #include "world.h"
-
-// Every operator new of the process is counted, so the report shows the
-// allocations made while frames were drawn (expected: none).
-static std::atomic<long> allocationCount{0};
-
-void* operator new(size_t size) {
-    allocationCount++;
-    if (void* block = malloc(size != 0 ? size : 1)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept {
-    free(block);
-}
-
-void operator delete(void* block, size_t) noexcept {
-    free(block);
-}
 
 namespace {
 
@@ -43,9 +24,9 @@ void render_poses(benchmark::State& state, const scenes::CameraPose (&poses)[N])
     const scenes::CameraPose& pose = poses[state.range(0)];
     long allocations = 0;
     for (auto _ : state) {
-        long before = allocationCount.load();
+        long before = bench_allocation_count();
         raycaster_draw_view(Vector2{pose.x, pose.y}, pose.rotation, frame);
-        allocations += allocationCount.load() - before;
+        allocations += bench_allocation_count() - before;
         benchmark::DoNotOptimize(framePixels[SCREEN_WIDTH * 120]);
         benchmark::ClobberMemory();
     }

@@ -26,6 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "alloc_count.h"
 #include "controls.h"
 #include "enemy.h"
 #include "gib.h"
@@ -35,26 +36,6 @@
 #include "render_reference.h"
 #include "vantorline.h"
 #include "world.h"
-
-// Every operator new and malloc-backed new of the process is counted, so
-// the report can show what the timed frames allocated.
-static std::atomic<long> allocationCount{0};
-
-void* operator new(size_t size) {
-    allocationCount++;
-    if (void* block = malloc(size != 0 ? size : 1)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept {
-    free(block);
-}
-
-void operator delete(void* block, size_t) noexcept {
-    free(block);
-}
 
 namespace {
 
@@ -104,11 +85,11 @@ void render_cameras(benchmark::State& state, Render render) {
     ensure_level(level);
     long allocations = 0;
     for (auto _ : state) {
-        long before = allocationCount.load();
+        long before = bench_allocation_count();
         for (const Camera& c : cameras[level]) {
             render(c);
         }
-        allocations += allocationCount.load() - before;
+        allocations += bench_allocation_count() - before;
         benchmark::ClobberMemory();
     }
     frameAllocations += allocations;
@@ -177,9 +158,9 @@ void BM_HeavyTick(benchmark::State& state) {
             build_heavy_scene();
             state.ResumeTiming();
         }
-        long before = allocationCount.load();
+        long before = bench_allocation_count();
         game_tick();
-        allocations += allocationCount.load() - before;
+        allocations += bench_allocation_count() - before;
         benchmark::ClobberMemory();
     }
     frameAllocations += allocations;
