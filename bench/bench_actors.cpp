@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int SCENE_TICKS = 600;   // the scene is rebuilt this often
+constexpr int SCENE_TICKS = 600;  // the scene is rebuilt this often
 constexpr float CENTRE = 64.5f;
 
 void build_room(void) {
@@ -52,7 +52,8 @@ void build_enemies(void) {
     for (int i = 0; i < 48; i++) {
         float angle = static_cast<float>(i) * 0.7f;
         float radius = 3.0f + static_cast<float>(i % 10);
-        Enemy* enemy = enemy_create(CENTRE + radius * sinf(angle), CENTRE - radius * cosf(angle), kinds[i % 5]);
+        Enemy* enemy =
+            enemy_create(CENTRE + radius * sinf(angle), CENTRE - radius * cosf(angle), kinds[i % 5]);
         if (enemy != nullptr && i % 2 == 0) {
             enemy_set_action(enemy, ACTION_APPROACH);
         }
@@ -108,6 +109,6 @@ void BM_GibTick(benchmark::State& state) {
 }
 BENCHMARK(BM_GibTick)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -28,7 +28,8 @@ RenderTexture2D& overlay() {
 // Sixteen casings in flight that never land, each at its own turn.
 void keep_casings_flying(void) {
     for (int i = 0; i < MAX_SHELLS; i++) {
-        player_shell_fx[i] = Shell{i % 10, static_cast<float>(i % 8) * 45.0f, 150.0f + 8.0f * i, 100.0f, 0.0f, -0.5f};
+        player_shell_fx[i] =
+            Shell{i % 10, static_cast<float>(i % 8) * 45.0f, 150.0f + 8.0f * i, 100.0f, 0.0f, -0.5f};
     }
 }
 

@@ -29,7 +29,8 @@ Screen& screen() {
                     LoadFont("/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf"),
                     std::vector<Color>(320 * 240)};
         for (size_t i = 0; i < made.pixels.size(); i++) {
-            made.pixels[i] = Color{static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8), 77, 255};
+            made.pixels[i] =
+                Color{static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8), 77, 255};
         }
         return made;
     }();
@@ -43,20 +44,23 @@ void present(Color tint) {
     DrawTextEx(s.font, "PRISON BREAK", Vector2{110, 112}, 16, 1, WHITE);
     EndTextureMode();
     BeginDrawing();
-    DrawTexturePro(s.target.texture, Rectangle{0, 0, 320, -240}, Rectangle{0, 0, 1280, 960}, Vector2{0, 0}, 0, tint);
+    DrawTexturePro(s.target.texture, Rectangle{0, 0, 320, -240}, Rectangle{0, 0, 1280, 960}, Vector2{0, 0}, 0,
+                   tint);
     EndDrawing();
 }
 
 void BM_PresentFrame(benchmark::State& state) {
-    for (auto _ : state) present(WHITE);
+    for (auto _ : state)
+        present(WHITE);
 }
 BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMillisecond);
 
 void BM_PresentFrameTinted(benchmark::State& state) {
-    for (auto _ : state) present(Color{255, 128, 128, 255});
+    for (auto _ : state)
+        present(Color{255, 128, 128, 255});
 }
 BENCHMARK(BM_PresentFrameTinted)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -24,14 +24,16 @@ namespace {
 
 void start_game_once(void) {
     static bool started = false;
-    if (started) return;
+    if (started)
+        return;
     started = true;
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (chdir(TOLVE_SOURCE_DIR) != 0) perror(TOLVE_SOURCE_DIR);
+    if (chdir(TOLVE_SOURCE_DIR) != 0)
+        perror(TOLVE_SOURCE_DIR);
     vantorline_init();
     SetTargetFPS(0);
-    vantorline_tick(); // loads the first level
+    vantorline_tick();  // loads the first level
 }
 
 void choose_path(benchmark::State& state) {
@@ -42,21 +44,24 @@ void choose_path(benchmark::State& state) {
 
 void BM_PresentFrame(benchmark::State& state) {
     choose_path(state);
-    for (auto _ : state) vantorline_draw_to_window();
+    for (auto _ : state)
+        vantorline_draw_to_window();
 }
 BENCHMARK(BM_PresentFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_PresentFrameTinted(benchmark::State& state) {
     choose_path(state);
     playerDamageFlash = 0.5f;
-    for (auto _ : state) vantorline_draw_to_window();
+    for (auto _ : state)
+        vantorline_draw_to_window();
     playerDamageFlash = 0.0f;
 }
 BENCHMARK(BM_PresentFrameTinted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Tick(benchmark::State& state) {
     choose_path(state);
-    for (auto _ : state) vantorline_tick();
+    for (auto _ : state)
+        vantorline_tick();
 }
 BENCHMARK(BM_Tick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -76,6 +81,6 @@ void BM_FusedBlit(benchmark::State& state) {
 }
 BENCHMARK(BM_FusedBlit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -69,7 +69,8 @@ void choose_cameras(int level) {
         while (tile < MAP_TILES - 1 && (world.walls[tile] != 0 || world.floors[tile] == 0)) {
             tile++;
         }
-        out[4 + i] = Camera{tile / MAP_SIZE + 0.5f, tile % MAP_SIZE + 0.5f, 0.4f + static_cast<float>(i) * 0.785f};
+        out[4 + i] =
+            Camera{tile / MAP_SIZE + 0.5f, tile % MAP_SIZE + 0.5f, 0.4f + static_cast<float>(i) * 0.785f};
     }
 }
 
@@ -120,7 +121,8 @@ void build_heavy_scene(void) {
         float angle = -0.6f + 1.2f * static_cast<float>(i % 16) / 15.0f;
         float distance = 2.0f + static_cast<float>(i / 16) * 1.5f;
         EnemyKind kind = static_cast<EnemyKind>(1 + i % 3);
-        enemy_create(at.x + sinf(angle) * distance, at.y - cosf(angle) * distance, kind == 3 ? ENEMY_FLOATER : kind);
+        enemy_create(at.x + sinf(angle) * distance, at.y - cosf(angle) * distance,
+                     kind == 3 ? ENEMY_FLOATER : kind);
     }
     for (int i = 0; i < MAX_GIBS; i++) {
         gib_spawn(at.x + static_cast<float>(i % 8) * 0.2f - 0.7f, at.y - 1.5f);
@@ -146,7 +148,7 @@ void game_tick(void) {
     raycaster_render(playerPosition.x, playerPosition.y, playerRotation);
 }
 
-constexpr int SCENE_TICKS = 60; // the scene is rebuilt after this many ticks
+constexpr int SCENE_TICKS = 60;  // the scene is rebuilt after this many ticks
 
 void BM_HeavyTick(benchmark::State& state) {
     build_heavy_scene();
@@ -202,14 +204,15 @@ public:
             if (run.aggregate_name == "median") {
                 medians[name] = ns;
             } else if (run.aggregate_name.empty() && medians.find(name) == medians.end()) {
-                means[name] = ns; // single runs without repetitions
+                means[name] = ns;  // single runs without repetitions
             }
         }
     }
 
     double get(const std::string& name) const {
         auto m = medians.find(name);
-        if (m != medians.end()) return m->second;
+        if (m != medians.end())
+            return m->second;
         auto s = means.find(name);
         return s != means.end() ? s->second : NAN;
     }
@@ -237,20 +240,24 @@ void print_table(const MedianReporter& r, std::ostream& stream) {
         std::string arg = "/" + std::to_string(level);
         double game = r.get("BM_Render12Cameras" + arg) / CAMERAS;
         double plain = r.get("BM_PlainForm12Cameras" + arg) / CAMERAS;
-        fprintf(out, "| %s: render, per frame (12 cameras) | %.3f ms | %.2f of the plain form (%.3f ms) | at most 0.33 |\n",
-               vantor_levels[level].title, game / 1e6, game / plain, plain / 1e6);
+        fprintf(out,
+                "| %s: render, per frame (12 cameras) | %.3f ms | %.2f of the plain form (%.3f ms) | at most "
+                "0.33 |\n",
+                vantor_levels[level].title, game / 1e6, game / plain, plain / 1e6);
     }
     double tick = r.get("BM_HeavyTick"), render = r.get("BM_HeavyRenderOnly");
-    fprintf(out, "| heavy scene: tick without presentation | %.3f ms | %.2f of the render alone (%.3f ms) | at most 1.5 |\n",
-           tick / 1e6, tick / render, render / 1e6);
+    fprintf(out,
+            "| heavy scene: tick without presentation | %.3f ms | %.2f of the render alone (%.3f ms) | at "
+            "most 1.5 |\n",
+            tick / 1e6, tick / render, render / 1e6);
     for (int level = 0; level < VANTOR_LEVEL_COUNT; level++) {
         fprintf(out, "| %s: level load | %.2f ms | | |\n", vantor_levels[level].title,
-               r.get("BM_LevelLoad/" + std::to_string(level)) / 1e6);
+                r.get("BM_LevelLoad/" + std::to_string(level)) / 1e6);
     }
     fprintf(out, "| heap allocations in timed frames | %ld | | 0 |\n", frameAllocations);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_Render12Cameras)->DenseRange(0, VANTOR_LEVEL_COUNT - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainForm12Cameras)->DenseRange(0, VANTOR_LEVEL_COUNT - 1)->Unit(benchmark::kMillisecond);

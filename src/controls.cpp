@@ -12,19 +12,15 @@ static constexpr int CONTROLS_POINTER_HOME_Y = SCREEN_HEIGHT * WINDOW_SCALE / 2;
 static constexpr float CONTROLS_POINTER_SCALE = 0.25f;
 
 static const int32_t CONTROLS_DEFAULT_MAPPING[CONTROL_SLOTS] = {
-    0,           // unused
-    KEY_W,       // walk forward
-    KEY_S,       // walk backward
-    KEY_A,       // step left
-    KEY_D,       // step right
-    KEY_Q,       // turn left
-    KEY_E,       // turn right
-    KEY_SPACE,   // act
-    KEY_ONE,
-    KEY_TWO,
-    -1,
-    -1,
-    MOUSE_LEFT_BUTTON,
+    0,          // unused
+    KEY_W,      // walk forward
+    KEY_S,      // walk backward
+    KEY_A,      // step left
+    KEY_D,      // step right
+    KEY_Q,      // turn left
+    KEY_E,      // turn right
+    KEY_SPACE,  // act
+    KEY_ONE,   KEY_TWO, -1, -1, MOUSE_LEFT_BUTTON,
 };
 
 // A binding can come from the settings file with any value: only codes

@@ -105,7 +105,7 @@ void demo_hash_sprites(void) {
     }
 }
 
-} // namespace
+}  // namespace
 
 uint64_t demo_state_hash(void) {
     demo_hash_state = FNV_OFFSET;

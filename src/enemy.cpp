@@ -28,40 +28,40 @@ static constexpr int ENEMY_ATTACK_TICKS = 90;
 static constexpr int ENEMY_ATTACK_AGAIN_TICKS = 30;
 static constexpr int ENEMY_BITE_EVERY = 40;
 static constexpr int ENEMY_BITE_DAMAGE = 5;
-static constexpr int ENEMY_BURST_START = 6;     // the burst fires at timer 6, 4, 2, 0
+static constexpr int ENEMY_BURST_START = 6;  // the burst fires at timer 6, 4, 2, 0
 static constexpr float ENEMY_FLOATER_START_SPEED = 0.03f;
 static constexpr float ENEMY_FLOATER_TOP_SPEED = 0.3f;
 static constexpr float ENEMY_FLOATER_SPEED_STEP = 0.001f;
 static constexpr float ENEMY_FLOATER_BLOCKED_SPEED = 0.015f;
 static constexpr float ENEMY_PROJECTILE_LEAD = 4.0f;  // launched this many steps ahead
 static constexpr float ENEMY_STRIKE_RANGE_SQUARED = 0.5f;
-static constexpr int ENEMY_OFFSET_ACTION = 8;    // moving cells follow the idle ones
+static constexpr int ENEMY_OFFSET_ACTION = 8;  // moving cells follow the idle ones
 static constexpr int ENEMY_OFFSET_ATTACK = 16;
 
 enum EnemyAttackStyle {
     ATTACK_NONE,
-    ATTACK_BITE,     // bite when within reach, every 40 ticks
-    ATTACK_BURST,    // four projectiles at the end of the attack
-    ATTACK_SINGLE,   // one projectile at the end of the attack
+    ATTACK_BITE,    // bite when within reach, every 40 ticks
+    ATTACK_BURST,   // four projectiles at the end of the attack
+    ATTACK_SINGLE,  // one projectile at the end of the attack
 };
 
 struct EnemyKindInfo {
     float speed;
-    int32_t health;          // hits it takes; unused by projectiles
+    int32_t health;  // hits it takes; unused by projectiles
     bool hasHealth;
     int32_t baseFrame;
     bool directional;
     EnemyAction firstAction;
     bool wakesOnAlert;
     int32_t remainsFrame;
-    int attackStyle;         // EnemyAttackStyle
-    EnemyKind projectile;    // what a ranged attacker fires
-    int attackSound;         // when an attack begins; 0 none
-    int shootSound;          // with a shot (the first of a burst)
-    int sightSound;          // on spotting the player while idle
-    int fleeSound;           // when flight begins
+    int attackStyle;       // EnemyAttackStyle
+    EnemyKind projectile;  // what a ranged attacker fires
+    int attackSound;       // when an attack begins; 0 none
+    int shootSound;        // with a shot (the first of a burst)
+    int sightSound;        // on spotting the player while idle
+    int fleeSound;         // when flight begins
     int deathSound;
-    int strikeDamage;        // a projectile striking the player
+    int strikeDamage;  // a projectile striking the player
 };
 
 static const EnemyKindInfo enemy_kinds[] = {
@@ -77,11 +77,11 @@ static const EnemyKindInfo enemy_kinds[] = {
     {0.025f, 15, true, 192, true, ACTION_IDLE, true, 210, ATTACK_SINGLE, ENEMY_GUIDED_PROJECTILE,
      SFX_MONK_ATTACK, SFX_ROCKETEER_SHOOT, 0, 0, SFX_MONK_DEATH, 0},
     // ENEMY_UNGUIDED_PROJECTILE
-    {0.18f, 0, false, 180, false, ACTION_UNGUIDED_PROJECTILE, false, 0, ATTACK_NONE, ENEMY_STATIC, 0, 0, 0,
-     0, 0, 5},
+    {0.18f, 0, false, 180, false, ACTION_UNGUIDED_PROJECTILE, false, 0, ATTACK_NONE, ENEMY_STATIC, 0, 0, 0, 0,
+     0, 5},
     // ENEMY_GUIDED_PROJECTILE
-    {0.2f, 0, false, 212, false, ACTION_GUIDED_PROJECTILE, false, 0, ATTACK_NONE, ENEMY_STATIC, 0, 0, 0, 0,
-     0, 15},
+    {0.2f, 0, false, 212, false, ACTION_GUIDED_PROJECTILE, false, 0, ATTACK_NONE, ENEMY_STATIC, 0, 0, 0, 0, 0,
+     15},
     // ENEMY_FLOATER: the monk's cells
     {ENEMY_FLOATER_START_SPEED, 30, true, 160, true, ACTION_IDLE, true, 178, ATTACK_BITE, ENEMY_STATIC,
      SFX_FLOATER_ATTACK, 0, 0, 0, SFX_FLOATER_DEATH, 0},
@@ -209,11 +209,8 @@ void enemy_set_action(Enemy* enemy, EnemyAction action) {
         enemy->sprite->directional = 0;
         enemy->timer = ENEMY_ATTACK_TICKS;
         break;
-    case ACTION_IDLE:
-        enemy->frame = enemy->baseFrame;
-        break;
-    default:
-        break;
+    case ACTION_IDLE: enemy->frame = enemy->baseFrame; break;
+    default: break;
     }
     enemy->action = action;
     enemy->sprite->frame = enemy->frame;
@@ -292,32 +289,15 @@ static float enemy_wrap_angle(float angle) {
 
 static void enemy_run_action(Enemy* enemy) {
     switch (enemy->action) {
-    case ACTION_IDLE:
-        enemy_tick_idle(enemy);
-        break;
-    case ACTION_APPROACH:
-        enemy_tick_approach(enemy);
-        break;
-    case ACTION_STRAFE:
-        enemy_tick_strafe(enemy);
-        break;
-    case ACTION_BACKOFF:
-        enemy_tick_backoff(enemy);
-        break;
-    case ACTION_FLEE:
-        enemy_tick_flee(enemy);
-        break;
-    case ACTION_ATTACK:
-        enemy_tick_attack(enemy);
-        break;
-    case ACTION_UNGUIDED_PROJECTILE:
-        enemy_tick_unguided_projectile(enemy);
-        break;
-    case ACTION_GUIDED_PROJECTILE:
-        enemy_tick_guided_projectile(enemy);
-        break;
-    default:
-        break;
+    case ACTION_IDLE: enemy_tick_idle(enemy); break;
+    case ACTION_APPROACH: enemy_tick_approach(enemy); break;
+    case ACTION_STRAFE: enemy_tick_strafe(enemy); break;
+    case ACTION_BACKOFF: enemy_tick_backoff(enemy); break;
+    case ACTION_FLEE: enemy_tick_flee(enemy); break;
+    case ACTION_ATTACK: enemy_tick_attack(enemy); break;
+    case ACTION_UNGUIDED_PROJECTILE: enemy_tick_unguided_projectile(enemy); break;
+    case ACTION_GUIDED_PROJECTILE: enemy_tick_guided_projectile(enemy); break;
+    default: break;
     }
 }
 
@@ -358,7 +338,7 @@ static void enemy_look_around(Enemy* enemy) {
     if (enemy_draw(128) <= 115) {
         return;
     }
-    int quarter = enemy_draw(31415) / 10000;  // 0..3
+    int quarter = enemy_draw(31415) / 10000;                                   // 0..3
     int turn = static_cast<int>(static_cast<float>(quarter) - ENEMY_HALF_PI);  // -1, 0, 0, 1
     enemy->sprite->angle = enemy_wrap_angle(enemy->sprite->angle + static_cast<float>(turn));
 }
@@ -541,17 +521,10 @@ void enemy_tick_attack(Enemy* enemy) {
     enemy->timer -= 1;
     const EnemyKindInfo& info = enemy_info(enemy);
     switch (info.attackStyle) {
-    case ATTACK_BITE:
-        enemy_attack_bite(enemy);
-        break;
-    case ATTACK_BURST:
-        enemy_attack_burst(enemy, info);
-        break;
-    case ATTACK_SINGLE:
-        enemy_attack_single(enemy, info);
-        break;
-    default:
-        break;
+    case ATTACK_BITE: enemy_attack_bite(enemy); break;
+    case ATTACK_BURST: enemy_attack_burst(enemy, info); break;
+    case ATTACK_SINGLE: enemy_attack_single(enemy, info); break;
+    default: break;
     }
 }
 

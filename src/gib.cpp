@@ -82,8 +82,8 @@ static void gib_retire(Gib* gib) {
 static void gib_fly(Gib* gib) {
     Sprite* sprite = gib->sprite;
     gib->vz -= GIB_GRAVITY;
-    Vector2 reached = world_move_from_to(Vector2{sprite->x, sprite->y},
-                                         Vector2{sprite->x + gib->vx, sprite->y + gib->vy});
+    Vector2 reached =
+        world_move_from_to(Vector2{sprite->x, sprite->y}, Vector2{sprite->x + gib->vx, sprite->y + gib->vy});
     sprite->x = reached.x;
     sprite->y = reached.y;
     float height = sprite->z + gib->vz;

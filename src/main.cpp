@@ -50,8 +50,10 @@ static int main_timedemo(double seconds) {
     double fps = elapsed > 0.0 ? frames / elapsed : 0.0;
     double ms = frames > 0 ? elapsed * 1000.0 / frames : 0.0;
     double cpu = frames > 0 ? (main_cpu_seconds() - cpuStart) * 1000.0 / frames : 0.0;
-    printf("timedemo: %ld frames in %.2f s: %.1f frames per second, %.3f ms per frame (%.3f ms of processor time)\n",
-           frames, elapsed, fps, ms, cpu);
+    printf(
+        "timedemo: %ld frames in %.2f s: %.1f frames per second, %.3f ms per frame (%.3f ms of processor "
+        "time)\n",
+        frames, elapsed, fps, ms, cpu);
     return 0;
 }
 
@@ -62,7 +64,8 @@ static bool main_open_demo(const char* path, DemoHeader* header) {
         return false;
     }
     if (header->startLevel < 0 || header->startLevel >= VANTOR_LEVEL_COUNT) {
-        fprintf(stderr, "TOLVE: demo %s refused: starting level %d does not exist\n", path, header->startLevel);
+        fprintf(stderr, "TOLVE: demo %s refused: starting level %d does not exist\n", path,
+                header->startLevel);
         return false;
     }
     vantor_current_level_index = header->startLevel;
@@ -86,8 +89,10 @@ static int main_timedemo_file(const DemoHeader& header) {
     double fps = elapsed > 0.0 ? frames / elapsed : 0.0;
     double ms = frames > 0 ? elapsed * 1000.0 / frames : 0.0;
     double cpu = frames > 0 ? (main_cpu_seconds() - cpuStart) * 1000.0 / frames : 0.0;
-    printf("timedemo: %ld frames in %.2f s: %.1f frames per second, %.3f ms per frame (%.3f ms of processor time)\n",
-           frames, elapsed, fps, ms, cpu);
+    printf(
+        "timedemo: %ld frames in %.2f s: %.1f frames per second, %.3f ms per frame (%.3f ms of processor "
+        "time)\n",
+        frames, elapsed, fps, ms, cpu);
     return 0;
 }
 
@@ -110,7 +115,8 @@ int main(int argc, char** argv) {
     if (options.timedemoSeconds > 0.0) {
         return main_timedemo(options.timedemoSeconds);
     }
-    if (options.recordPath != nullptr && !platform_demo_record(options.recordPath, static_cast<uint32_t>(time(nullptr)))) {
+    if (options.recordPath != nullptr &&
+        !platform_demo_record(options.recordPath, static_cast<uint32_t>(time(nullptr)))) {
         return 1;
     }
     vantorline_init();

@@ -5,8 +5,8 @@
 
 // The interface font; the shell loads it at start-up.
 extern Font vantor_font_ui;
-extern const char* currentMessage;   // not copied: callers pass lasting text
-extern float messageTimeRemaining;   // drops by 0.016 per presented frame
+extern const char* currentMessage;  // not copied: callers pass lasting text
+extern float messageTimeRemaining;  // drops by 0.016 per presented frame
 
 void messagepopup_show_message(const char* text);
 void messagepopup_clear(void);

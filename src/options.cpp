@@ -37,8 +37,10 @@ struct OptionsEntry {
 static const OptionsEntry options_table[] = {
     {OPTION_HELP, "--help", nullptr, "show this text and exit"},
     {OPTION_VERSION, "--version", nullptr, "show the version and exit"},
-    {OPTION_LEVEL, "--level", "N", "start at level N of the cycle: 0 PRISON BREAK, 1 DOCK DANGER, 2 SHIP SHAPE"},
-    {OPTION_MAP, "--map", "FILE", "play the map file FILE with the sprite sheet and music of the --level level"},
+    {OPTION_LEVEL, "--level", "N",
+     "start at level N of the cycle: 0 PRISON BREAK, 1 DOCK DANGER, 2 SHIP SHAPE"},
+    {OPTION_MAP, "--map", "FILE",
+     "play the map file FILE with the sprite sheet and music of the --level level"},
     {OPTION_WINDOW, "--window", nullptr, "open in a window (the default)"},
     {OPTION_FULLSCREEN, "--fullscreen", nullptr, "open in desktop fullscreen"},
     {OPTION_TIMEDEMO, "--timedemo", "SECONDS",
@@ -59,22 +61,25 @@ static const OptionsEntry* options_find(const char* name) {
 }
 
 void options_print_usage(FILE* out) {
-    fputs("Usage: tolve [options]\n"
-          "\n"
-          "Start from the folder that holds Assets/. Without options the game opens on\n"
-          "PRISON BREAK in a 1280 x 960 window; releasing Escape quits.\n"
-          "\n"
-          "Options:\n",
-          out);
+    fputs(
+        "Usage: tolve [options]\n"
+        "\n"
+        "Start from the folder that holds Assets/. Without options the game opens on\n"
+        "PRISON BREAK in a 1280 x 960 window; releasing Escape quits.\n"
+        "\n"
+        "Options:\n",
+        out);
     for (const OptionsEntry& entry : options_table) {
         char left[32];
-        snprintf(left, sizeof(left), "%s%s%s", entry.name, entry.value ? " " : "", entry.value ? entry.value : "");
+        snprintf(left, sizeof(left), "%s%s%s", entry.name, entry.value ? " " : "",
+                 entry.value ? entry.value : "");
         fprintf(out, "  %-16s %s\n", left, entry.help);
     }
-    fputs("\n"
-          "In the game: Alt+Enter or F11 toggles fullscreen; the window can be resized.\n"
-          "Settings (key bindings, mouse speed) live in config.cc; see tolve-settings.\n",
-          out);
+    fputs(
+        "\n"
+        "In the game: Alt+Enter or F11 toggles fullscreen; the window can be resized.\n"
+        "Settings (key bindings, mouse speed) live in config.cc; see tolve-settings.\n",
+        out);
 }
 
 static bool options_whole_number(const char* text, long low, long high, long* value) {
@@ -122,12 +127,8 @@ static OptionsResult options_take(const OptionsEntry& entry, const char* value, 
                                   FILE* err) {
     long number = 0;
     switch (entry.id) {
-    case OPTION_HELP:
-        options_print_usage(out);
-        return OPTIONS_DONE;
-    case OPTION_VERSION:
-        fprintf(out, "TOLVE %s\n", options_version);
-        return OPTIONS_DONE;
+    case OPTION_HELP: options_print_usage(out); return OPTIONS_DONE;
+    case OPTION_VERSION: fprintf(out, "TOLVE %s\n", options_version); return OPTIONS_DONE;
     case OPTION_LEVEL:
         if (!options_whole_number(value, 0, VANTOR_LEVEL_COUNT - 1, &number)) {
             fprintf(err, "tolve: --level takes 0, 1 or 2, not \"%s\" (try --help)\n", value);
@@ -142,12 +143,8 @@ static OptionsResult options_take(const OptionsEntry& entry, const char* value, 
         }
         options->mapPath = value;
         return OPTIONS_PLAY;
-    case OPTION_WINDOW:
-        options->display = OPTIONS_DISPLAY_WINDOW;
-        return OPTIONS_PLAY;
-    case OPTION_FULLSCREEN:
-        options->display = OPTIONS_DISPLAY_FULLSCREEN;
-        return OPTIONS_PLAY;
+    case OPTION_WINDOW: options->display = OPTIONS_DISPLAY_WINDOW; return OPTIONS_PLAY;
+    case OPTION_FULLSCREEN: options->display = OPTIONS_DISPLAY_FULLSCREEN; return OPTIONS_PLAY;
     case OPTION_TIMEDEMO:
         // A number is seconds; anything else names a demo file.
         if (!options_looks_numeric(value)) {
@@ -159,11 +156,8 @@ static OptionsResult options_take(const OptionsEntry& entry, const char* value, 
             return OPTIONS_BAD_USAGE;
         }
         return OPTIONS_PLAY;
-    case OPTION_RECORD:
-        options->recordPath = value;
-        return OPTIONS_PLAY;
-    case OPTION_PLAYDEMO:
-        return options_demo_file(value, "--playdemo", &options->playdemoPath, err);
+    case OPTION_RECORD: options->recordPath = value; return OPTIONS_PLAY;
+    case OPTION_PLAYDEMO: return options_demo_file(value, "--playdemo", &options->playdemoPath, err);
     }
     return OPTIONS_BAD_USAGE;
 }
@@ -193,7 +187,8 @@ OptionsResult options_parse(int argc, const char* const* argv, Options* options,
             } else if (i + 1 < argc) {
                 value = argv[++i];
             } else {
-                fprintf(err, "tolve: %s needs a value: %s %s (try --help)\n", entry->name, entry->name, entry->value);
+                fprintf(err, "tolve: %s needs a value: %s %s (try --help)\n", entry->name, entry->name,
+                        entry->value);
                 return OPTIONS_BAD_USAGE;
             }
         }
@@ -208,12 +203,9 @@ OptionsResult options_parse(int argc, const char* const* argv, Options* options,
 int options_exit_status(OptionsResult result) {
     switch (result) {
     case OPTIONS_PLAY:
-    case OPTIONS_DONE:
-        return 0;
-    case OPTIONS_BAD_FILE:
-        return 1;
-    case OPTIONS_BAD_USAGE:
-        return 2;
+    case OPTIONS_DONE: return 0;
+    case OPTIONS_BAD_FILE: return 1;
+    case OPTIONS_BAD_USAGE: return 2;
     }
     return 2;
 }

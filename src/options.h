@@ -6,8 +6,8 @@
 #include <cstdio>
 
 enum OptionsDisplay {
-    OPTIONS_DISPLAY_WINDOW = 0,     // the default
-    OPTIONS_DISPLAY_FULLSCREEN = 1, // desktop fullscreen from the start
+    OPTIONS_DISPLAY_WINDOW = 0,      // the default
+    OPTIONS_DISPLAY_FULLSCREEN = 1,  // desktop fullscreen from the start
 };
 
 // What the command line asked for. `level` -1 and null paths mean "not given".
@@ -15,18 +15,18 @@ struct Options {
     int level;
     const char* mapPath;
     int display;
-    double timedemoSeconds; // 0 = play normally
-    const char* recordPath;   // --record: write the input read to this demo
-    const char* playdemoPath; // --playdemo: replay this demo, paced, then play on
-    const char* timedemoPath; // --timedemo FILE: replay unpaced, report, exit
+    double timedemoSeconds;    // 0 = play normally
+    const char* recordPath;    // --record: write the input read to this demo
+    const char* playdemoPath;  // --playdemo: replay this demo, paced, then play on
+    const char* timedemoPath;  // --timedemo FILE: replay unpaced, report, exit
 };
 
 // What main does after parsing.
 enum OptionsResult {
-    OPTIONS_PLAY = 0,      // run the game with the options
-    OPTIONS_DONE = 1,      // --help or --version printed; exit with status 0
-    OPTIONS_BAD_USAGE = 2, // message printed on `err`; exit with status 2
-    OPTIONS_BAD_FILE = 3,  // a named file cannot be read; exit with status 1
+    OPTIONS_PLAY = 0,       // run the game with the options
+    OPTIONS_DONE = 1,       // --help or --version printed; exit with status 0
+    OPTIONS_BAD_USAGE = 2,  // message printed on `err`; exit with status 2
+    OPTIONS_BAD_FILE = 3,   // a named file cannot be read; exit with status 1
 };
 
 inline constexpr int OPTIONS_TIMEDEMO_MAX_SECONDS = 86400;

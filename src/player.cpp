@@ -105,9 +105,9 @@ void player_pickup_health(void) {
 // Movement and interaction
 // ---------------------------------------------------------------------------
 
-static constexpr float PLAYER_WALK_SPEED = 0.0625f;      // tiles per frame
-static constexpr float PLAYER_TURN_RATE = 0.0484f;       // radians per unit of turn input
-static constexpr float PLAYER_SHELL_SHIFT = 60.0f;       // overlay pixels per radian turned
+static constexpr float PLAYER_WALK_SPEED = 0.0625f;  // tiles per frame
+static constexpr float PLAYER_TURN_RATE = 0.0484f;   // radians per unit of turn input
+static constexpr float PLAYER_SHELL_SHIFT = 60.0f;   // overlay pixels per radian turned
 static constexpr float PLAYER_HANDS_RISE = 0.05f;
 static constexpr float PLAYER_HANDS_FALL_DEAD = 0.0125f;
 static constexpr float PLAYER_LIGHT_DECAY = 0.125f;
@@ -115,9 +115,9 @@ static constexpr float PLAYER_FLASH_STEP = 0.05f;
 static constexpr float PLAYER_SWAY_GAIN = 0.05f;
 static constexpr float PLAYER_SWAY_DECAY = 0.1f;
 static constexpr float PLAYER_PICKUP_REACH_SQUARED = 1.0f;
-static constexpr int PLAYER_SPAWNER_WINDOW = 64;         // tiles, centred on the tile left
-static constexpr float PLAYER_FULL_TURN = 6.2831855f;    // 2 pi as a float
-static constexpr float PLAYER_HALF_TURN = 3.1415927f;    // pi as a float
+static constexpr int PLAYER_SPAWNER_WINDOW = 64;       // tiles, centred on the tile left
+static constexpr float PLAYER_FULL_TURN = 6.2831855f;  // 2 pi as a float
+static constexpr float PLAYER_HALF_TURN = 3.1415927f;  // pi as a float
 static constexpr double PLAYER_QUARTER_TURN = 1.5707963267948966;
 
 static const char PLAYER_DEATH_MESSAGE[] = "YOU DIED\nPRESS SPACE TO RESTART";
@@ -130,11 +130,11 @@ struct PlayerMouseSpeedKey {
 
 // Tested in this order every frame: with several keys held the last wins.
 static const PlayerMouseSpeedKey PLAYER_MOUSE_SPEED_KEYS[] = {
-    {KEY_ONE, "Mouse speed 1", 0.1f},     {KEY_TWO, "Mouse speed 2", 0.39f},
-    {KEY_THREE, "Mouse speed 3", 0.68f},  {KEY_FOUR, "Mouse speed 4", 0.97f},
-    {KEY_FIVE, "Mouse speed 5", 1.26f},   {KEY_SIX, "Mouse speed 6", 1.55f},
-    {KEY_SEVEN, "Mouse speed 7", 1.84f},  {KEY_EIGHT, "Mouse speed 8", 2.13f},
-    {KEY_NINE, "Mouse speed 9", 2.42f},   {KEY_ZERO, "Mouse speed 9000+", 14.6f},
+    {KEY_ONE, "Mouse speed 1", 0.1f},    {KEY_TWO, "Mouse speed 2", 0.39f},
+    {KEY_THREE, "Mouse speed 3", 0.68f}, {KEY_FOUR, "Mouse speed 4", 0.97f},
+    {KEY_FIVE, "Mouse speed 5", 1.26f},  {KEY_SIX, "Mouse speed 6", 1.55f},
+    {KEY_SEVEN, "Mouse speed 7", 1.84f}, {KEY_EIGHT, "Mouse speed 8", 2.13f},
+    {KEY_NINE, "Mouse speed 9", 2.42f},  {KEY_ZERO, "Mouse speed 9000+", 14.6f},
 };
 
 // Tile number of a player coordinate; the grid keeps the player on the map,
@@ -190,11 +190,15 @@ static void player_turn(void) {
 // The step of this frame, PLAYER_WALK_SPEED long whatever the direction, or
 // zero; advances or settles the walking sway.
 static Vector2 player_walk_step(void) {
-    int forward = static_cast<int>(controls_down[CONTROL_FORWARD]) - static_cast<int>(controls_down[CONTROL_BACKWARD]);
-    int strafe = static_cast<int>(controls_down[CONTROL_STEP_RIGHT]) - static_cast<int>(controls_down[CONTROL_STEP_LEFT]);
+    int forward =
+        static_cast<int>(controls_down[CONTROL_FORWARD]) - static_cast<int>(controls_down[CONTROL_BACKWARD]);
+    int strafe = static_cast<int>(controls_down[CONTROL_STEP_RIGHT]) -
+                 static_cast<int>(controls_down[CONTROL_STEP_LEFT]);
     double r = playerRotation;
-    float dx = static_cast<float>(forward * sin(r)) + static_cast<float>(strafe * sin(r + PLAYER_QUARTER_TURN));
-    float dy = static_cast<float>(-forward * cos(r)) - static_cast<float>(strafe * cos(r + PLAYER_QUARTER_TURN));
+    float dx =
+        static_cast<float>(forward * sin(r)) + static_cast<float>(strafe * sin(r + PLAYER_QUARTER_TURN));
+    float dy =
+        static_cast<float>(-forward * cos(r)) - static_cast<float>(strafe * cos(r + PLAYER_QUARTER_TURN));
     float len = sqrtf(dx * dx + dy * dy);
     if (len > 0.0f) {
         dx = dx / len * PLAYER_WALK_SPEED;
@@ -228,7 +232,8 @@ static void player_step(Vector2 step) {
     }
     trigger_tile_entered(newX, newY);
     int half = PLAYER_SPAWNER_WINDOW / 2;
-    world_activate_spawners_in_rectangle(oldX - half, oldY - half, PLAYER_SPAWNER_WINDOW, PLAYER_SPAWNER_WINDOW);
+    world_activate_spawners_in_rectangle(oldX - half, oldY - half, PLAYER_SPAWNER_WINDOW,
+                                         PLAYER_SPAWNER_WINDOW);
 }
 
 static void player_handle_mouse_capture(void) {
@@ -275,13 +280,13 @@ void player_move(void) {
 // ---------------------------------------------------------------------------
 
 static const float PLAYER_MUZZLE_LIGHT = 255.0f;
-static const float PLAYER_ALERT_SIZE = 16.0f;           // tiles, on each pistol shot
-static const float PLAYER_RING_ACCELERATION = 0.05f;    // degrees per frame per frame
+static const float PLAYER_ALERT_SIZE = 16.0f;         // tiles, on each pistol shot
+static const float PLAYER_RING_ACCELERATION = 0.05f;  // degrees per frame per frame
 static const float PLAYER_RING_DECELERATION = 0.1f;
-static const float PLAYER_RING_TOP_SPEED = 13.333333f;  // 40/3 degrees per frame
+static const float PLAYER_RING_TOP_SPEED = 13.333333f;                 // 40/3 degrees per frame
 static const double PLAYER_RING_DOUBLE_HIT_SPEED = 4.444444444444445;  // 40/9
-static const float PLAYER_RING_SLOT = 45.0f;            // degrees per gun
-static const float PLAYER_HIT_BAND_LEFT = 155.0f;       // overlay columns an enemy must reach
+static const float PLAYER_RING_SLOT = 45.0f;                           // degrees per gun
+static const float PLAYER_HIT_BAND_LEFT = 155.0f;                      // overlay columns an enemy must reach
 static const float PLAYER_HIT_BAND_RIGHT = 165.0f;
 
 // Where each pistol throws its casing: the lower pair up and outwards, the
@@ -322,7 +327,8 @@ static void player_throw_pistol_shell(int gun) {
     const PlayerShellThrow& fling = PLAYER_SHELL_THROWS[gun >= 1 && gun <= 3 ? gun : 0];
     float a = static_cast<float>(prng_rand() % 100);
     float b = static_cast<float>(prng_rand() % 100);
-    player_spawn_shell(fling.x, fling.y, fling.vxSign * (b / 40.0f), fling.vySign * (a / 15.0f + fling.vyBase));
+    player_spawn_shell(fling.x, fling.y, fling.vxSign * (b / 40.0f),
+                       fling.vySign * (a / 15.0f + fling.vyBase));
 }
 
 static void player_fire_pistol(int gun, int count) {
@@ -412,7 +418,8 @@ Enemy* player_weapon_hitscan(void) {
             continue;
         }
         const Sprite& sprite = *enemy.sprite;
-        if (!(sprite.screenX <= PLAYER_HIT_BAND_RIGHT && sprite.screenX + sprite.screenWidth >= PLAYER_HIT_BAND_LEFT)) {
+        if (!(sprite.screenX <= PLAYER_HIT_BAND_RIGHT &&
+              sprite.screenX + sprite.screenWidth >= PLAYER_HIT_BAND_LEFT)) {
             continue;
         }
         if (sprite.depth < best && sprite.depth > 0.0f) {
@@ -445,10 +452,10 @@ void player_spawn_shell(float x, float y, float vx, float vy) {
 static const float PLAYER_GUN_WIDTH = 96.0f;
 static const float PLAYER_GUN_HEIGHT = 160.0f;
 static const int PLAYER_PISTOLS_DRAWN = 6;
-static const int PLAYER_ANIMATION_STEPS = 6;   // at rest, fired, four recovering
-static const int PLAYER_CLOCK_PERIOD = 6;      // frames per animation step
+static const int PLAYER_ANIMATION_STEPS = 6;  // at rest, fired, four recovering
+static const int PLAYER_CLOCK_PERIOD = 6;     // frames per animation step
 static const int PLAYER_SHELL_CELLS = 10;
-static const float PLAYER_SHELL_FLOOR = 250.0f; // below this a casing is gone
+static const float PLAYER_SHELL_FLOOR = 250.0f;  // below this a casing is gone
 
 // Where each pistol is drawn. With act the activation, sw the sway and
 // a = |sw|, the destination point is
@@ -458,7 +465,7 @@ static const float PLAYER_SHELL_FLOOR = 250.0f; // below this a casing is gone
 // its top-left corner, the others drawn 96 x 160 from origin (0, 0).
 struct PlayerGunPlace {
     bool byCorner;
-    float sourceSign;   // -1 draws the picture mirrored
+    float sourceSign;  // -1 draws the picture mirrored
     float x0, swayX, actSwayX, liftX;
     float y0, actY, liftY, swayY;
     float rotation;
@@ -489,8 +496,9 @@ static void player_draw_pistol(int gun, float act, float sw, float a) {
         DrawTextureRec(player_hand_texture_sheet_pistol, source, Vector2{x, y}, WHITE);
         return;
     }
-    DrawTexturePro(player_hand_texture_sheet_pistol, source, Rectangle{x, y, PLAYER_GUN_WIDTH, PLAYER_GUN_HEIGHT},
-                   Vector2{0.0f, 0.0f}, place.rotation, WHITE);
+    DrawTexturePro(player_hand_texture_sheet_pistol, source,
+                   Rectangle{x, y, PLAYER_GUN_WIDTH, PLAYER_GUN_HEIGHT}, Vector2{0.0f, 0.0f}, place.rotation,
+                   WHITE);
 }
 
 static void player_draw_pistols(void) {
@@ -510,7 +518,8 @@ static void player_draw_ring(void) {
         playerRingRotation -= 360.0f;
     }
     for (int gun = 0; gun < MAX_HANDS; gun++) {
-        DrawTexturePro(player_hand_texture_sheet_pistol, player_gun_cell(playerHandsAnimationFrames[gun], 1.0f),
+        DrawTexturePro(player_hand_texture_sheet_pistol,
+                       player_gun_cell(playerHandsAnimationFrames[gun], 1.0f),
                        Rectangle{160.0f, 120.0f, PLAYER_GUN_WIDTH, PLAYER_GUN_HEIGHT}, Vector2{48.0f, -50.0f},
                        static_cast<float>(gun) * 45.0f + playerRingRotation, WHITE);
     }
@@ -548,8 +557,8 @@ static void player_move_and_draw_shells(bool clockTicked) {
         shell.y += shell.vy;
         DrawTexturePro(player_hand_texture_sheet_pistol,
                        Rectangle{16.0f * static_cast<float>(shell.frame), 192.0f, 16.0f, 32.0f},
-                       Rectangle{shell.x - 8.0f, shell.y - 8.0f, 16.0f, 32.0f}, Vector2{8.0f, 16.0f}, shell.rotation,
-                       WHITE);
+                       Rectangle{shell.x - 8.0f, shell.y - 8.0f, 16.0f, 32.0f}, Vector2{8.0f, 16.0f},
+                       shell.rotation, WHITE);
         if (shell.y > PLAYER_SHELL_FLOOR) {
             shell.frame = -1;
         }
@@ -570,16 +579,20 @@ void player_render_ui(void) {
     if (playerUI == 0) {
         return;
     }
-    DrawTextureRec(player_ui_texture_elements, Rectangle{0.0f, 0.0f, 32.0f, 32.0f}, Vector2{0.0f, 208.0f}, WHITE);
+    DrawTextureRec(player_ui_texture_elements, Rectangle{0.0f, 0.0f, 32.0f, 32.0f}, Vector2{0.0f, 208.0f},
+                   WHITE);
     player_render_number(playerHealth, 6.0f, 221.0f);
-    DrawTextureRec(player_ui_texture_elements, Rectangle{64.0f, 0.0f, 32.0f, 32.0f}, Vector2{288.0f, 208.0f}, WHITE);
-    DrawTextureRec(player_ui_texture_elements, Rectangle{1.0f, 46.0f, 20.0f, 11.0f}, Vector2{294.0f, 221.0f}, WHITE);
+    DrawTextureRec(player_ui_texture_elements, Rectangle{64.0f, 0.0f, 32.0f, 32.0f}, Vector2{288.0f, 208.0f},
+                   WHITE);
+    DrawTextureRec(player_ui_texture_elements, Rectangle{1.0f, 46.0f, 20.0f, 11.0f}, Vector2{294.0f, 221.0f},
+                   WHITE);
 }
 
 // Three digits with leading zeros; negatives read 000, past 999 the wide glyph.
 void player_render_number(int value, float x, float y) {
     if (value > 999) {
-        DrawTextureRec(player_ui_texture_elements, Rectangle{1.0f, 46.0f, 20.0f, 11.0f}, Vector2{x, y}, WHITE);
+        DrawTextureRec(player_ui_texture_elements, Rectangle{1.0f, 46.0f, 20.0f, 11.0f}, Vector2{x, y},
+                       WHITE);
         return;
     }
     int v = value < 0 ? 0 : value;

@@ -6,10 +6,10 @@
 extern Vector2 playerPosition;
 extern float playerRotation;
 extern int playerHealth;
-extern int playerScene;              // 0 alive, 1 dead
+extern int playerScene;  // 0 alive, 1 dead
 extern float playerDamageFlash;
 extern float playerLightEmission;
-extern int playerHands;              // 1 pistols, 2 ring
+extern int playerHands;  // 1 pistols, 2 ring
 extern int player_current_hand_count;
 extern int player_hand_count_at_start_of_map;
 extern int player_next_gun_to_fire;

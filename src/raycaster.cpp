@@ -78,7 +78,6 @@ void frame_light_setup(void) {
     }
 }
 
-
 void full_rows_update(void) {
     uint64_t all[4] = {~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}};
     for (const uint64_t* bits : covered) {

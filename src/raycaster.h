@@ -13,5 +13,5 @@ void raycaster_render(float x, float y, float rotation);
 // top-left 320 x 240); a smaller frame is left alone. Also writes the
 // sprites' screen fields and raycaster_centre_column_distance.
 void raycaster_draw_view(Vector2 position, float rotation, const PixelFrame& frame);
-Vector2 raycaster_get_ray_hitpoint_extended(float x, float y, float dx, float dy,
-                                            int32_t& tileX, int32_t& tileY);
+Vector2 raycaster_get_ray_hitpoint_extended(float x, float y, float dx, float dy, int32_t& tileX,
+                                            int32_t& tileY);

@@ -25,16 +25,16 @@
 
 namespace raycaster_internal {
 
-constexpr int CENTRE_ROW = 119;              // last row of the upper half: walls centre on it
-constexpr int HORIZON = 120;                 // first row of the lower half
+constexpr int CENTRE_ROW = 119;  // last row of the upper half: walls centre on it
+constexpr int HORIZON = 120;     // first row of the lower half
 constexpr int BOTTOM_ROW = SCREEN_HEIGHT - 1;
-constexpr int BAND_LOWEST_ROW = HORIZON + 1; // a high-wall band never reaches below this row
-constexpr int TEXEL_LAST = TEXTURE_SIZE - 1; // last texture row or column; also the mask of one
-constexpr float BAND_STEP_ROWS = 31.0f;      // a band's texture step is this over its height
-constexpr int WALL_HEIGHT_LIMIT = 1 << 24;   // 240 / distance is clamped to this
-constexpr int SCREEN_COORD_LIMIT = 1 << 24;  // sprite rectangles are clamped to this
-constexpr int CELL_ENTRY_LIMIT = 31;         // cells are examined while fewer entries are recorded
-constexpr int SPRITE_ENTRY_LIMIT = 30;       // sprites join lists of at most this many entries
+constexpr int BAND_LOWEST_ROW = HORIZON + 1;  // a high-wall band never reaches below this row
+constexpr int TEXEL_LAST = TEXTURE_SIZE - 1;  // last texture row or column; also the mask of one
+constexpr float BAND_STEP_ROWS = 31.0f;       // a band's texture step is this over its height
+constexpr int WALL_HEIGHT_LIMIT = 1 << 24;    // 240 / distance is clamped to this
+constexpr int SCREEN_COORD_LIMIT = 1 << 24;   // sprite rectangles are clamped to this
+constexpr int CELL_ENTRY_LIMIT = 31;          // cells are examined while fewer entries are recorded
+constexpr int SPRITE_ENTRY_LIMIT = 30;        // sprites join lists of at most this many entries
 constexpr float SPRITE_MIN_DEPTH = 0.25f;
 constexpr int SELF_LIT = 250;
 constexpr float NO_HIT_DISTANCE = 10000.0f;
@@ -110,7 +110,6 @@ inline uint32_t shade_level(uint32_t texel, int level) {
 }
 #endif
 
-
 // ---------------------------------------------------------------------------
 // Camera
 // ---------------------------------------------------------------------------
@@ -135,7 +134,7 @@ void frame_light_setup(void);
 // pass that writes it: the picture is the same, and hidden texels are never
 // fetched. One bit per screen row and column says "already final".
 extern uint64_t covered[SCREEN_WIDTH][4];
-extern uint64_t fullRows[4];              // rows final in every column (may lag behind)
+extern uint64_t fullRows[4];  // rows final in every column (may lag behind)
 
 inline bool is_covered(int column, int y) {
     return (covered[column][y >> 6] >> (y & 63)) & 1u;
@@ -210,7 +209,8 @@ inline int next_free_row(int column, int from, int last) {
 // how many rows each texel covers; a leap that far is checked before it is
 // taken, so it only saves work.
 template <class RawRow, class ColourOf>
-inline void draw_texel_runs(int column, int first, int last, int minRun, RawRow&& rawRow, ColourOf&& colourOf) {
+inline void draw_texel_runs(int column, int first, int last, int minRun, RawRow&& rawRow,
+                            ColourOf&& colourOf) {
     // Short spans change texel almost every row: walk their free rows singly.
     if (minRun < 6) {
         uint32_t* base = screen_row(0) + column;
@@ -280,7 +280,7 @@ void boxes_setup(void);
 constexpr int BLOCK_SHIFT = 3;
 constexpr int BLOCKS = MAP_SIZE >> BLOCK_SHIFT;
 extern bool blockBusy[BLOCKS][BLOCKS];
-extern bool anyBlockEmpty;   // false in dense maps: rays then skip the block test
+extern bool anyBlockEmpty;  // false in dense maps: rays then skip the block test
 
 void blocks_setup(void);
 
@@ -324,7 +324,8 @@ inline void axis_setup(float position, int tile, float ray, float delta, int& st
     }
 }
 
-inline void traversal_setup(Traversal& t, float px, float py, int startX, int startY, float rayX, float rayY) {
+inline void traversal_setup(Traversal& t, float px, float py, int startX, int startY, float rayX,
+                            float rayY) {
     t.mapX = startX;
     t.mapY = startY;
     t.deltaX = axis_delta(rayX, rayY);

@@ -17,7 +17,6 @@ static bool span_meets_tiles(float low, float high, int first, int last) {
     return lowestCopy <= highestCopy;
 }
 
-
 // ---------------------------------------------------------------------------
 // Sky, floors and ceilings
 // ---------------------------------------------------------------------------
@@ -41,9 +40,9 @@ void draw_sky(void) {
         int word = y >> 6;
         uint64_t bit = uint64_t{1} << (y & 63);
         for (int column = 0; column < SCREEN_WIDTH; column += 4) {
-            uint64_t taken =
-                (covered[column][word] | covered[column + 1][word] | covered[column + 2][word] | covered[column + 3][word]) &
-                bit;
+            uint64_t taken = (covered[column][word] | covered[column + 1][word] | covered[column + 2][word] |
+                              covered[column + 3][word]) &
+                             bit;
             // Four free pixels over four neighbouring sky texels: one copy.
             if (taken == 0 && skyColumn[column + 3] == skyColumn[column] + 3) {
                 memcpy(row + column, source + skyColumn[column], 4 * sizeof(uint32_t));
@@ -151,8 +150,8 @@ static void plane_points_walk(const PlaneWalk (&walks)[PLANE_BATCH]) {
 // selected instead of branched on: a mispredicted branch costs more than two
 // byte loads.
 template <class Point, bool SOLID>
-static inline void plane_pixel(uint32_t* row, int column, int lane, const uint8_t* layer, int word, uint64_t bit,
-                        bool keepCoverage) {
+static inline void plane_pixel(uint32_t* row, int column, int lane, const uint8_t* layer, int word,
+                               uint64_t bit, bool keepCoverage) {
     if (covered[column][word] & bit) {
         return;
     }
@@ -202,9 +201,11 @@ static inline void floor_four(uint32_t* row, int column, int lane) {
     __m128i lanes[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
                         _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
     for (int k = 0; k < 4; k++) {
-        whole[k] = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(lanes[k]), _mm_load_ps(shadeFactors[levels[k]])));
+        whole[k] =
+            _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(lanes[k]), _mm_load_ps(shadeFactors[levels[k]])));
     }
-    __m128i packed = _mm_packus_epi16(_mm_packs_epi32(whole[0], whole[1]), _mm_packs_epi32(whole[2], whole[3]));
+    __m128i packed =
+        _mm_packus_epi16(_mm_packs_epi32(whole[0], whole[1]), _mm_packs_epi32(whole[2], whole[3]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(row + column), packed);
 }
 #endif
@@ -219,9 +220,9 @@ static void walk_plane_row(int y, const uint8_t* layer, int lane) {
     bool keepCoverage = y <= HORIZON;
     for (int column = 0; column < SCREEN_WIDTH; column += 4) {
 #ifdef __SSE2__
-        bool fourFree =
-            ((covered[column][word] | covered[column + 1][word] | covered[column + 2][word] | covered[column + 3][word]) &
-             bit) == 0;
+        bool fourFree = ((covered[column][word] | covered[column + 1][word] | covered[column + 2][word] |
+                          covered[column + 3][word]) &
+                         bit) == 0;
         if (SOLID && !keepCoverage && fourFree) {
             floor_four<Point>(row, column, lane);
             continue;
@@ -244,19 +245,21 @@ struct PlaneRow {
 
 // Draws the rows of one plane layer, eight at a time. `box`, when given,
 // bounds the nonzero tiles of a layer with transparent 0.
-static void draw_plane_rows(const PlaneRow* rows, int count, const uint8_t* layer, const TileBox* box, const PlaneRays& rays,
-                     bool solid) {
+static void draw_plane_rows(const PlaneRow* rows, int count, const uint8_t* layer, const TileBox* box,
+                            const PlaneRays& rays, bool solid) {
     for (int first = 0; first < count; first += PLANE_BATCH) {
         PlaneWalk walks[PLANE_BATCH] = {};
         bool live[PLANE_BATCH] = {};
         bool any = false;
         for (int lane = 0; lane < PLANE_BATCH && first + lane < count; lane++) {
             const PlaneRow& row = rows[first + lane];
-            walks[lane] = PlaneWalk{camera.px + row.distance * rays.leftX, camera.py + row.distance * rays.leftY,
-                                    row.distance * rays.spanX / 320.0f, row.distance * rays.spanY / 320.0f};
+            walks[lane] =
+                PlaneWalk{camera.px + row.distance * rays.leftX, camera.py + row.distance * rays.leftY,
+                          row.distance * rays.spanX / 320.0f, row.distance * rays.spanY / 320.0f};
             // A finished row or one that cannot reach the layer's tiles is skipped whole.
-            live[lane] = !((fullRows[row.y >> 6] >> (row.y & 63)) & 1u) &&
-                         plane_row_may_draw(box, walks[lane].x, walks[lane].y, walks[lane].stepX, walks[lane].stepY);
+            live[lane] =
+                !((fullRows[row.y >> 6] >> (row.y & 63)) & 1u) &&
+                plane_row_may_draw(box, walks[lane].x, walks[lane].y, walks[lane].stepX, walks[lane].stepY);
             any = any || live[lane];
         }
         if (!any) {
@@ -306,7 +309,8 @@ void draw_ceiling(const PlaneRays& rays) {
     }
     PlaneRow rows[HORIZON - 1];
     for (int y = CENTRE_ROW - 1; y >= 0; y--) {
-        rows[CENTRE_ROW - 1 - y] = PlaneRow{y, static_cast<float>(HORIZON) / static_cast<float>(CENTRE_ROW - y)};
+        rows[CENTRE_ROW - 1 - y] =
+            PlaneRow{y, static_cast<float>(HORIZON) / static_cast<float>(CENTRE_ROW - y)};
     }
     draw_plane_rows(rows, HORIZON - 1, world.ceilings, &ceilingBox, rays, false);
 }

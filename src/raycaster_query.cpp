@@ -62,4 +62,3 @@ Vector2 raycaster_get_ray_hitpoint_extended(float x, float y, float dx, float dy
     tileY = t.mapY;
     return ray_point_on_crossing(x, y, dx, dy, side, t.mapX, t.mapY);
 }
-

@@ -13,8 +13,8 @@ struct VisibleSprite {
     Sprite* sprite;
     int texture;
     int light;
-    float left;    // screenX
-    float right;   // screenX + screenWidth
+    float left;   // screenX
+    float right;  // screenX + screenWidth
 };
 
 static VisibleSprite visibleSprites[MAX_SPRITES];
@@ -81,10 +81,12 @@ static void project_sprite(Sprite& sprite) {
         half = 1200;
     } else {
         // At depth exactly 0 the clamps give a huge square; it is never drawn.
-        size = depth != 0.0f ? trunc_clamped(std::fabs(240.0f / depth), SCREEN_COORD_LIMIT) : SCREEN_COORD_LIMIT;
+        size =
+            depth != 0.0f ? trunc_clamped(std::fabs(240.0f / depth), SCREEN_COORD_LIMIT) : SCREEN_COORD_LIMIT;
         half = size / 2;
     }
-    sprite.screenX = static_cast<float>(trunc_clamped((tX / depth + 1.0f) * 160.0f, SCREEN_COORD_LIMIT) - half);
+    sprite.screenX =
+        static_cast<float>(trunc_clamped((tX / depth + 1.0f) * 160.0f, SCREEN_COORD_LIMIT) - half);
     sprite.screenY = static_cast<float>(HORIZON - trunc_clamped(sprite.z / depth, SCREEN_COORD_LIMIT) - half);
     sprite.screenWidth = static_cast<float>(size);
     sprite.screenHeight = static_cast<float>(size);
@@ -164,7 +166,7 @@ static const SpriteRows& sprite_rows(const Sprite& sprite, int rows) {
             table.begin[table.count] = k;
             table.row[table.count++] = v;
             if (v == TEXEL_LAST) {
-                break;   // every later row reads row 31 too
+                break;  // every later row reads row 31 too
             }
         }
     }
@@ -176,7 +178,8 @@ static const SpriteRows& sprite_rows(const Sprite& sprite, int rows) {
 void draw_sprite_entry(int column, const ColumnHit& hit) {
     const Sprite& sprite = *hit.sprite;
     int col = trunc_clamped(static_cast<float>(column) - sprite.screenX, SCREEN_COORD_LIMIT);
-    int u = clamp_int(trunc_clamped(static_cast<float>(col * 32) / sprite.screenWidth, 64), 0, TEXTURE_SIZE - 1);
+    int u =
+        clamp_int(trunc_clamped(static_cast<float>(col * 32) / sprite.screenWidth, 64), 0, TEXTURE_SIZE - 1);
     int top = trunc_clamped(sprite.screenY, SCREEN_COORD_LIMIT);
     int end = trunc_clamped(sprite.screenY + sprite.screenHeight, SCREEN_COORD_LIMIT);
     int first = top > 0 ? top : 0;
@@ -207,7 +210,6 @@ void draw_sprite_entry(int column, const ColumnHit& hit) {
     }
 }
 
-
 void hide_all_sprites(void) {
     for (Sprite& sprite : world.sprites) {
         if (sprite.active) {
@@ -216,7 +218,6 @@ void hide_all_sprites(void) {
         }
     }
 }
-
 
 // Columns that some visible sprite reaches (by the insertion's own test).
 bool spriteInColumn[SCREEN_WIDTH];
@@ -232,7 +233,8 @@ void mark_sprite_columns(void) {
     for (int i = 0; i < visibleSpriteCount; i++) {
         const VisibleSprite& visible = visibleSprites[i];
         int from = clamp_int(static_cast<int>(std::floor(visible.left)) - 1, 0, SCREEN_WIDTH - 1);
-        int to = clamp_int(static_cast<int>(std::ceil(std::min(visible.right, 1000.0f))) + 1, 0, SCREEN_WIDTH - 1);
+        int to =
+            clamp_int(static_cast<int>(std::ceil(std::min(visible.right, 1000.0f))) + 1, 0, SCREEN_WIDTH - 1);
         for (int column = from; column <= to; column++) {
             float at = static_cast<float>(column);
             if (visible.left <= at && at < visible.right) {

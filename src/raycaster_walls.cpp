@@ -35,7 +35,8 @@ static void draw_wall_entry(int column, const ColumnHit& hit, float rayX, float 
         return;
     }
     float step = 32.0f / static_cast<float>(h);
-    const uint32_t* texels = &worldTextureColours[hit.texture * CELL_TEXELS + wall_texture_column(hit, rayX, rayY)];
+    const uint32_t* texels =
+        &worldTextureColours[hit.texture * CELL_TEXELS + wall_texture_column(hit, rayX, rayY)];
     const uint8_t* light = shade_row(hit.light);
     int rowBase = half - HORIZON;
     // Row k of the span reads step * k, recomputed per row (not summed), so
@@ -44,11 +45,14 @@ static void draw_wall_entry(int column, const ColumnHit& hit, float rayX, float 
     draw_texel_runs(
         column, top, bottom, h / TEXTURE_SIZE,
         [&](int y) { return static_cast<int>(step * static_cast<float>(y + rowBase)); },
-        [&](int raw, uint32_t& colour) { return shaded_texel(texels[(raw & TEXEL_LAST) * TEXTURE_SIZE], light, colour); });
+        [&](int raw, uint32_t& colour) {
+            return shaded_texel(texels[(raw & TEXEL_LAST) * TEXTURE_SIZE], light, colour);
+        });
 }
 
 // Kept out of line: inlined into the high-wall cast it slows the traversal.
-__attribute__((noinline)) static void draw_high_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
+__attribute__((noinline)) static void draw_high_wall_entry(int column, const ColumnHit& hit, float rayX,
+                                                           float rayY) {
     if (!(hit.distance > 0.0f)) {
         return;
     }
@@ -67,13 +71,16 @@ __attribute__((noinline)) static void draw_high_wall_entry(int column, const Col
     if (start < 0.0f) {
         start = 0.0f;
     }
-    const uint32_t* texels = &worldTextureColours[hit.texture * CELL_TEXELS + wall_texture_column(hit, rayX, rayY)];
+    const uint32_t* texels =
+        &worldTextureColours[hit.texture * CELL_TEXELS + wall_texture_column(hit, rayX, rayY)];
     const uint8_t* light = shade_row(hit.light);
     // t stays within 0..64: the conversion is always defined.
     draw_texel_runs(
         column, top, bottom, h / TEXTURE_SIZE,
         [&](int y) { return static_cast<int>(start + step * static_cast<float>(y - top)); },
-        [&](int raw, uint32_t& colour) { return shaded_texel(texels[(raw & TEXEL_LAST) * TEXTURE_SIZE], light, colour); });
+        [&](int raw, uint32_t& colour) {
+            return shaded_texel(texels[(raw & TEXEL_LAST) * TEXTURE_SIZE], light, colour);
+        });
 }
 
 // Distance of the crossing just made into (mapX, mapY).
@@ -96,7 +103,8 @@ static inline int crossed_edge(const Traversal& t, int side, float rayX, float r
 }
 
 StartTile camera_start_tile(void) {
-    return StartTile{trunc_clamped(camera.px, WALL_HEIGHT_LIMIT), trunc_clamped(camera.py, WALL_HEIGHT_LIMIT)};
+    return StartTile{trunc_clamped(camera.px, WALL_HEIGHT_LIMIT),
+                     trunc_clamped(camera.py, WALL_HEIGHT_LIMIT)};
 }
 
 // Rows a wall or edge entry at this distance spans (rows 0..239 when it is
@@ -189,7 +197,6 @@ static void cast_high_wall_column(ColumnList& list, int column, StartTile start)
     }
 }
 
-
 static void draw_column_list(const ColumnList& list, int column) {
     float rayX = camera.rayX[column];
     float rayY = camera.rayY[column];
@@ -208,10 +215,7 @@ static void draw_column_list(const ColumnList& list, int column) {
     }
 }
 
-
 static ColumnList columnList;
-
-
 
 void main_pass(StartTile start) {
     mark_sprite_columns();

@@ -9,11 +9,8 @@ struct SpawnerKind {
 
 // Map spawn types are numbered apart from the enemy kinds.
 static const SpawnerKind spawner_kinds[] = {
-    {SPAWN_MONK, ENEMY_MONK},
-    {SPAWN_DOG, ENEMY_DOG},
-    {SPAWN_STATIC, ENEMY_STATIC},
-    {SPAWN_ROCKETEER, ENEMY_ROCKETEER},
-    {SPAWN_FLOATER, ENEMY_FLOATER},
+    {SPAWN_MONK, ENEMY_MONK},           {SPAWN_DOG, ENEMY_DOG},         {SPAWN_STATIC, ENEMY_STATIC},
+    {SPAWN_ROCKETEER, ENEMY_ROCKETEER}, {SPAWN_FLOATER, ENEMY_FLOATER},
 };
 
 bool spawner_activate(int32_t type, float x, float y) {

@@ -24,7 +24,7 @@ inline constexpr int WINDOW_SCALE = 4;
 inline constexpr int MAP_SIZE = 128;                   // tiles per side
 inline constexpr int MAP_TILES = MAP_SIZE * MAP_SIZE;  // entry x * 128 + y
 
-inline constexpr int TEXTURE_SIZE = 32;    // an atlas cell is 32 x 32 texels
+inline constexpr int TEXTURE_SIZE = 32;  // an atlas cell is 32 x 32 texels
 inline constexpr int ATLAS_CELLS = 256;
 inline constexpr int CELL_TEXELS = TEXTURE_SIZE * TEXTURE_SIZE;
 
@@ -86,10 +86,10 @@ enum TriggerType : int32_t {
 };
 
 struct Trigger {
-    int32_t activable;               // TriggerActivable
-    int32_t type;                    // TriggerType
-    char data[TRIGGER_DATA_SIZE];    // NUL-terminated text
-    uint8_t activationCount;         // run-time only, 0 after every load
+    int32_t activable;             // TriggerActivable
+    int32_t type;                  // TriggerType
+    char data[TRIGGER_DATA_SIZE];  // NUL-terminated text
+    uint8_t activationCount;       // run-time only, 0 after every load
     uint8_t padding[3];
 };
 static_assert(sizeof(Trigger) == 140);
@@ -107,15 +107,15 @@ struct Sprite {
     uint8_t solid;
     uint8_t directional;
     uint8_t padding0;
-    float angle;        // radians; facing (sin a, -cos a)
-    int32_t frame;      // atlas cell
+    float angle;    // radians; facing (sin a, -cos a)
+    int32_t frame;  // atlas cell
     float x;
     float y;
     float z;
-    int32_t light;      // 0, 32 or 64
+    int32_t light;  // 0, 32 or 64
     uint8_t flash;
     uint8_t padding1[3];
-    float screenX;      // written by the renderer every frame
+    float screenX;  // written by the renderer every frame
     float screenY;
     float screenWidth;
     float screenHeight;
@@ -145,18 +145,18 @@ static_assert(offsetof(Sprite, priority) == 52);
 // ---------------------------------------------------------------------------
 
 struct World {
-    uint8_t walls[MAP_TILES];          // 1..63 opaque, 64..255 see-through
+    uint8_t walls[MAP_TILES];  // 1..63 opaque, 64..255 see-through
     uint8_t floors[MAP_TILES];
-    uint8_t ceilings[MAP_TILES];       // ceiling at height 1
-    uint8_t highCeilings[MAP_TILES];   // ceiling at height 2
-    uint8_t highWalls[MAP_TILES];      // band between heights 1 and 2
-    uint8_t eastEdges[MAP_TILES];      // thin wall between (x, y) and (x + 1, y)
-    uint8_t southEdges[MAP_TILES];     // thin wall between (x, y) and (x, y + 1)
+    uint8_t ceilings[MAP_TILES];      // ceiling at height 1
+    uint8_t highCeilings[MAP_TILES];  // ceiling at height 2
+    uint8_t highWalls[MAP_TILES];     // band between heights 1 and 2
+    uint8_t eastEdges[MAP_TILES];     // thin wall between (x, y) and (x + 1, y)
+    uint8_t southEdges[MAP_TILES];    // thin wall between (x, y) and (x, y + 1)
     uint8_t eastEdgeSolid[MAP_TILES];
     uint8_t southEdgeSolid[MAP_TILES];
-    uint8_t triggerIds[MAP_TILES];     // 1..254 index triggers, 0 none
-    int32_t spawnerTypes[MAP_TILES];   // SpawnType
-    int32_t lightMap[MAP_TILES];       // static light, recomputed at load
+    uint8_t triggerIds[MAP_TILES];    // 1..254 index triggers, 0 none
+    int32_t spawnerTypes[MAP_TILES];  // SpawnType
+    int32_t lightMap[MAP_TILES];      // static light, recomputed at load
     Trigger triggers[MAX_TRIGGERS];
     Sprite sprites[MAX_SPRITES];
 };
@@ -181,7 +181,7 @@ static_assert(offsetof(World, sprites) == 0x50B74);
 // The settings record: byte for byte the settings file "config.cc"
 // ---------------------------------------------------------------------------
 
-inline constexpr int CONFIG_BINDINGS = 13; // one key code per control slot
+inline constexpr int CONFIG_BINDINGS = 13;  // one key code per control slot
 
 #pragma pack(push, 1)
 struct ConfigFile {
@@ -235,13 +235,13 @@ enum SpawnType : int32_t {
 };
 
 struct Enemy {
-    Sprite* sprite;      // null only while the slot is free
+    Sprite* sprite;  // null only while the slot is free
     uint8_t active;
     EnemyKind kind;
-    int32_t ticks;       // ticks lived
-    int32_t frame;       // first cell of the current action's animation
-    int32_t baseFrame;   // first cell of the kind
-    int32_t animPhase;   // 0 or 1
+    int32_t ticks;      // ticks lived
+    int32_t frame;      // first cell of the current action's animation
+    int32_t baseFrame;  // first cell of the kind
+    int32_t animPhase;  // 0 or 1
     float speed;
     float velocityX;
     float velocityY;
@@ -258,16 +258,16 @@ struct Enemy {
 struct Gib {
     uint8_t active;
     Sprite* sprite;
-    int32_t life;   // frames left
-    float vz;       // up is positive, in units of the sprite's z
-    float vx;       // tiles per frame
+    int32_t life;  // frames left
+    float vz;      // up is positive, in units of the sprite's z
+    float vx;      // tiles per frame
     float vy;
 };
 
 // A spent casing flying through the overlay; free when frame < 0.
 struct Shell {
     int32_t frame;
-    float rotation; // degrees
+    float rotation;  // degrees
     float x;
     float y;
     float vx;
@@ -281,10 +281,10 @@ enum ColumnHitKind : int32_t {
 };
 
 struct ColumnHit {
-    int32_t kind;        // ColumnHitKind
-    float distance;      // perpendicular distance from the camera plane
+    int32_t kind;    // ColumnHitKind
+    float distance;  // perpendicular distance from the camera plane
     int32_t texture;
     int32_t unmirrored;  // 1: texture column as computed; 0: 31 minus it
     int32_t light;
-    Sprite* sprite;      // HIT_SPRITE only
+    Sprite* sprite;  // HIT_SPRITE only
 };

@@ -9,9 +9,9 @@
 
 static const char TRIGGER_EVENT_NEXTMAP[] = "NEXTMAP";
 static const char TRIGGER_EVENT_TRAP[] = "TRAP";
-static const int TRIGGER_REACH = 10;          // tiles from the trigger a trap opens
+static const int TRIGGER_REACH = 10;  // tiles from the trigger a trap opens
 static const float TRIGGER_ALERT_SIZE = 20.0f;
-static const uint8_t TRAP_WALL_A = 50;        // breakable trap wall cells
+static const uint8_t TRAP_WALL_A = 50;  // breakable trap wall cells
 static const uint8_t TRAP_WALL_B = 51;
 
 void trigger_tile_entered(int32_t x, int32_t y) {
@@ -34,17 +34,10 @@ void trigger_activate(Trigger* trigger, int32_t x, int32_t y) {
         return;
     }
     switch (trigger->type) {
-        case TRIGGER_MESSAGE:
-            trigger_activate_message(trigger);
-            break;
-        case TRIGGER_EVENT:
-            trigger_activate_event(trigger, x, y);
-            break;
-        case TRIGGER_ALARM:
-            trigger_activate_alert_enemies(x, y);
-            break;
-        default:
-            break;
+    case TRIGGER_MESSAGE: trigger_activate_message(trigger); break;
+    case TRIGGER_EVENT: trigger_activate_event(trigger, x, y); break;
+    case TRIGGER_ALARM: trigger_activate_alert_enemies(x, y); break;
+    default: break;
     }
     if (trigger->activationCount < 255) {
         trigger->activationCount++;
@@ -94,7 +87,7 @@ void trigger_activate_event(Trigger* trigger, int32_t x, int32_t y) {
         return;
     }
     if (!TextIsEqual(trigger->data, TRIGGER_EVENT_TRAP)) {
-        return;   // any other event, "WINGAME" among them, does nothing
+        return;  // any other event, "WINGAME" among them, does nothing
     }
     if (trigger_break_trap_walls(x, y) > 0) {
         audio_play_sfx(SFX_WOOD);

@@ -138,11 +138,12 @@ void vantorline_draw_to_window(void) {
 
     Color tint = vantor_damage_tint(playerDamageFlash);
     BeginDrawing();
-    DrawTexturePro(vantor_renderTexture.texture,
-                   Rectangle{0.0f, 0.0f, static_cast<float>(SCREEN_WIDTH), -static_cast<float>(SCREEN_HEIGHT)},
-                   Rectangle{0.0f, 0.0f, static_cast<float>(SCREEN_WIDTH * WINDOW_SCALE),
-                             static_cast<float>(SCREEN_HEIGHT * WINDOW_SCALE)},
-                   Vector2{0.0f, 0.0f}, 0.0f, tint);
+    DrawTexturePro(
+        vantor_renderTexture.texture,
+        Rectangle{0.0f, 0.0f, static_cast<float>(SCREEN_WIDTH), -static_cast<float>(SCREEN_HEIGHT)},
+        Rectangle{0.0f, 0.0f, static_cast<float>(SCREEN_WIDTH * WINDOW_SCALE),
+                  static_cast<float>(SCREEN_HEIGHT * WINDOW_SCALE)},
+        Vector2{0.0f, 0.0f}, 0.0f, tint);
     EndDrawing();
 }
 

@@ -9,7 +9,7 @@ struct VantorLevel {
     const char* spritesheet;
     const char* map;
     const char* title;
-    int music;          // track id for audio_play_music
+    int music;  // track id for audio_play_music
 };
 
 inline constexpr int VANTOR_LEVEL_COUNT = 3;

@@ -269,9 +269,9 @@ void world_calculate_light(void) {
     auto at = [](int x, int y) { return openness[tile_index(x & (MAP_SIZE - 1), y & (MAP_SIZE - 1))]; };
     for (int x = 0; x < MAP_SIZE; x++) {
         for (int y = 0; y < MAP_SIZE; y++) {
-            world.lightMap[tile_index(x, y)] = 32 + 2 * at(x, y) + at(x - 1, y) + at(x + 1, y) + at(x, y - 1) +
-                                               at(x, y + 1) + at(x - 1, y - 1) / 2 + at(x + 1, y - 1) / 2 +
-                                               at(x - 1, y + 1) / 2 + at(x + 1, y + 1) / 2;
+            world.lightMap[tile_index(x, y)] =
+                32 + 2 * at(x, y) + at(x - 1, y) + at(x + 1, y) + at(x, y - 1) + at(x, y + 1) +
+                at(x - 1, y - 1) / 2 + at(x + 1, y - 1) / 2 + at(x - 1, y + 1) / 2 + at(x + 1, y + 1) / 2;
         }
     }
 }
@@ -306,7 +306,8 @@ static void world_add_light(float x, float y, int strength, int radius) {
 }
 
 static int world_player_light_strength(float emission) {
-    if (!(emission > static_cast<float>(-WORLD_LIGHT_LIMIT) && emission < static_cast<float>(WORLD_LIGHT_LIMIT))) {
+    if (!(emission > static_cast<float>(-WORLD_LIGHT_LIMIT) &&
+          emission < static_cast<float>(WORLD_LIGHT_LIMIT))) {
         return 0;
     }
     return static_cast<int>(emission);

@@ -9,12 +9,12 @@ extern int32_t world_untriggered_spawners[MAP_TILES];
 extern Sprite* world_pickup_sprites[MAX_PICKUPS];
 
 extern uint32_t worldTextureColours[ATLAS_CELLS * CELL_TEXELS];
-extern uint32_t* worldSkyColours;   // worldSkyWidth * worldSkyHeight words, rows from the top
+extern uint32_t* worldSkyColours;  // worldSkyWidth * worldSkyHeight words, rows from the top
 extern int worldSkyWidth;
 extern int worldSkyHeight;
 extern bool world_has_sky;
 
-extern int32_t worldSpriteLight[MAP_TILES]; // dynamic light of this frame
+extern int32_t worldSpriteLight[MAP_TILES];  // dynamic light of this frame
 
 // Files of the current level: set by the shell's level load, read by
 // world_init and world_load_textures.

@@ -233,8 +233,10 @@ int cast(Entry* list, float rx, float ry, bool bands) {
     float ddy = ry == 0.0f ? INFINITY : std::sqrt(1.0f + rx * rx / (ry * ry));
     int stepX = rx < 0.0f ? -1 : 1, adjX = rx < 0.0f ? 1 : 0;
     int stepY = ry < 0.0f ? -1 : 1, adjY = ry < 0.0f ? 1 : 0;
-    float sideX = rx < 0.0f ? (camX - static_cast<float>(mx)) * ddx : (static_cast<float>(mx + 1) - camX) * ddx;
-    float sideY = ry < 0.0f ? (camY - static_cast<float>(my)) * ddy : (static_cast<float>(my + 1) - camY) * ddy;
+    float sideX =
+        rx < 0.0f ? (camX - static_cast<float>(mx)) * ddx : (static_cast<float>(mx + 1) - camX) * ddx;
+    float sideY =
+        ry < 0.0f ? (camY - static_cast<float>(my)) * ddy : (static_cast<float>(my + 1) - camY) * ddy;
     if (rx == 0.0f) {
         sideX = INFINITY;
     }

@@ -19,13 +19,17 @@ struct Picture {
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
     const uint8_t* at(int x, int y) const { return &rgba[((size_t)y * w + x) * 4]; }
-    bool black(int x, int y) const { const uint8_t* p = at(x, y); return p[0] == 0 && p[1] == 0 && p[2] == 0; }
+    bool black(int x, int y) const {
+        const uint8_t* p = at(x, y);
+        return p[0] == 0 && p[1] == 0 && p[2] == 0;
+    }
 };
 
 Picture load(const std::string& path) {
     Picture p;
     Image img = LoadImage(path.c_str());
-    if (img.data == nullptr) return p;
+    if (img.data == nullptr)
+        return p;
     p.w = img.width;
     p.h = img.height;
     const uint8_t* bytes = static_cast<const uint8_t*>(img.data);
@@ -47,7 +51,8 @@ struct CellCount {
 CellCount count_cell(const Picture& sheet, int n) {
     CellCount c;
     for (int y = 0; y < 32; y++)
-        for (int x = 0; x < 32; x++) (sheet.black((n % 16) * 32 + x, (n / 16) * 32 + y) ? c.black : c.coloured)++;
+        for (int x = 0; x < 32; x++)
+            (sheet.black((n % 16) * 32 + x, (n / 16) * 32 + y) ? c.black : c.coloured)++;
     return c;
 }
 
@@ -56,7 +61,8 @@ const char* const kSheets[] = {"Assets/prison.png", "Assets/dock.png", "Assets/s
 std::vector<int> cells(std::initializer_list<std::pair<int, int>> ranges) {
     std::vector<int> out;
     for (auto [lo, hi] : ranges)
-        for (int n = lo; n <= hi; n++) out.push_back(n);
+        for (int n = lo; n <= hi; n++)
+            out.push_back(n);
     return out;
 }
 
@@ -70,7 +76,8 @@ TEST(Assets, LevelSheetsFollowTheCellConventions) {
         Picture sheet = load(path);
         ASSERT_EQ(sheet.w, 512);
         ASSERT_EQ(sheet.h, 512);
-        for (int n : opaque) EXPECT_EQ(count_cell(sheet, n).black, 0) << "opaque cell " << n << " has transparent texels";
+        for (int n : opaque)
+            EXPECT_EQ(count_cell(sheet, n).black, 0) << "opaque cell " << n << " has transparent texels";
         for (int n : see_through) {
             CellCount c = count_cell(sheet, n);
             EXPECT_GT(c.black, 0) << "see-through cell " << n << " has no holes";
@@ -81,7 +88,8 @@ TEST(Assets, LevelSheetsFollowTheCellConventions) {
             EXPECT_GT(c.black, 0) << "sprite cell " << n << " has no transparent background";
             EXPECT_GT(c.coloured, 20) << "sprite cell " << n << " is empty";
         }
-        for (int n : unused) EXPECT_EQ(count_cell(sheet, n).coloured, 0) << "cell " << n << " is documented as unused";
+        for (int n : unused)
+            EXPECT_EQ(count_cell(sheet, n).coloured, 0) << "cell " << n << " is documented as unused";
     }
 }
 
@@ -106,10 +114,12 @@ TEST(Assets, CreaturesFaceTheRightWayAndStandOnTheFloor) {
                     EXPECT_EQ(mismatches, 0) << "cells " << right << " and " << left;
                 }
             const bool floats = t == 2 && base == 160;  // the ship's floater hovers
-            if (floats) continue;
+            if (floats)
+                continue;
             for (int n = base; n <= base + 17; n++) {
                 bool foot = false;
-                for (int x = 0; x < 32; x++) foot = foot || !sheet.black((n % 16) * 32 + x, (n / 16) * 32 + 31);
+                for (int x = 0; x < 32; x++)
+                    foot = foot || !sheet.black((n % 16) * 32 + x, (n / 16) * 32 + 31);
                 EXPECT_TRUE(foot) << "creature cell " << n << " floats above the floor";
             }
         }
@@ -123,13 +133,16 @@ TEST(Assets, SkyWrapsSeamlessly) {
     auto column_gap = [&](int a, int b) {
         double sum = 0;
         for (int y = 0; y < 120; y++)
-            for (int c = 0; c < 3; c++) sum += std::abs((int)sky.at(a, y)[c] - (int)sky.at(b, y)[c]);
+            for (int c = 0; c < 3; c++)
+                sum += std::abs((int)sky.at(a, y)[c] - (int)sky.at(b, y)[c]);
         return sum / 120.0;
     };
     double typical = 0;
-    for (int x = 100; x < 1200; x += 100) typical += column_gap(x, x + 1) / 11.0;
+    for (int x = 100; x < 1200; x += 100)
+        typical += column_gap(x, x + 1) / 11.0;
     EXPECT_LT(column_gap(1279, 0), typical * 2.0 + 4.0);
-    for (int y = 0; y < 120; y++) EXPECT_FALSE(sky.black(640, y));
+    for (int y = 0; y < 120; y++)
+        EXPECT_FALSE(sky.black(640, y));
 }
 
 // Counts texels of a rectangle that are drawn (alpha) and that glow.
@@ -142,9 +155,11 @@ Coverage coverage(const Picture& p, int x0, int y0, int w, int h) {
     for (int y = y0; y < y0 + h; y++)
         for (int x = x0; x < x0 + w; x++) {
             const uint8_t* px = p.at(x, y);
-            if (px[3] == 0) continue;
+            if (px[3] == 0)
+                continue;
             c.drawn++;
-            if (px[0] > 230 && px[1] > 180) c.bright++;
+            if (px[0] > 230 && px[1] > 180)
+                c.bright++;
         }
     return c;
 }
@@ -154,9 +169,12 @@ TEST(Assets, PistolFramesShowTheGunFlashAndCasings) {
     ASSERT_GE(gun.w, 288);
     ASSERT_GE(gun.h, 224);
     EXPECT_EQ(gun.at(0, 0)[3], 0) << "the background must be see-through for the overlay";
-    for (int c = 0; c < 3; c++) EXPECT_GT(coverage(gun, 96 * c, 0, 96, 100).drawn, 1000) << "gun cell " << c;
-    EXPECT_GT(coverage(gun, 96, 0, 96, 40).bright, coverage(gun, 0, 0, 96, 40).bright + 100) << "no muzzle flash";
-    for (int c = 0; c < 10; c++) EXPECT_GT(coverage(gun, 16 * c, 192, 16, 32).drawn, 10) << "casing " << c;
+    for (int c = 0; c < 3; c++)
+        EXPECT_GT(coverage(gun, 96 * c, 0, 96, 100).drawn, 1000) << "gun cell " << c;
+    EXPECT_GT(coverage(gun, 96, 0, 96, 40).bright, coverage(gun, 0, 0, 96, 40).bright + 100)
+        << "no muzzle flash";
+    for (int c = 0; c < 10; c++)
+        EXPECT_GT(coverage(gun, 16 * c, 192, 16, 32).drawn, 10) << "casing " << c;
 }
 
 TEST(Assets, HudHasPanelsDigitsAndInfinity) {
@@ -170,9 +188,11 @@ TEST(Assets, HudHasPanelsDigitsAndInfinity) {
     for (int d = 0; d < 10; d++) {
         std::vector<bool> mask;
         for (int y = 34; y < 45; y++)
-            for (int x = 7 * d + 1; x < 7 * d + 7; x++) mask.push_back(ui.at(x, y)[3] != 0);
+            for (int x = 7 * d + 1; x < 7 * d + 7; x++)
+                mask.push_back(ui.at(x, y)[3] != 0);
         EXPECT_GT(std::count(mask.begin(), mask.end(), true), 12) << "digit " << d;
-        for (size_t o = 0; o < digits.size(); o++) EXPECT_NE(mask, digits[o]) << "digits " << o << " and " << d << " look alike";
+        for (size_t o = 0; o < digits.size(); o++)
+            EXPECT_NE(mask, digits[o]) << "digits " << o << " and " << d << " look alike";
         digits.push_back(mask);
     }
 }
@@ -184,24 +204,28 @@ struct Wav {
 
 uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
     uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; i--) v = (v << 8) | b[at + (size_t)i];
+    for (int i = bytes - 1; i >= 0; i--)
+        v = (v << 8) | b[at + (size_t)i];
     return v;
 }
 
 Wav read_wav(const std::string& path) {
     Wav w;
     std::vector<uint8_t> b = read_file(path);
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 8, "WAVE", 4)) return w;
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 8, "WAVE", 4))
+        return w;
     for (size_t at = 12; at + 8 <= b.size();) {
         uint32_t size = le(b, at + 4, 4);
-        if (at + 8 + size > b.size()) break;
+        if (at + 8 + size > b.size())
+            break;
         if (!std::memcmp(b.data() + at, "fmt ", 4)) {
             w.format = (int)le(b, at + 8, 2);
             w.channels = (int)le(b, at + 10, 2);
             w.rate = (int)le(b, at + 12, 4);
             w.bits = (int)le(b, at + 22, 2);
         } else if (!std::memcmp(b.data() + at, "data", 4)) {
-            for (size_t i = 0; i + 1 < size; i += 2) w.samples.push_back((int16_t)le(b, at + 8 + i, 2));
+            for (size_t i = 0; i + 1 < size; i += 2)
+                w.samples.push_back((int16_t)le(b, at + 8 + i, 2));
         }
         at += 8 + size + (size & 1);
     }
@@ -213,16 +237,18 @@ double loudest_tenth_rms(const Wav& w) {
     double best = 0;
     for (size_t i = 0; i + win <= w.samples.size(); i += win / 2) {
         double sum = 0;
-        for (size_t j = i; j < i + win; j++) sum += (double)w.samples[j] * w.samples[j];
+        for (size_t j = i; j < i + win; j++)
+            sum += (double)w.samples[j] * w.samples[j];
         best = std::max(best, sum / (double)win);
     }
     return std::sqrt(best) / 32768.0;
 }
 
 TEST(Assets, SoundEffectsAreShortCleanAndBalanced) {
-    const char* names[16] = {"bang_01", "oof", "die", "pickup_gun", "pickup_health", "dog_attack",
-                             "dog_pain", "dog_alert", "dog_death", "monk_attack_1", "monk_shoot_1",
-                             "monk_shoot_2", "monk_die_1", "floater_attack", "floater_die", "wood"};
+    const char* names[16] = {"bang_01",      "oof",          "die",        "pickup_gun",     "pickup_health",
+                             "dog_attack",   "dog_pain",     "dog_alert",  "dog_death",      "monk_attack_1",
+                             "monk_shoot_1", "monk_shoot_2", "monk_die_1", "floater_attack", "floater_die",
+                             "wood"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         Wav w = read_wav(std::string("Assets/sfx/") + name + ".wav");
@@ -234,7 +260,8 @@ TEST(Assets, SoundEffectsAreShortCleanAndBalanced) {
         EXPECT_LT(std::abs(w.samples.front()), 300) << "starts with a click";
         EXPECT_LT(std::abs(w.samples.back()), 300) << "ends with a click";
         int peak = 0;
-        for (int16_t s : w.samples) peak = std::max(peak, std::abs((int)s));
+        for (int16_t s : w.samples)
+            peak = std::max(peak, std::abs((int)s));
         EXPECT_LT(peak, 32000) << "clipped";
         double loud = loudest_tenth_rms(w);
         EXPECT_GT(loud, 0.12);
@@ -247,12 +274,15 @@ TEST(Assets, SoundEffectsAreShortCleanAndBalanced) {
 double ogg_seconds(const std::vector<uint8_t>& b) {
     static const uint8_t ident[7] = {1, 'v', 'o', 'r', 'b', 'i', 's'};
     auto it = std::search(b.begin(), b.end(), ident, ident + 7);
-    if (it == b.end() || b.end() - it < 16) return 0;
+    if (it == b.end() || b.end() - it < 16)
+        return 0;
     uint32_t rate = le(b, (size_t)(it - b.begin()) + 12, 4);
     size_t last = std::string::npos;
     for (size_t i = 0; i + 27 < b.size(); i++)
-        if (b[i] == 'O' && b[i + 1] == 'g' && b[i + 2] == 'g' && b[i + 3] == 'S') last = i;
-    if (last == std::string::npos || rate == 0) return 0;
+        if (b[i] == 'O' && b[i + 1] == 'g' && b[i + 2] == 'g' && b[i + 3] == 'S')
+            last = i;
+    if (last == std::string::npos || rate == 0)
+        return 0;
     uint64_t granule = (uint64_t)le(b, last + 6, 4) | ((uint64_t)le(b, last + 10, 4) << 32);
     return (double)granule / rate;
 }

@@ -26,23 +26,38 @@ struct Seen {
 };
 
 Seen seen_now(void) {
-    return Seen{IsKeyDown(KEY_W), IsKeyPressed(KEY_W), IsKeyReleased(KEY_W), IsKeyDown(KEY_S),
-                IsKeyDown(KEY_ESCAPE), IsMouseButtonDown(MOUSE_LEFT_BUTTON),
-                IsMouseButtonPressed(MOUSE_LEFT_BUTTON), IsMouseButtonDown(MOUSE_RIGHT_BUTTON),
-                IsGamepadAvailable(0), GetMouseX(), GetGamepadAxisMovement(0, GAMEPAD_AXIS_LEFT_X)};
+    return Seen{IsKeyDown(KEY_W),
+                IsKeyPressed(KEY_W),
+                IsKeyReleased(KEY_W),
+                IsKeyDown(KEY_S),
+                IsKeyDown(KEY_ESCAPE),
+                IsMouseButtonDown(MOUSE_LEFT_BUTTON),
+                IsMouseButtonPressed(MOUSE_LEFT_BUTTON),
+                IsMouseButtonDown(MOUSE_RIGHT_BUTTON),
+                IsGamepadAvailable(0),
+                GetMouseX(),
+                GetGamepadAxisMovement(0, GAMEPAD_AXIS_LEFT_X)};
 }
 
 // Input of poll t of the scripted session: keys, a click, pointer motion and
 // a gamepad that comes and goes.
 void script_input(int t) {
-    if (t == 2) platform_test_key(KEY_W, true);
-    if (t == 9) platform_test_key(KEY_W, false);
-    if (t == 4) platform_test_key(KEY_S, true);
-    if (t == 5) platform_test_key(KEY_S, false);
-    if (t == 6) platform_test_mouse_button(MOUSE_LEFT_BUTTON, true);
-    if (t == 8) platform_test_mouse_button(MOUSE_LEFT_BUTTON, false);
-    if (t == 7) platform_test_mouse_button(MOUSE_RIGHT_BUTTON, true);
-    if (t == 11) platform_test_mouse_button(MOUSE_RIGHT_BUTTON, false);
+    if (t == 2)
+        platform_test_key(KEY_W, true);
+    if (t == 9)
+        platform_test_key(KEY_W, false);
+    if (t == 4)
+        platform_test_key(KEY_S, true);
+    if (t == 5)
+        platform_test_key(KEY_S, false);
+    if (t == 6)
+        platform_test_mouse_button(MOUSE_LEFT_BUTTON, true);
+    if (t == 8)
+        platform_test_mouse_button(MOUSE_LEFT_BUTTON, false);
+    if (t == 7)
+        platform_test_mouse_button(MOUSE_RIGHT_BUTTON, true);
+    if (t == 11)
+        platform_test_mouse_button(MOUSE_RIGHT_BUTTON, false);
     platform_test_mouse_move(t * 3 - 10, 0);
     platform_test_gamepad(t >= 3 && t < 10, 0.125f * (t % 5) - 0.25f);
 }
@@ -115,8 +130,10 @@ TEST(Demo, RecordingEndsBeforeTheLastEscapePress) {
     unsigned char settings[DEMO_SETTINGS_SIZE] = {};
     platform_demo_record_header(0, settings);
     for (int t = 0; t < 20; t++) {
-        if (t == 3 || t == 12) platform_test_key(KEY_ESCAPE, true);
-        if (t == 4 || t == 14) platform_test_key(KEY_ESCAPE, false);
+        if (t == 3 || t == 12)
+            platform_test_key(KEY_ESCAPE, true);
+        if (t == 4 || t == 14)
+            platform_test_key(KEY_ESCAPE, false);
         PlatformPollInput();
     }
     platform_demo_record_finish();
@@ -156,7 +173,8 @@ TEST(Demo, DamagedTruncatedAndForeignFilesAreRefusedWithOneReason) {
     std::vector<unsigned char> hugeCount = with(DEMO_HEADER_SIZE + 1, 0x7F);
     const Case cases[] = {
         {"empty", {}, "bad header"},
-        {"header only", std::vector<unsigned char>(good.begin(), good.begin() + DEMO_HEADER_SIZE), "truncated"},
+        {"header only", std::vector<unsigned char>(good.begin(), good.begin() + DEMO_HEADER_SIZE),
+         "truncated"},
         {"no end marker", cut, "truncated"},
         {"cut inside a record", midRecord, "truncated"},
         {"bytes after the end", trailing, "stray bytes"},
@@ -167,7 +185,8 @@ TEST(Demo, DamagedTruncatedAndForeignFilesAreRefusedWithOneReason) {
     };
     for (const Case& c : cases) {
         error[0] = '\0';
-        EXPECT_FALSE(platform_demo_parse(c.bytes.data(), c.bytes.size(), nullptr, error, sizeof(error))) << c.name;
+        EXPECT_FALSE(platform_demo_parse(c.bytes.data(), c.bytes.size(), nullptr, error, sizeof(error)))
+            << c.name;
         EXPECT_NE(strstr(error, c.reason), nullptr) << c.name << ": " << error;
         EXPECT_EQ(strchr(error, '\n'), nullptr) << c.name;
     }
@@ -186,9 +205,15 @@ TEST(Demo, StateHashSeesThePlayerSpritesAndTriggers) {
     const std::vector<std::function<void(bool)>> changes = {
         [](bool on) { playerPosition.x += on ? 0.25f : -0.25f; },
         [](bool on) { playerHealth += on ? -1 : 1; },
-        [](bool on) { world.sprites[3].active ^= 1; (void)on; },
+        [](bool on) {
+            world.sprites[3].active ^= 1;
+            (void)on;
+        },
         [](bool on) { world.triggers[5].activationCount += on ? 1 : -1; },
-        [](bool on) { world.walls[77] ^= 1; (void)on; },
+        [](bool on) {
+            world.walls[77] ^= 1;
+            (void)on;
+        },
         [](bool on) { vantor_current_level_index += on ? 1 : -1; },
     };
     for (size_t i = 0; i < changes.size(); i++) {
@@ -199,4 +224,4 @@ TEST(Demo, StateHashSeesThePlayerSpritesAndTriggers) {
     }
 }
 
-} // namespace
+}  // namespace

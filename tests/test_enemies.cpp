@@ -106,9 +106,7 @@ protected:
         playerHealth = 100;
         playerScene = 0;
     }
-    void TearDown() override {
-        prng_clear_queue();
-    }
+    void TearDown() override { prng_clear_queue(); }
 
     // An enemy of `kind` at (x, y) facing `angle`, already in `action`.
     Enemy* make(EnemyKind kind, float x, float y, float angle = 0.0f, EnemyAction action = ACTION_IDLE) {
@@ -313,7 +311,7 @@ TEST_F(Enemies, SeeingThePlayerNeedsTheWallPointFartherAway) {
 // ---------------------------------------------------------------------------
 
 TEST_F(Enemies, IdleDogSpotsThePlayerInFront) {
-    playerPosition = Vector2{10.5f, 5.5f};   // due -y, where facing 0 looks
+    playerPosition = Vector2{10.5f, 5.5f};  // due -y, where facing 0 looks
     Enemy* dog = make(ENEMY_DOG, 10.5f, 10.5f, 0.0f);
     SoundLog log;
     queue_draws({120, 0, 10});
@@ -355,10 +353,10 @@ TEST_F(Enemies, ViewConeWrapsAroundPi) {
 
 TEST_F(Enemies, IdleTurnsByWholeRadiansAndWraps) {
     playerPosition = Vector2{10.5f, 100.5f};
-    set_wall(10, 12);   // out of sight whichever way the turn goes
+    set_wall(10, 12);  // out of sight whichever way the turn goes
     struct Case {
         float angle;
-        int quarterDraw;   // (draw % 31415) / 10000 picks -1, 0, 0, +1
+        int quarterDraw;  // (draw % 31415) / 10000 picks -1, 0, 0, +1
         float expected;
     };
     const Case cases[] = {
@@ -395,7 +393,7 @@ TEST_F(Enemies, HitFlashBlinksAndAnimationStepsEveryTenTicks) {
     Enemy* rocketeer = make(ENEMY_ROCKETEER, 10.5f, 10.5f, 0.0f, ACTION_ATTACK);
     ASSERT_EQ(rocketeer->action, ACTION_ATTACK);
     rocketeer->timer = 1000;
-    rocketeer->animPhase = 0;   // a reused record keeps its last phase
+    rocketeer->animPhase = 0;  // a reused record keeps its last phase
     for (int i = 0; i < 3; i++) {
         enemy_tick_all();
     }
@@ -468,7 +466,7 @@ TEST_F(Enemies, ApproachAimsAtThePlayerAndAttacksWithinATile) {
 }
 
 TEST_F(Enemies, StrafeAndBackOffAndFleeAim) {
-    playerPosition = Vector2{10.5f, 5.5f};   // heading 0 from (10.5, 10.5)
+    playerPosition = Vector2{10.5f, 5.5f};  // heading 0 from (10.5, 10.5)
     Enemy* monk = make(ENEMY_MONK, 10.5f, 10.5f, 0.0f, ACTION_STRAFE);
     queue_draws({10, 32});
     enemy_tick_strafe(monk);
@@ -480,7 +478,7 @@ TEST_F(Enemies, StrafeAndBackOffAndFleeAim) {
     monk->sprite->x = 10.5f;
     queue_draws({10});
     enemy_tick_backoff(monk);
-    EXPECT_FLOAT_EQ(monk->velocityY, 0.0075f);   // away from the player, half speed
+    EXPECT_FLOAT_EQ(monk->velocityY, 0.0075f);  // away from the player, half speed
     EXPECT_EQ(monk->velocityX, 0.0f);
 
     enemy_set_action(monk, ACTION_FLEE);
@@ -516,7 +514,7 @@ TEST_F(Enemies, DroppedWhenAnotherOwnerTookTheSprite) {
 // ---------------------------------------------------------------------------
 
 TEST_F(Enemies, DogBitesAfterTenTicksThenEveryForty) {
-    playerPosition = Vector2{10.5f, 9.6f};   // 0.9 away
+    playerPosition = Vector2{10.5f, 9.6f};  // 0.9 away
     Enemy* dog = make(ENEMY_DOG, 10.5f, 10.5f);
     SoundLog log;
     enemy_set_action(dog, ACTION_ATTACK);
@@ -543,7 +541,7 @@ TEST_F(Enemies, DogOutOfReachStrafesOrApproaches) {
         for (int i = 0; i < 9; i++) {
             enemy_tick_attack(dog);
         }
-        playerPosition = Vector2{10.5f, 9.5f};   // exactly 1.0: out of reach
+        playerPosition = Vector2{10.5f, 9.5f};  // exactly 1.0: out of reach
         queue_draws({r});
         enemy_tick_attack(dog);
         EXPECT_EQ(dog->action, r <= 64 ? ACTION_STRAFE : ACTION_APPROACH);
@@ -562,7 +560,7 @@ TEST_F(Enemies, MonkFiresABurstOfFourWithOneSound) {
     for (int tick = 1; tick <= 90; tick++) {
         int before = active_enemies_of_kind(ENEMY_UNGUIDED_PROJECTILE);
         if (tick == 90) {
-            queue_draws({0, 0});   // the last projectile's facing, then stay
+            queue_draws({0, 0});  // the last projectile's facing, then stay
         }
         enemy_tick_all();
         if (active_enemies_of_kind(ENEMY_UNGUIDED_PROJECTILE) > before) {
@@ -618,7 +616,7 @@ TEST_F(Enemies, RocketeerFiresOneGuidedProjectileAndDecides) {
 TEST_F(Enemies, ProjectileStrikesWithinReachAndFliesOnOtherwise) {
     struct Case {
         EnemyKind kind;
-        float gap;       // distance to the player after the move
+        float gap;  // distance to the player after the move
         int health;
         bool flying;
     };
@@ -645,7 +643,7 @@ TEST_F(Enemies, ProjectileStoppedOrDeflectedByAWallVanishes) {
     set_wall(11, 10);
     Enemy* shot = make(ENEMY_UNGUIDED_PROJECTILE, 10.45f, 10.5f);
     shot->velocityX = 0.1f;
-    shot->velocityY = 0.1f;   // x blocked, y slides: still the end of it
+    shot->velocityY = 0.1f;  // x blocked, y slides: still the end of it
     SoundLog log;
     enemy_tick_all();
     EXPECT_EQ(shot->active, 0);
@@ -735,11 +733,10 @@ TEST_F(Enemies, HitDogReactsToEveryHitItSurvives) {
         unsigned long yelps;
     };
     const Case cases[] = {
-        {ACTION_APPROACH, {33, 0}, ACTION_FLEE, 1},
-        {ACTION_APPROACH, {32}, ACTION_STRAFE, 0},
-        {ACTION_IDLE, {51, 0, 0}, ACTION_STRAFE, 1},    // flees, then strafes
-        {ACTION_IDLE, {50, 127, 0}, ACTION_FLEE, 1},    // strafes, then flees
-        {ACTION_FLEE, {127}, ACTION_FLEE, 0},           // already fleeing
+        {ACTION_APPROACH, {33, 0}, ACTION_FLEE, 1},  {ACTION_APPROACH, {32}, ACTION_STRAFE, 0},
+        {ACTION_IDLE, {51, 0, 0}, ACTION_STRAFE, 1},  // flees, then strafes
+        {ACTION_IDLE, {50, 127, 0}, ACTION_FLEE, 1},  // strafes, then flees
+        {ACTION_FLEE, {127}, ACTION_FLEE, 0},         // already fleeing
     };
     for (const Case& c : cases) {
         Enemy* dog = make(ENEMY_DOG, 10.5f, 10.5f, 0.0f, c.before);
@@ -842,4 +839,4 @@ TEST_F(Enemies, DespawnRemovesEnemiesAndProjectilesQuietly) {
     EXPECT_EQ(log.total(), 0u);
 }
 
-} // namespace
+}  // namespace

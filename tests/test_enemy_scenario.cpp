@@ -33,7 +33,8 @@ bool find_tile_in_sight(int* outX, int* outY, int takenX, int takenY) {
     for (int radius = 2; radius <= 4; radius++) {
         for (int x = px - radius; x <= px + radius; x++) {
             for (int y = py - radius; y <= py + radius; y++) {
-                if (!tile_inside(x, y) || world.walls[tile_index(x, y)] != 0 || (x == takenX && y == takenY)) {
+                if (!tile_inside(x, y) || world.walls[tile_index(x, y)] != 0 ||
+                    (x == takenX && y == takenY)) {
                     continue;
                 }
                 float sx = x + 0.5f;
@@ -144,4 +145,4 @@ TEST_F(EnemyScenario, MonkAndDogWearDownAStillPlayerAndSpaceStartsAfresh) {
     EXPECT_EQ(memcmp(world_untriggered_spawners, world.spawnerTypes, sizeof(world_untriggered_spawners)), 0);
 }
 
-} // namespace
+}  // namespace

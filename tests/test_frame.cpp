@@ -44,8 +44,9 @@ bool same_rgb(Color a, Color b) {
         for (int dx = 0; dx < 4; dx++) {
             Color got = window_at(4 * x + dx, 4 * y + dy);
             if (!same_rgb(got, c)) {
-                return ::testing::AssertionFailure() << "window (" << 4 * x + dx << "," << 4 * y + dy << ") is "
-                                                     << int(got.r) << "," << int(got.g) << "," << int(got.b);
+                return ::testing::AssertionFailure()
+                       << "window (" << 4 * x + dx << "," << 4 * y + dy << ") is " << int(got.r) << ","
+                       << int(got.g) << "," << int(got.b);
             }
         }
     }
@@ -58,7 +59,7 @@ uint32_t word(Color c) {
     return w;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(Frame, PixelBufferIsShownUprightFourTimesLarger) {
     const Color red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
@@ -94,11 +95,11 @@ TEST_F(Frame, DamageTint) {
 TEST_F(Frame, EscapeEndsTheGameOnReleaseAndThatFrameIsShown) {
     vantorline_tick();
     platform_test_key(KEY_ESCAPE, true);
-    vantorline_tick(); // its poll sees Escape down
+    vantorline_tick();  // its poll sees Escape down
     vantorline_tick();
     EXPECT_FALSE(vantor_quit) << "holding Escape does nothing";
     platform_test_key(KEY_ESCAPE, false);
-    vantorline_tick(); // its poll sees Escape up
+    vantorline_tick();  // its poll sees Escape up
     EXPECT_FALSE(vantor_quit);
     unsigned long before = platform_test_presented_count();
     vantorline_tick();

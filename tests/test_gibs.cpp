@@ -33,9 +33,7 @@ protected:
         sprite_init();
         prng_clear_queue();
     }
-    void TearDown() override {
-        prng_clear_queue();
-    }
+    void TearDown() override { prng_clear_queue(); }
 };
 
 TEST_F(Gibs, SpawnDrawsLifeSpeedsAndCellInOrder) {
@@ -63,7 +61,7 @@ TEST_F(Gibs, SpawnDrawsLifeSpeedsAndCellInOrder) {
 }
 
 TEST_F(Gibs, LivesItsLifeAndRetiresOnTheNextTick) {
-    queue_draws({0, 50, 50, 0, 0});   // life 180, standing still
+    queue_draws({0, 50, 50, 0, 0});  // life 180, standing still
     gib_spawn(10.5f, 10.5f);
     Sprite* sprite = gibs[0].sprite;
     for (int tick = 1; tick <= 180; tick++) {
@@ -83,11 +81,11 @@ TEST_F(Gibs, BouncesOnlyBelowTheFloorLevel) {
     Gib& gib = gibs[0];
     gib.sprite->z = -91.0f;
     gib.vz = 0.0f;
-    gib_tick_all();   // lands exactly on -96: no bounce
+    gib_tick_all();  // lands exactly on -96: no bounce
     EXPECT_EQ(gib.sprite->z, -96.0f);
     EXPECT_EQ(gib.vz, -5.0f);
     EXPECT_FLOAT_EQ(gib.vx, 0.098f);
-    gib_tick_all();   // would reach -106: bounces
+    gib_tick_all();  // would reach -106: bounces
     EXPECT_EQ(gib.sprite->z, -96.0f);
     EXPECT_FLOAT_EQ(gib.vz, 7.0f);
     EXPECT_FLOAT_EQ(gib.vx, 0.049f);
@@ -106,7 +104,7 @@ TEST_F(Gibs, BouncesOnlyBelowTheFloorLevel) {
 
 TEST_F(Gibs, SlidesAlongWalls) {
     world.walls[tile_index(11, 10)] = 1;
-    queue_draws({0, 99, 99, 0, 0});   // (0.098, 0.098) per tick
+    queue_draws({0, 99, 99, 0, 0});  // (0.098, 0.098) per tick
     gib_spawn(10.45f, 10.1f);
     Gib& gib = gibs[0];
     for (int tick = 0; tick < 5; tick++) {
@@ -171,4 +169,4 @@ TEST_F(Gibs, OnlyDebrisTakesASpriteFromAnotherOwner) {
     EXPECT_EQ(world.sprites[7].active, 0);
 }
 
-} // namespace
+}  // namespace

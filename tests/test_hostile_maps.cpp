@@ -20,9 +20,10 @@
 
 namespace {
 
-const float HOSTILE_FLOATS[] = {NAN, -NAN, INFINITY, -INFINITY, 1e30f, -1e30f, FLT_MAX, -FLT_MAX, FLT_MIN, -0.0f};
-const int32_t HOSTILE_INTS[] = {INT_MIN, INT_MIN + 1, -255, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 63, 64, 65,
-                                128, 216, 217, 248, 255, 256, 65535, INT_MAX};
+const float HOSTILE_FLOATS[] = {NAN,    -NAN,    INFINITY, -INFINITY, 1e30f,
+                                -1e30f, FLT_MAX, -FLT_MAX, FLT_MIN,   -0.0f};
+const int32_t HOSTILE_INTS[] = {INT_MIN, INT_MIN + 1, -255, -1, 0,   1,   2,   3,   4,   5,   6,     7,
+                                8,       63,          64,   65, 128, 216, 217, 248, 255, 256, 65535, INT_MAX};
 
 std::unique_ptr<World> shipped_map(int level) {
     auto map = std::make_unique<World>();
@@ -90,7 +91,7 @@ void hostile_sprites(World& map) {
         }
         map.sprites[i].light = i % 4 == 1 ? HOSTILE_INTS[(i / 4) % 24] : 64;
     }
-    map.sprites[1] = lit_sprite(sx + 0.5f, sy - 1.5f, 255);   // a light on a tile centre
+    map.sprites[1] = lit_sprite(sx + 0.5f, sy - 1.5f, 255);  // a light on a tile centre
 }
 
 // Every spawn type value on the tiles around the spawn.
@@ -229,4 +230,4 @@ TEST(HostileMaps, WorstValuesLoadPlayAndRender) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -96,7 +96,8 @@ TEST_F(LevelCycle, LevelStartsOnItsSpawnTileFacingNorth) {
     test_console_end();
     int x = 0, y = 0;
     ASSERT_TRUE(world_find_spawn_tile(&x, &y));
-    ASSERT_FALSE(x == 8 && y == 8) << "the first level's start must differ from the default to tell them apart";
+    ASSERT_FALSE(x == 8 && y == 8)
+        << "the first level's start must differ from the default to tell them apart";
     EXPECT_EQ(playerPosition.x, static_cast<float>(x) + 0.5f);
     EXPECT_EQ(playerPosition.y, static_cast<float>(y) + 0.5f);
     EXPECT_EQ(playerRotation, 0.0f);
@@ -145,4 +146,4 @@ TEST_F(LevelCycle, SpaceWhileAliveDoesNothing) {
     release_space();
 }
 
-} // namespace
+}  // namespace

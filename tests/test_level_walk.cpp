@@ -38,7 +38,8 @@ int tile_of(float coordinate) {
 constexpr float CENTRE_REACH = 0.2f;
 
 bool near_centre(Vector2 at, int x, int y) {
-    return tile_of(at.x) == x && tile_of(at.y) == y && hypotf(at.x - (x + 0.5f), at.y - (y + 0.5f)) < CENTRE_REACH;
+    return tile_of(at.x) == x && tile_of(at.y) == y &&
+           hypotf(at.x - (x + 0.5f), at.y - (y + 0.5f)) < CENTRE_REACH;
 }
 
 // Walks straight from the centre of tile (x, y) toward the centre of the
@@ -82,7 +83,7 @@ void open_trap_walls(int x, int y) {
 
 struct LevelGraph {
     std::vector<uint8_t> moves = std::vector<uint8_t>(MAP_TILES, 0);  // bit d: can step in direction d
-    std::vector<int> from = std::vector<int>(MAP_TILES, -1);           // breadth-first parent, -2 the start
+    std::vector<int> from = std::vector<int>(MAP_TILES, -1);          // breadth-first parent, -2 the start
     Tile start{};
     Tile exit{-1, -1};
 
@@ -106,7 +107,8 @@ struct LevelGraph {
         for (size_t next = 0; next < queue.size(); next++) {
             Tile t = queue[next];
             moves[tile_index(t.x, t.y)] = probe(t.x, t.y);
-            if (trigger_is(t.x, t.y, "TRAP") && world.triggers[world.triggerIds[tile_index(t.x, t.y)]].activationCount == 0) {
+            if (trigger_is(t.x, t.y, "TRAP") &&
+                world.triggers[world.triggerIds[tile_index(t.x, t.y)]].activationCount == 0) {
                 world.triggers[world.triggerIds[tile_index(t.x, t.y)]].activationCount = 1;
                 open_trap_walls(t.x, t.y);
                 sprung = true;
@@ -141,7 +143,8 @@ struct LevelGraph {
             Tile t = queue[next];
             for (int d = 0; d < DIRECTIONS; d++) {
                 Tile p = {t.x - STEP_X[d], t.y - STEP_Y[d]};
-                if (tile_inside(p.x, p.y) && !leads[tile_index(p.x, p.y)] && (moves[tile_index(p.x, p.y)] & (1 << d))) {
+                if (tile_inside(p.x, p.y) && !leads[tile_index(p.x, p.y)] &&
+                    (moves[tile_index(p.x, p.y)] & (1 << d))) {
                     leads[tile_index(p.x, p.y)] = 1;
                     queue.push_back(p);
                 }
@@ -232,7 +235,8 @@ TEST_P(LevelWalk, FromTheStartToTheExitThroughTheControls) {
     }
     ASSERT_GE(graph.exit.x, 0) << "no way from the start to an exit";
     std::vector<Tile> trapped = graph.traps();
-    EXPECT_TRUE(trapped.empty()) << trapped.size() << " reachable tiles lead to no exit:" << tiles_text(trapped);
+    EXPECT_TRUE(trapped.empty()) << trapped.size()
+                                 << " reachable tiles lead to no exit:" << tiles_text(trapped);
     std::vector<Tile> way = graph.route();
     memcpy(&world, &saved, sizeof(World));
 
@@ -286,7 +290,8 @@ TEST_P(LevelWalk, SolidPropsCutOffNoPartOfTheLevel) {
             cutOff.push_back({i / MAP_SIZE, i % MAP_SIZE});
         }
     }
-    EXPECT_TRUE(cutOff.empty()) << cutOff.size() << " tiles only reachable through solid props:" << tiles_text(cutOff);
+    EXPECT_TRUE(cutOff.empty()) << cutOff.size()
+                                << " tiles only reachable through solid props:" << tiles_text(cutOff);
 }
 
 // Each level opens on a view with somewhere to go: holding W from the start
@@ -300,7 +305,8 @@ TEST_P(LevelWalk, TheStartLeavesRoomToWalkForward) {
         controls_tick();
         player_move();
     }
-    EXPECT_LE(playerPosition.y, start.y - 1.0f) << "held back at (" << playerPosition.x << ", " << playerPosition.y << ")";
+    EXPECT_LE(playerPosition.y, start.y - 1.0f)
+        << "held back at (" << playerPosition.x << ", " << playerPosition.y << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelWalk, testing::Values(0, 1, 2));

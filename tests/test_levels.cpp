@@ -21,7 +21,8 @@ std::unique_ptr<World> read_map(const char* path) {
 }
 
 bool open_tile(const World& m, int x, int y) {
-    if (!tile_inside(x, y)) return false;
+    if (!tile_inside(x, y))
+        return false;
     uint8_t wall = m.walls[tile_index(x, y)];
     return wall == 0 || wall == 50 || wall == 51;
 }
@@ -45,7 +46,8 @@ std::vector<bool> reachable_from(const World& m, int sx, int sy) {
         };
         for (const Step& s : steps) {
             int nx = x + s.dx, ny = y + s.dy;
-            if (s.blocked || !open_tile(m, nx, ny) || seen[tile_index(nx, ny)]) continue;
+            if (s.blocked || !open_tile(m, nx, ny) || seen[tile_index(nx, ny)])
+                continue;
             seen[tile_index(nx, ny)] = true;
             queue.push_back(tile_index(nx, ny));
         }
@@ -73,7 +75,8 @@ TEST_P(ShippedLevel, EveryPickupAndSpawnerCanBeWalkedTo) {
     std::vector<bool> reach = reachable_from(*map, spawnX, spawnY);
     int guns = 0;
     for (const Sprite& sprite : map->sprites) {
-        if (!sprite.active || (sprite.frame != FRAME_GUN_PICKUP && sprite.frame != FRAME_HEALTH_PICKUP)) continue;
+        if (!sprite.active || (sprite.frame != FRAME_GUN_PICKUP && sprite.frame != FRAME_HEALTH_PICKUP))
+            continue;
         int x = static_cast<int>(sprite.x), y = static_cast<int>(sprite.y);
         guns += sprite.frame == FRAME_GUN_PICKUP ? 1 : 0;
         EXPECT_TRUE(tile_inside(x, y) && reach[tile_index(x, y)])

@@ -21,9 +21,7 @@ int light_at(int x, int y) {
 
 class Light : public ::testing::Test {
 protected:
-    void SetUp() override {
-        memset(&world, 0, sizeof(world));
-    }
+    void SetUp() override { memset(&world, 0, sizeof(world)); }
 
     static Sprite& lamp(int index, float x, float y, int strength) {
         Sprite& sprite = world.sprites[index];
@@ -68,7 +66,7 @@ TEST_F(Light, LampWindowFollowsTheWorkedExample) {
     EXPECT_EQ(light_at(10, 11), 42);
     EXPECT_EQ(light_at(15, 15), 6);
     EXPECT_EQ(light_at(16, 10), 0);
-    EXPECT_EQ(light_at(5, 5), 6);     // d = 4.75 + 4.75
+    EXPECT_EQ(light_at(5, 5), 6);  // d = 4.75 + 4.75
     // Inactive and unlit sprites add nothing; two lamps on one spot add up.
     world.sprites[5] = world.sprites[4];
     world.sprites[6] = world.sprites[4];
@@ -96,11 +94,11 @@ TEST_F(Light, WindowIsCutAtTheMapBorderWithoutWrapping) {
 
 TEST_F(Light, MuzzleLightAroundThePlayer) {
     world_calculate_sprite_lighting(Vector2{20.5f, 30.5f}, 0.0f);
-    EXPECT_EQ(light_at(20, 30), 0);   // no shot: nothing, even on a tile centre
-    world_calculate_sprite_lighting(Vector2{20.25f, 30.25f}, 255.9f);   // truncated to 255
+    EXPECT_EQ(light_at(20, 30), 0);  // no shot: nothing, even on a tile centre
+    world_calculate_sprite_lighting(Vector2{20.25f, 30.25f}, 255.9f);  // truncated to 255
     EXPECT_EQ(light_at(20, 30), 510);
     EXPECT_EQ(light_at(23, 30), static_cast<int>(255.0f * (1.0f / 3.5f)));
-    EXPECT_EQ(light_at(24, 30), 0);   // 7 x 7 window
+    EXPECT_EQ(light_at(24, 30), 0);  // 7 x 7 window
     EXPECT_EQ(light_at(20, 33), static_cast<int>(255.0f * (1.0f / 3.5f)));
     EXPECT_EQ(light_at(20, 34), 0);
 }
@@ -120,7 +118,7 @@ TEST_F(Light, HostileLampsAreSkippedOrBounded) {
     for (int i = 0; i < MAP_TILES; i++) {
         lit += worldSpriteLight[i] != 0;
     }
-    EXPECT_LE(lit, 121);   // only the two strong lamps' window
+    EXPECT_LE(lit, 121);  // only the two strong lamps' window
     lamp(6, 40.5f, 40.5f, 64);
     lamp(7, 40.5f, 40.5f, 64);
     world_calculate_sprite_lighting(Vector2{40.5f, 40.5f}, NAN);
@@ -143,11 +141,14 @@ std::string write_picture(const std::string& path, int width, int height) {
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
-            pixels[static_cast<size_t>(y) * width + x] =
-                static_cast<uint32_t>(x & 255) | static_cast<uint32_t>(y & 255) << 8 | 77u << 16 | 0xFF000000u;
+            pixels[static_cast<size_t>(y) * width + x] = static_cast<uint32_t>(x & 255) |
+                                                         static_cast<uint32_t>(y & 255) << 8 | 77u << 16 |
+                                                         0xFF000000u;
         }
     }
-    ExportImage(Image{const_cast<void*>(static_cast<const void*>(pixels.data())), width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}, path.c_str());
+    ExportImage(Image{const_cast<void*>(static_cast<const void*>(pixels.data())), width, height, 1,
+                      PIXELFORMAT_UNCOMPRESSED_R8G8B8A8},
+                path.c_str());
     return path;
 }
 
@@ -185,7 +186,7 @@ TEST_F(Atlas, SheetOfTwoCellsFillsCellsZeroAndOne) {
 }
 
 TEST_F(Atlas, PartialCellsKeepWhatExistsAndAreTransparentElsewhere) {
-    load_sheet(48, 40);   // cells: 0 full, 1 is 16 x 32, 2 is 32 x 8, 3 is 16 x 8
+    load_sheet(48, 40);  // cells: 0 full, 1 is 16 x 32, 2 is 32 x 8, 3 is 16 x 8
     EXPECT_EQ(atlas_texel(0, 31, 31), sheet_pixel(31, 31));
     EXPECT_EQ(atlas_texel(1, 15, 31), sheet_pixel(47, 31));
     EXPECT_EQ(atlas_texel(1, 16, 0), 0u);
@@ -198,8 +199,8 @@ TEST_F(Atlas, PartialCellsKeepWhatExistsAndAreTransparentElsewhere) {
 }
 
 TEST_F(Atlas, CellsPastTheAtlasAreIgnored) {
-    load_sheet(17 * 32, 17 * 32);   // 289 cells, 17 per row
-    EXPECT_EQ(atlas_texel(255, 0, 0), sheet_pixel(0, 15 * 32));    // row 15, column 0
+    load_sheet(17 * 32, 17 * 32);                                // 289 cells, 17 per row
+    EXPECT_EQ(atlas_texel(255, 0, 0), sheet_pixel(0, 15 * 32));  // row 15, column 0
     EXPECT_EQ(atlas_texel(254, 0, 0), sheet_pixel(16 * 32, 14 * 32));
     // A missing sheet leaves the atlas as it was.
     world_load_textures_from("no/such/sheet.png");

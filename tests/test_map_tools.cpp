@@ -19,9 +19,10 @@ namespace {
 TEST(MapView, DrawsADamagedMapWithoutReadingPastItsTables) {
     auto map = std::make_unique<World>();
     for (int x = 10; x < 20; x++) {
-        for (int y = 10; y < 20; y++) map->floors[tile_index(x, y)] = 1;
+        for (int y = 10; y < 20; y++)
+            map->floors[tile_index(x, y)] = 1;
     }
-    map->triggerIds[tile_index(12, 12)] = 255; // one past the last record
+    map->triggerIds[tile_index(12, 12)] = 255;  // one past the last record
     map->triggerIds[tile_index(13, 12)] = 254;
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const float positions[][2] = {{nan, 12.0f}, {12.0f, nan}, {inf, 12.0f}, {12.0f, -inf}, {14.5f, 14.5f}};
@@ -43,6 +44,6 @@ TEST(MapView, DrawsADamagedMapWithoutReadingPastItsTables) {
     EXPECT_EQ(stat(picture.c_str(), &st), 0);
 }
 
-} // namespace
+}  // namespace
 
 #endif

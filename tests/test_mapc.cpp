@@ -25,7 +25,8 @@ std::vector<std::string> compile_edited(const std::string& from, const std::stri
     std::string text = read_text(SMALL);
     size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
     auto map = std::make_unique<World>();
     std::vector<std::string> errors;
     EXPECT_FALSE(mapc_compile("small.lvl", text, *map, errors));
@@ -72,26 +73,35 @@ TEST(Mapc, SmallLevelFillsTheRecord) {
 TEST(Mapc, ReportsEachErrorWithItsPosition) {
     std::string text128(128, 'a');
     std::string manyPickups;
-    for (int i = 0; i < 47; i++) manyPickups += "sprite 2.5 2.5 217\n";
+    for (int i = 0; i < 47; i++)
+        manyPickups += "sprite 2.5 2.5 217\n";
     struct Case {
         const char* what;
         std::string from, to, expected;
     } cases[] = {
-        {"unknown tile", "#..B.,,#", "#..B.,?#", "small.lvl:26:7: unknown tile character '?' (its other uses are not reported)"},
-        {"unknown mark", ".SM.mt..", ".SM.mt.q", "small.lvl:39:8: unknown mark character 'q' (its other uses are not reported)"},
-        {"trigger number", "trigger 3 once", "trigger 255 once", "small.lvl:15:9: trigger number 255 is outside 1..254"},
+        {"unknown tile", "#..B.,,#", "#..B.,?#",
+         "small.lvl:26:7: unknown tile character '?' (its other uses are not reported)"},
+        {"unknown mark", ".SM.mt..", ".SM.mt.q",
+         "small.lvl:39:8: unknown mark character 'q' (its other uses are not reported)"},
+        {"trigger number", "trigger 3 once", "trigger 255 once",
+         "small.lvl:15:9: trigger number 255 is outside 1..254"},
         {"doubled spawn", ".SM.mt..", ".SM.mtS.", "small.lvl:39:7: second \"PLAYERSPAWN\" tile at (6, 1)"},
-        {"missing spawn", "event \"PLAYERSPAWN\"", "message \"Hi\"", "small.lvl:1:1: no \"PLAYERSPAWN\" tile"},
-        {"long text", "\"Hello\"", "\"" + text128 + "\"", "small.lvl:15:24: text of 128 characters; at most 127 fit"},
+        {"missing spawn", "event \"PLAYERSPAWN\"", "message \"Hi\"",
+         "small.lvl:1:1: no \"PLAYERSPAWN\" tile"},
+        {"long text", "\"Hello\"", "\"" + text128 + "\"",
+         "small.lvl:15:24: text of 128 characters; at most 127 fit"},
         // 2 pickups in the source plus 47 more: the 49th is the health pack of mark M.
-        {"49 pickups", "grid tiles", manyPickups + "grid tiles", "small.lvl:86:3: more than 48 gun and health pickups"},
+        {"49 pickups", "grid tiles", manyPickups + "grid tiles",
+         "small.lvl:86:3: more than 48 gun and health pickups"},
         {"frame", "sprite 2.5 2.5 216", "sprite 2.5 2.5 250 directional",
          "small.lvl:23:16: sprite frame 250 (+7 when directional) is outside the atlas"},
         {"solid edge", "east=36:solid", "east=0:solid", "small.lvl:11:8: solid edge without an edge texture"},
         {"trap never fires", "trigger 4 once", "trigger 4 never",
          "small.lvl:42:2: \"NEXTMAP\" tile (1, 4) cannot be reached from the \"PLAYERSPAWN\" tile (1, 1)"},
-        {"spawner in a wall", "........\n.X", "..m.....\n.X", "small.lvl:41:3: spawner inside a wall at (2, 3)"},
-        {"sprite in a wall", "........\n.X", "..t.....\n.X", "small.lvl:41:3: sprite inside a wall at (2, 3)"},
+        {"spawner in a wall", "........\n.X", "..m.....\n.X",
+         "small.lvl:41:3: spawner inside a wall at (2, 3)"},
+        {"sprite in a wall", "........\n.X", "..t.....\n.X",
+         "small.lvl:41:3: sprite inside a wall at (2, 3)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors = compile_edited(c.from, c.to);
@@ -133,7 +143,8 @@ TEST(Mapc, WarnsAboutAnExplicitWallZero) {
     std::vector<std::string> errors, warnings;
     EXPECT_TRUE(mapc_compile("small.lvl", text, *map, errors, &warnings));
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], "small.lvl:7:8: warning: wall=0 means no wall; leave it out, or give a wall cell from 1");
+    EXPECT_EQ(warnings[0],
+              "small.lvl:7:8: warning: wall=0 means no wall; leave it out, or give a wall cell from 1");
 }
 
 // The example level of docs/levels.md is complete: it compiles as printed.
@@ -142,15 +153,18 @@ TEST(Mapc, DocumentedExampleCompiles) {
     std::string line, example;
     bool inside = false;
     while (std::getline(doc, line)) {
-        if (line.rfind("## ", 0) == 0) inside = line == "## A minimal complete level";
-        if (inside && line.rfind("    ", 0) == 0) example += line.substr(4) + "\n";
+        if (line.rfind("## ", 0) == 0)
+            inside = line == "## A minimal complete level";
+        if (inside && line.rfind("    ", 0) == 0)
+            example += line.substr(4) + "\n";
     }
     ASSERT_FALSE(example.empty());
     auto map = std::make_unique<World>();
     std::vector<std::string> errors, warnings;
-    EXPECT_TRUE(mapc_compile("levels.md", example, *map, errors, &warnings)) << (errors.empty() ? "" : errors[0]);
+    EXPECT_TRUE(mapc_compile("levels.md", example, *map, errors, &warnings))
+        << (errors.empty() ? "" : errors[0]);
     EXPECT_TRUE(warnings.empty());
-    EXPECT_EQ(map->sprites[0].frame, 155); // marks in reading order: the light, then the gun
+    EXPECT_EQ(map->sprites[0].frame, 155);  // marks in reading order: the light, then the gun
     EXPECT_EQ(map->sprites[1].frame, FRAME_GUN_PICKUP);
 }
 

@@ -120,7 +120,7 @@ TEST_F(MessagePopup, TitleIsDrawnFor218FramesOpaqueFor154) {
 }
 
 TEST_F(MessagePopup, AlphaFadesAndDropsToZeroWhenFaint) {
-    const std::pair<float, int> cases[] = {{3.0f, 255}, {1.0f, 255}, {0.5f, 127}, {0.1f, 25},
+    const std::pair<float, int> cases[] = {{3.0f, 255},          {1.0f, 255}, {0.5f, 127}, {0.1f, 25},
                                            {10.0f / 255.0f, 10}, {0.039f, 0}, {0.001f, 0}};
     for (const auto& [remaining, alpha] : cases) {
         EXPECT_EQ(messagepopup_alpha(remaining), alpha) << "remaining " << remaining;

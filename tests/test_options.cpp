@@ -26,7 +26,8 @@ std::string read_all(FILE* f) {
     rewind(f);
     char buffer[512];
     size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
+        text.append(buffer, n);
     fclose(f);
     return text;
 }
@@ -70,7 +71,8 @@ TEST(Options, HelpAndVersionPrintAndStop) {
     Parsed help = parse({"--help", "--level", "9"});
     EXPECT_EQ(help.result, OPTIONS_DONE);
     EXPECT_EQ(options_exit_status(help.result), 0);
-    for (const char* name : {"--help", "--version", "--level", "--map", "--window", "--fullscreen", "--timedemo"}) {
+    for (const char* name :
+         {"--help", "--version", "--level", "--map", "--window", "--fullscreen", "--timedemo"}) {
         EXPECT_NE(help.out.find(name), std::string::npos) << name;
     }
     Parsed version = parse({"--version"});
@@ -140,4 +142,4 @@ TEST(Options, LevelAndMapChooseWhatLoads) {
     vantor_game_in_progress = false;
 }
 
-} // namespace
+}  // namespace

@@ -93,7 +93,7 @@ protected:
         PlatformPollInput();
         player_reset();
         playerHandsActivation = 1.0f;
-        playerFrame = 1;   // the clock does not step in the first drawn frame
+        playerFrame = 1;  // the clock does not step in the first drawn frame
         playerRingVelocity = 0.0f;
         playerRingRotation = 0.0f;
         for (Shell& shell : player_shell_fx) {
@@ -135,8 +135,8 @@ protected:
         for (int dy = 0; dy < 4; dy++) {
             for (int dx = 0; dx < 4; dx++) {
                 Color c = pixel(x + dx, y + dy);
-                EXPECT_TRUE(same(c, colour)) << what << " at (" << x + dx << ", " << y + dy << "): " << int(c.r) << ","
-                                             << int(c.g) << "," << int(c.b);
+                EXPECT_TRUE(same(c, colour)) << what << " at (" << x + dx << ", " << y + dy
+                                             << "): " << int(c.r) << "," << int(c.g) << "," << int(c.b);
             }
         }
     }
@@ -160,9 +160,12 @@ TEST_F(Overlay, SixPistolsStandWhereTheirPlacesPutThemAndShowTheirCell) {
         const char* what;
     };
     const Corner corners[] = {
-        {200, 140, 0, "gun 0, low right"},        {132, 140, 1, "gun 1, low left, mirrored"},
-        {234, 96, 2, "gun 2, upside down, mirrored"}, {86, 96, 2, "gun 3, upside down"},
-        {86, 120, 2, "gun 4, from the left"},     {230, 124, 2, "gun 5, from the right, mirrored"},
+        {200, 140, 0, "gun 0, low right"},
+        {132, 140, 1, "gun 1, low left, mirrored"},
+        {234, 96, 2, "gun 2, upside down, mirrored"},
+        {86, 96, 2, "gun 3, upside down"},
+        {86, 120, 2, "gun 4, from the left"},
+        {230, 124, 2, "gun 5, from the right, mirrored"},
     };
     for (const Corner& corner : corners) {
         expect_block(corner.x, corner.y, CELL_COLOURS[corner.cell], corner.what);
@@ -173,7 +176,7 @@ TEST_F(Overlay, SixPistolsStandWhereTheirPlacesPutThemAndShowTheirCell) {
 TEST_F(Overlay, GunZeroRisesWithTheActivationAndSways) {
     struct Case {
         float activation, energy;
-        int x, y;   // top-left of the gun, or y 240 for out of view
+        int x, y;  // top-left of the gun, or y 240 for out of view
     };
     const Case cases[] = {
         {1.0f, 0.0f, 200, 140},
@@ -200,7 +203,7 @@ TEST_F(Overlay, EightPistolsDrawSixButAllEightAnimate) {
     for (int gun = 0; gun < 8; gun++) {
         playerHandsAnimationFrames[gun] = 1;
     }
-    playerFrame = 6;   // the clock steps after the guns are drawn
+    playerFrame = 6;  // the clock steps after the guns are drawn
     draw(player_render_hands);
     EXPECT_EQ(changed_pixels(), 6 * 16);
     expect_block(200, 140, CELL_COLOURS[1], "gun 0 still shows its firing cell");
@@ -245,7 +248,7 @@ TEST_F(Overlay, AFreshClickStepsTheGunsAndCasingsHoldingDoesNot) {
     EXPECT_EQ(playerHandsAnimationFrames[2], 0) << "a gun at rest stays at rest";
     EXPECT_EQ(player_shell_fx[0].frame, 0);
 
-    PlatformPollInput();   // still held
+    PlatformPollInput();  // still held
     draw(player_render_hands);
     EXPECT_EQ(playerHandsAnimationFrames[0], 2);
     EXPECT_EQ(player_shell_fx[0].frame, 0);
@@ -266,7 +269,7 @@ TEST_F(Overlay, TheClockWrapsLongBeforeOverflowingAndKeepsItsBeat) {
     playerHands = 2;
     player_current_hand_count = 8;
     playerHandsAnimationFrames[3] = 2;
-    playerFrame = 2147483640;   // a multiple of 6: the clock steps
+    playerFrame = 2147483640;  // a multiple of 6: the clock steps
     draw(player_render_hands);
     EXPECT_EQ(playerHandsAnimationFrames[3], 3);
     EXPECT_EQ(playerFrame, 1);
@@ -322,7 +325,7 @@ TEST_F(Overlay, ZeroedCasingsAreInUseUntilTheyFallPastTheBottom) {
 TEST_F(Overlay, TheHealthReadsAsThreeDigitsOrTheWideGlyph) {
     struct Case {
         int health;
-        int digits[3];   // -1: the wide glyph instead
+        int digits[3];  // -1: the wide glyph instead
     };
     const Case cases[] = {
         {100, {1, 0, 0}}, {5, {0, 0, 5}}, {-40, {0, 0, 0}}, {999, {9, 9, 9}}, {1000, {-1, -1, -1}},

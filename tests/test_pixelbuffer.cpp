@@ -33,8 +33,8 @@ TEST(PixelBuffer, ScreenPixelsLandBottomUpAndOffScreenOnesAreDropped) {
         std::vector<size_t> words;
     };
     const Case cases[] = {
-        {319, 0, {76799}}, {0, 239, {0}},   {0, 0, {76480}},       {320, 0, {}},
-        {0, 240, {}},      {-1, 5, {}},     {5, -1, {}},           {INT_MIN, 0, {}},
+        {319, 0, {76799}}, {0, 239, {0}}, {0, 0, {76480}}, {320, 0, {}},
+        {0, 240, {}},      {-1, 5, {}},   {5, -1, {}},     {INT_MIN, 0, {}},
     };
     for (const Case& c : cases) {
         std::fill(pixeldata, pixeldata + WORDS, BLANK);
@@ -55,7 +55,8 @@ TEST(PixelBuffer, DescribedFramesKeepTheirRowOrder) {
         pixelframe_store(frame, 0, 2, INK);
         pixelframe_store(frame, -1, 0, INK);
         EXPECT_EQ(written(words, 6), std::vector<size_t>{bottomUp ? 2u : 5u}) << bottomUp;
-        EXPECT_EQ(pixelframe_row(frame, 0) + pixelframe_row_step(frame), pixelframe_row(frame, 1)) << bottomUp;
+        EXPECT_EQ(pixelframe_row(frame, 0) + pixelframe_row_step(frame), pixelframe_row(frame, 1))
+            << bottomUp;
     }
 }
 

@@ -56,16 +56,18 @@ Texture2D quad_source() {
 
 int stderr_lines(const std::string& s) {
     int n = 0;
-    for (char c : s) n += c == '\n';
+    for (char c : s)
+        n += c == '\n';
     return n;
 }
 
 const char* test_font_path() {
-    return FileExists("Assets/YoungSerif-Regular.otf") ? "Assets/YoungSerif-Regular.otf"
-                                                         : "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf";
+    return FileExists("Assets/YoungSerif-Regular.otf")
+               ? "Assets/YoungSerif-Regular.otf"
+               : "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf";
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(Platform, SixtyFramesPerSecondWaitsOutEachFrame) {
     SetTargetFPS(60);
@@ -110,7 +112,8 @@ TEST_F(Platform, TapBetweenTwoPollsIsSeenDownThenReleased) {
 
 TEST_F(Platform, KeyCodesOutsideTheTableAreNeverDown) {
     const int codes[] = {-1, 0, PLATFORM_KEY_COUNT, 100000, INT_MIN, INT_MAX};
-    for (int code : codes) platform_test_key(code, true);
+    for (int code : codes)
+        platform_test_key(code, true);
     PlatformPollInput();
     for (int code : codes) {
         EXPECT_FALSE(IsKeyDown(code)) << code;
@@ -127,11 +130,13 @@ TEST_F(Platform, SdlEventsAreTranslatedToTheGamesCodes) {
     struct Button {
         int sdl, game;
     };
-    for (const Button& b : {Button{1, MOUSE_LEFT_BUTTON}, Button{2, MOUSE_MIDDLE_BUTTON}, Button{3, MOUSE_RIGHT_BUTTON}}) {
+    for (const Button& b :
+         {Button{1, MOUSE_LEFT_BUTTON}, Button{2, MOUSE_MIDDLE_BUTTON}, Button{3, MOUSE_RIGHT_BUTTON}}) {
         SCOPED_TRACE(b.sdl);
         platform_test_push_sdl_mouse_button(b.sdl, true);
         PlatformPollInput();
-        for (int button = 0; button < 3; button++) EXPECT_EQ(IsMouseButtonDown(button), button == b.game) << button;
+        for (int button = 0; button < 3; button++)
+            EXPECT_EQ(IsMouseButtonDown(button), button == b.game) << button;
         EXPECT_TRUE(IsMouseButtonPressed(b.game));
         platform_test_push_sdl_mouse_button(b.sdl, false);
         PlatformPollInput();
@@ -140,9 +145,10 @@ TEST_F(Platform, SdlEventsAreTranslatedToTheGamesCodes) {
     struct Key {
         int scancode, game;
     };
-    const Key keys[] = {{4, KEY_A},      {26, KEY_W},     {29, KEY_Z},     {30, KEY_ONE},  {39, KEY_ZERO},
-                        {40, KEY_ENTER}, {41, KEY_ESCAPE}, {44, KEY_SPACE}, {79, KEY_RIGHT}, {80, KEY_LEFT},
-                        {81, KEY_DOWN},  {82, KEY_UP},    {225, KEY_LEFT_SHIFT}, {61, KEY_F4}};
+    const Key keys[] = {
+        {4, KEY_A},      {26, KEY_W},      {29, KEY_Z},           {30, KEY_ONE},   {39, KEY_ZERO},
+        {40, KEY_ENTER}, {41, KEY_ESCAPE}, {44, KEY_SPACE},       {79, KEY_RIGHT}, {80, KEY_LEFT},
+        {81, KEY_DOWN},  {82, KEY_UP},     {225, KEY_LEFT_SHIFT}, {61, KEY_F4}};
     for (const Key& k : keys) {
         SCOPED_TRACE(k.scancode);
         platform_test_push_sdl_key(k.scancode, true);
@@ -201,7 +207,8 @@ TEST_F(Platform, ImageFromImageClipsToTheSource) {
     // 4 x 3 picture; pixel (x, y) has r = x, g = y.
     Color px[12];
     for (int y = 0; y < 3; y++)
-        for (int x = 0; x < 4; x++) px[y * 4 + x] = Color{(unsigned char)x, (unsigned char)y, 0, 255};
+        for (int x = 0; x < 4; x++)
+            px[y * 4 + x] = Color{(unsigned char)x, (unsigned char)y, 0, 255};
     Image src{px, 4, 3, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
     struct Case {
         Rectangle rec;
@@ -235,7 +242,9 @@ TEST_F(Platform, ImageFromImageClipsToTheSource) {
 TEST_F(Platform, LoadTextureReadsPngRowsFromTheTop) {
     const unsigned char rgba[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 128};
     std::string path = test_scratch_path("tiny.png");
-    ASSERT_TRUE(ExportImage(Image{const_cast<void*>(static_cast<const void*>(rgba)), 2, 2, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}, path.c_str()));
+    ASSERT_TRUE(ExportImage(
+        Image{const_cast<void*>(static_cast<const void*>(rgba)), 2, 2, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8},
+        path.c_str()));
     Image image = LoadImage(path.c_str());
     ASSERT_EQ(image.width, 2);
     EXPECT_EQ(static_cast<Color*>(image.data)[3].a, 128);
@@ -259,7 +268,7 @@ TEST_F(Platform, DrawTextureProMirrorsRotatesAndScales) {
         Rectangle source, dest;
         Vector2 origin;
         float rotation;
-        int x, y;         // a target pixel
+        int x, y;  // a target pixel
         Color expected;
     } cases[] = {
         {"scaled x2, top left", {0, 0, 2, 2}, {0, 0, 4, 4}, {0, 0}, 0, 1, 1, RED},
@@ -282,8 +291,8 @@ TEST_F(Platform, DrawTextureProMirrorsRotatesAndScales) {
         DrawTexturePro(src, c.source, c.dest, c.origin, c.rotation, WHITE);
         EndTextureMode();
         Color got = target_at(target, c.x, c.y);
-        EXPECT_TRUE(same(got, c.expected)) << c.what << ": got " << int(got.r) << "," << int(got.g) << ","
-                                           << int(got.b);
+        EXPECT_TRUE(same(got, c.expected))
+            << c.what << ": got " << int(got.r) << "," << int(got.g) << "," << int(got.b);
     }
     // Nothing outside the destination is touched.
     fill(target, BLACK);
@@ -303,10 +312,12 @@ TEST_F(Platform, HostileRectanglesDrawNothingOutsideTheTarget) {
     Texture2D src = quad_source();
     RenderTexture2D target = LoadRenderTexture(4, 4);
     fill(target, BLACK);
-    const Rectangle sources[] = {{nan, 0, 2, 2}, {1e30f, 0, 2, 2}, {0, 0, inf, 2}, {0, 0, 0, 2}, {0, -1e30f, 2, -2}};
+    const Rectangle sources[] = {
+        {nan, 0, 2, 2}, {1e30f, 0, 2, 2}, {0, 0, inf, 2}, {0, 0, 0, 2}, {0, -1e30f, 2, -2}};
     const Rectangle dests[] = {{nan, 0, 4, 4}, {-1e30f, 0, 1e31f, 4}, {0, 0, inf, inf}, {2, 2, -4, 4}};
     BeginTextureMode(target);
-    for (const Rectangle& s : sources) DrawTexturePro(src, s, Rectangle{0, 0, 4, 4}, Vector2{0, 0}, 0, WHITE);
+    for (const Rectangle& s : sources)
+        DrawTexturePro(src, s, Rectangle{0, 0, 4, 4}, Vector2{0, 0}, 0, WHITE);
     for (const Rectangle& d : dests) {
         DrawTexturePro(src, Rectangle{0, 0, 2, 2}, d, Vector2{0, 0}, 0, WHITE);
         DrawTexturePro(src, Rectangle{0, 0, 2, 2}, d, Vector2{nan, 1e30f}, 45, WHITE);
@@ -326,7 +337,8 @@ TEST_F(Platform, RenderTargetIsShownUprightInTheWindow) {
     DrawRectangle(319, 239, 1, 1, BLUE);
     EndTextureMode();
     BeginDrawing();
-    DrawTexturePro(target.texture, Rectangle{0, 0, 320, -240}, Rectangle{0, 0, 1280, 960}, Vector2{0, 0}, 0, WHITE);
+    DrawTexturePro(target.texture, Rectangle{0, 0, 320, -240}, Rectangle{0, 0, 1280, 960}, Vector2{0, 0}, 0,
+                   WHITE);
     EndDrawing();
     int w = 0, h = 0;
     const Color* frame = platform_test_presented_frame(&w, &h);
@@ -349,7 +361,9 @@ TEST_F(Platform, BlendingRoundsToTheNearestLevel) {
         {Color{255, 254, 1, 128}, Color{0, 1, 254, 255}},
         {Color{99, 150, 201, 37}, Color{17, 88, 160, 90}},
     };
-    auto blend = [](int s, int d, int a) { return static_cast<int>(std::lround((s * a + d * (255 - a)) / 255.0)); };
+    auto blend = [](int s, int d, int a) {
+        return static_cast<int>(std::lround((s * a + d * (255 - a)) / 255.0));
+    };
     for (const auto& [src, dst] : cases) {
         fill(source, src);
         fill(target, dst);
@@ -471,7 +485,8 @@ TEST_F(Platform, DamagedFontsAreRefusedWithOneWarning) {
         EndTextureMode();
         EXPECT_EQ(MeasureTextEx(font, "PRISON BREAK", 16, 1).x, 0.0f);
         for (int y = 0; y < 32; y++) {
-            for (int x = 0; x < 64; x++) ASSERT_TRUE(same(target_at(target, x, y), BLACK)) << path;
+            for (int x = 0; x < 64; x++)
+                ASSERT_TRUE(same(target_at(target, x, y), BLACK)) << path;
         }
     }
 }
@@ -506,25 +521,29 @@ TEST_F(Platform, MissingFilesGiveEmptyResultsAndOneWarningEach) {
         const char* what;
         bool (*empty)(const char*);
     } probes[] = {
-        {"LoadFileData", [](const char* f) {
+        {"LoadFileData",
+         [](const char* f) {
              unsigned int n = 99;
              unsigned char* d = LoadFileData(f, &n);
              return d == nullptr && n == 0;
          }},
         {"LoadImage", [](const char* f) { return LoadImage(f).data == nullptr; }},
         {"LoadTexture", [](const char* f) { return LoadTexture(f).id == 0; }},
-        {"LoadFont", [](const char* f) {
+        {"LoadFont",
+         [](const char* f) {
              Font font = LoadFont(f);
              Vector2 size = MeasureTextEx(font, "X", 16, 1);
              DrawTextEx(font, "X", Vector2{0, 0}, 16, 1, WHITE);
              return font.id == 0 && size.x == 0.0f;
          }},
-        {"LoadSound", [](const char* f) {
+        {"LoadSound",
+         [](const char* f) {
              Sound s = LoadSound(f);
              PlaySoundMulti(s);
              return s.id == 0;
          }},
-        {"LoadMusicStream", [](const char* f) {
+        {"LoadMusicStream",
+         [](const char* f) {
              Music m = LoadMusicStream(f);
              PlayMusicStream(m);
              bool empty = m.id == 0 && !IsMusicPlaying(m);
@@ -566,11 +585,14 @@ TEST_F(Platform, SeventeenthEffectReusesTheVoiceStartedLast) {
     ASSERT_NE(first.id, 0u);
     ASSERT_NE(second.id, first.id);
     ASSERT_TRUE(test_wait_for_idle_voices()) << "effects started by earlier tests have run out";
-    for (int i = 0; i < PLATFORM_VOICES; i++) PlaySoundMulti(first);
-    for (int v = 0; v < PLATFORM_VOICES; v++) ASSERT_EQ(platform_test_voice_sound(v), first.id) << v;
+    for (int i = 0; i < PLATFORM_VOICES; i++)
+        PlaySoundMulti(first);
+    for (int v = 0; v < PLATFORM_VOICES; v++)
+        ASSERT_EQ(platform_test_voice_sound(v), first.id) << v;
     PlaySoundMulti(second);
     PlaySoundMulti(third);
-    for (int v = 0; v < PLATFORM_VOICES - 1; v++) EXPECT_EQ(platform_test_voice_sound(v), first.id) << v;
+    for (int v = 0; v < PLATFORM_VOICES - 1; v++)
+        EXPECT_EQ(platform_test_voice_sound(v), first.id) << v;
     EXPECT_EQ(platform_test_voice_sound(PLATFORM_VOICES - 1), third.id);
 }
 

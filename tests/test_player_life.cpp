@@ -208,11 +208,11 @@ TEST_F(PlayerSpawn, UnplacedMarkersAreSkipped) {
 }
 
 TEST_F(PlayerSpawn, WithoutAPlacedMarkerThePlayerStaysPut) {
-    mark(4, "playerspawn");   // the comparison is exact
+    mark(4, "playerspawn");  // the comparison is exact
     mark(6, "PLAYERSPAWN ");
     place(4, 20, 20);
     place(6, 30, 30);
-    mark(7, "PLAYERSPAWN");   // marked but on no tile
+    mark(7, "PLAYERSPAWN");  // marked but on no tile
     player_teleport_to_spawn();
     expect_position(8.0f, 8.0f);
 }

@@ -91,7 +91,8 @@ TEST_F(PlayerMove, EveryDirectionStepsTheSameLengthAndOppositesCancel) {
         int keys[2];
         float rotation;
     };
-    const Case cases[] = {{{KEY_W, KEY_D}, 0.3f}, {{KEY_S, KEY_A}, 2.0f}, {{KEY_D, 0}, 5.5f}, {{KEY_S, 0}, 1.0f}};
+    const Case cases[] = {
+        {{KEY_W, KEY_D}, 0.3f}, {{KEY_S, KEY_A}, 2.0f}, {{KEY_D, 0}, 5.5f}, {{KEY_S, 0}, 1.0f}};
     for (const Case& c : cases) {
         playerPosition = Vector2{20.5f, 20.5f};
         playerRotation = c.rotation;
@@ -260,7 +261,9 @@ TEST_F(PlayerMove, EnteringANewTileFiresItsTriggerAndSweepsTheSpawnersAroundTheT
             world_untriggered_spawners[tile_index(at[0], at[1])] = 9;
         }
     };
-    auto armed = [&](int i) { return world_untriggered_spawners[tile_index(spawners[i][0], spawners[i][1])] != 0; };
+    auto armed = [&](int i) {
+        return world_untriggered_spawners[tile_index(spawners[i][0], spawners[i][1])] != 0;
+    };
 
     arm();
     Trigger& trigger = world.triggers[7];

@@ -25,11 +25,11 @@ TEST(PresentFit, LargestWholeScaleCentred) {
         PresentPlacement at;
     } cases[] = {
         {1280, 960, {0, 0, 1280, 960, 4}},
-        {1000, 700, {180, 110, 640, 480, 2}},   // height decides
-        {1920, 1080, {320, 60, 1280, 960, 4}},  // bars left and right
-        {2000, 2000, {40, 280, 1920, 1440, 6}}, // width decides
+        {1000, 700, {180, 110, 640, 480, 2}},    // height decides
+        {1920, 1080, {320, 60, 1280, 960, 4}},   // bars left and right
+        {2000, 2000, {40, 280, 1920, 1440, 6}},  // width decides
         {320, 240, {0, 0, 320, 240, 1}},
-        {200, 100, {-60, -70, 320, 240, 1}},    // below one: never less than 1
+        {200, 100, {-60, -70, 320, 240, 1}},  // below one: never less than 1
     };
     for (const Case& c : cases) {
         PresentPlacement at = present_fit(320, 240, c.w, c.h);
@@ -62,7 +62,8 @@ TEST(PresentBlit, SamePictureAsTheGeneralBlitForEveryTint) {
         Color tint = vantor_damage_tint(flash);
         BeginTextureMode(reference);
         DrawRectangle(0, 0, 1280, 960, BLACK);
-        DrawTexturePro(view.texture, Rectangle{0, 0, 320, -240}, Rectangle{0, 0, 1280, 960}, Vector2{0, 0}, 0, tint);
+        DrawTexturePro(view.texture, Rectangle{0, 0, 320, -240}, Rectangle{0, 0, 1280, 960}, Vector2{0, 0}, 0,
+                       tint);
         EndTextureMode();
         const Color* drawn = platform_test_texture_pixels(reference.texture, nullptr, nullptr);
         for (const PresentFormat& format : {PRESENT_FORMAT_RGBA32, xrgb}) {
@@ -96,10 +97,12 @@ void present_marked_frame(void) {
     playerUI = 0;
     playerHands = 0;
     playerHandsActivation = 0.0f;
-    for (Shell& shell : player_shell_fx) shell.frame = -1;
+    for (Shell& shell : player_shell_fx)
+        shell.frame = -1;
     messagepopup_clear();
     for (int y = 0; y < 240; y++) {
-        for (int x = 0; x < 320; x++) vantor_draw_pixel(x, y, word_of(Color{90, 90, 90, 255}));
+        for (int x = 0; x < 320; x++)
+            vantor_draw_pixel(x, y, word_of(Color{90, 90, 90, 255}));
     }
     vantor_draw_pixel(0, 0, word_of(Color{255, 0, 0, 255}));
     vantor_draw_pixel(319, 239, word_of(Color{0, 255, 0, 255}));
@@ -122,15 +125,18 @@ void expect_letterboxed(int wantW, int wantH) {
     int s = fit.scale;
     const Color red{255, 0, 0, 255}, green{0, 255, 0, 255}, grey{90, 90, 90, 255};
     auto at_px = [&](int x, int y) { return window[y * w + x]; };
-    if (fit.x > 0) EXPECT_TRUE(same_rgb(at_px(fit.x - 1, h / 2), BLACK));
-    if (fit.y > 0) EXPECT_TRUE(same_rgb(at_px(w / 2, fit.y - 1), BLACK));
+    if (fit.x > 0)
+        EXPECT_TRUE(same_rgb(at_px(fit.x - 1, h / 2), BLACK));
+    if (fit.y > 0)
+        EXPECT_TRUE(same_rgb(at_px(w / 2, fit.y - 1), BLACK));
     EXPECT_TRUE(same_rgb(at_px(fit.x, fit.y), red));
     EXPECT_TRUE(same_rgb(at_px(fit.x + s - 1, fit.y + s - 1), red));
     EXPECT_TRUE(same_rgb(at_px(fit.x + s, fit.y), grey));
     EXPECT_TRUE(same_rgb(at_px(fit.x + fit.width - 1, fit.y + fit.height - 1), green));
     EXPECT_TRUE(same_rgb(at_px(fit.x + fit.width - s, fit.y + fit.height - s), green));
     EXPECT_TRUE(same_rgb(at_px(fit.x + fit.width - s - 1, fit.y + fit.height - 1), grey));
-    if (fit.x + fit.width < w) EXPECT_TRUE(same_rgb(at_px(fit.x + fit.width, h / 2), BLACK));
+    if (fit.x + fit.width < w)
+        EXPECT_TRUE(same_rgb(at_px(fit.x + fit.width, h / 2), BLACK));
 
     int fw = 0, fh = 0;
     const Color* frame = platform_test_presented_frame(&fw, &fh);
@@ -152,7 +158,8 @@ protected:
     void TearDown() override {
         playerUI = savedUI;
         playerHands = savedHands;
-        if (IsWindowFullscreen()) ToggleFullscreen();
+        if (IsWindowFullscreen())
+            ToggleFullscreen();
         SetWindowSize(1280, 960);
         platform_set_present_mode(PLATFORM_PRESENT_AUTO);
         platform_test_read_back_frames(false);
@@ -170,7 +177,7 @@ TEST_F(PresentWindow, ResizedWindowKeepsTheShapeBetweenBars) {
     PlatformPollInput();
     present_marked_frame();
     expect_letterboxed(1000, 700);
-    SetWindowSize(1700, 800); // wider than 4:3: bars left and right
+    SetWindowSize(1700, 800);  // wider than 4:3: bars left and right
     PlatformPollInput();
     present_marked_frame();
     expect_letterboxed(1700, 800);
@@ -197,7 +204,8 @@ TEST_F(PresentWindow, AcceleratedPathShowsTheSamePicture) {
     std::vector<Color> surfacePath(1280 * 960);
     playerDamageFlash = 0.5f;
     vantorline_draw_to_window();
-    memcpy(surfacePath.data(), platform_test_presented_frame(nullptr, nullptr), surfacePath.size() * sizeof(Color));
+    memcpy(surfacePath.data(), platform_test_presented_frame(nullptr, nullptr),
+           surfacePath.size() * sizeof(Color));
 
     platform_set_present_mode(PLATFORM_PRESENT_ACCELERATED);
     platform_test_read_back_frames(true);
@@ -208,7 +216,8 @@ TEST_F(PresentWindow, AcceleratedPathShowsTheSamePicture) {
     int differ = 0;
     for (size_t i = 0; i < surfacePath.size(); i++) {
         // GPU colour modulation may round a channel the other way.
-        differ += std::abs(rendered[i].r - surfacePath[i].r) > 1 || std::abs(rendered[i].g - surfacePath[i].g) > 1 ||
+        differ += std::abs(rendered[i].r - surfacePath[i].r) > 1 ||
+                  std::abs(rendered[i].g - surfacePath[i].g) > 1 ||
                   std::abs(rendered[i].b - surfacePath[i].b) > 1;
     }
     EXPECT_EQ(differ, 0);
@@ -222,7 +231,7 @@ TEST_F(PresentWindow, AcceleratedPathShowsTheSamePicture) {
     EXPECT_FALSE(platform_present_accelerated());
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -243,11 +252,11 @@ TEST(WindowFocus, CapturedPointerIsLetGoWithoutFocus) {
     EXPECT_EQ(GetMouseX(), 650) << "motion without focus moved the captured pointer";
     EXPECT_TRUE(IsCursorHidden()) << "the game still counts the pointer as captured";
     platform_test_push_focus(true);
-    PlatformPollInput(); // taking the pointer back drops motion queued before it
+    PlatformPollInput();  // taking the pointer back drops motion queued before it
     platform_test_push_motion(5, 0);
     PlatformPollInput();
     EXPECT_EQ(GetMouseX(), 655);
     platform_test_reset_input();
 }
 
-} // namespace
+}  // namespace

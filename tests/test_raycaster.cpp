@@ -147,7 +147,7 @@ TEST_F(Render, WallSpanAndFirstTextureRowFollowTheDistance) {
 TEST_F(Render, WallNearerThanAPixelFillsTheColumnFromPartWayIntoItsTexture) {
     world.walls[tile_index(5, 8)] = 7;
     lit();
-    render(5.5f, 9.25f, 0.0f);   // distance 0.25: h = 960
+    render(5.5f, 9.25f, 0.0f);  // distance 0.25: h = 960
     EXPECT_EQ(rows_showing(160, 7).size(), 240u);
     // t at the top row = (32 / 960) * (0 - 120 + 480) = 12.
     EXPECT_EQ(texel_at(160, 0).v, 12);
@@ -171,7 +171,7 @@ TEST_F(Render, TextureColumnsOfWallsAndEdgesFromBothSides) {
     for (const Case& c : cases) {
         reset();
         if (c.edge) {
-            world.southEdges[tile_index(5, 7)] = 9;   // boundary y = 8
+            world.southEdges[tile_index(5, 7)] = 9;  // boundary y = 8
         } else {
             world.walls[tile_index(5, 8)] = 9;
         }
@@ -185,21 +185,21 @@ TEST_F(Render, TextureColumnsOfWallsAndEdgesFromBothSides) {
 }
 
 TEST_F(Render, EastEdgeUsesTheSameColumnFromBothSides) {
-    world.eastEdges[tile_index(7, 5)] = 9;    // boundary x = 8
+    world.eastEdges[tile_index(7, 5)] = 9;  // boundary x = 8
     lit();
     render(5.0f, 5.3f, 1.5707964f);  // west of it, facing east
     Texel fromWest = texel_at(160, 119);
-    render(11.0f, 5.3f, 4.712389f);   // east of it, facing west
+    render(11.0f, 5.3f, 4.712389f);  // east of it, facing west
     Texel fromEast = texel_at(160, 119);
     ASSERT_EQ(fromWest.cell, 9);
     ASSERT_EQ(fromEast.cell, 9);
-    EXPECT_EQ(fromWest.u, 9);   // trunc(32 * 0.3)
+    EXPECT_EQ(fromWest.u, 9);  // trunc(32 * 0.3)
     EXPECT_EQ(fromEast.u, 9);
 }
 
 TEST_F(Render, SeeThroughWallShowsTheWallBehindThroughItsHoles) {
-    world.walls[tile_index(5, 9)] = 70;   // see-through, distance 1
-    world.walls[tile_index(5, 6)] = 7;    // opaque, distance 4
+    world.walls[tile_index(5, 9)] = 70;  // see-through, distance 1
+    world.walls[tile_index(5, 6)] = 7;   // opaque, distance 4
     lit();
     render(5.5f, 11.0f, 0.0f);
     // Inside the far wall's span (rows 89..149) the near wall's black rows
@@ -224,8 +224,8 @@ TEST_F(Render, LastOpaqueAndFirstSeeThroughWallCells) {
     };
     for (Case c : {Case{63, 1.0f}, Case{64, 4.0f}}) {
         reset();
-        world.walls[tile_index(5, 9)] = static_cast<uint8_t>(c.cell);   // distance 1
-        world.walls[tile_index(5, 6)] = 7;                              // distance 4
+        world.walls[tile_index(5, 9)] = static_cast<uint8_t>(c.cell);  // distance 1
+        world.walls[tile_index(5, 6)] = 7;                             // distance 4
         lit();
         render(5.5f, 11.0f, 0.0f);
         EXPECT_FLOAT_EQ(raycaster_centre_column_distance, c.centre) << c.cell;
@@ -238,7 +238,7 @@ TEST_F(Render, ThirtyOneEntriesEndTheColumnList) {
     for (int layers : {30, 31}) {
         reset();
         for (int i = 0; i < layers; i++) {
-            world.walls[tile_index(5, 39 - i)] = 200;   // fully transparent
+            world.walls[tile_index(5, 39 - i)] = 200;  // fully transparent
         }
         world.walls[tile_index(5, 39 - layers)] = 7;
         lit();
@@ -271,7 +271,7 @@ TEST_F(Render, FloorRowsAtTheHorizonAndBeyondTheMap) {
     }
     Texel far = texel_at(160, 125);
     EXPECT_EQ(far.cell, 9);
-    EXPECT_EQ(far.v, 16);   // trunc(32 * (-21.5 - 107)) & 31
+    EXPECT_EQ(far.v, 16);  // trunc(32 * (-21.5 - 107)) & 31
     // Floor cell 0 has no transparency: its black texels are drawn.
     memset(world.floors, 0, sizeof(world.floors));
     memset(worldTextureColours, 0, CELL_TEXELS * sizeof(uint32_t));
@@ -284,7 +284,7 @@ TEST_F(Render, HighCeilingCoversTheFloorOnRow120AndCeilingRow119IsLeft) {
     memset(world.ceilings, 6, sizeof(world.ceilings));
     lit();
     for (int32_t& level : world.lightMap) {
-        level = 100;   // keep the cell numbers readable
+        level = 100;  // keep the cell numbers readable
     }
     render(64.5f, 64.5f, 0.0f);
     for (int x = 0; x < SCREEN_WIDTH; x += 7) {
@@ -303,7 +303,8 @@ protected:
         sky.resize(static_cast<size_t>(width) * height);
         for (int y = 0; y < height; y++) {
             for (int x = 0; x < width; x++) {
-                sky[static_cast<size_t>(y) * width + x] = static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16;
+                sky[static_cast<size_t>(y) * width + x] = static_cast<uint32_t>(x) | static_cast<uint32_t>(y)
+                                                                                         << 16;
             }
         }
         worldSkyColours = sky.data();
@@ -344,7 +345,7 @@ TEST_F(Render, SpritesAtEqualDepthLaterOneOnTop) {
     EXPECT_EQ(texel_at(160, 119).cell, 102);
     const Sprite& sprite = world.sprites[9];
     EXPECT_FLOAT_EQ(world.sprites[3].depth, sprite.depth);
-    EXPECT_NEAR(sprite.screenWidth, 96.0f, 1.0f);    // 240 / 2.5
+    EXPECT_NEAR(sprite.screenWidth, 96.0f, 1.0f);  // 240 / 2.5
     EXPECT_EQ(sprite.screenWidth, sprite.screenHeight);
     EXPECT_EQ(sprite.screenX, 160.0f - static_cast<float>(static_cast<int>(sprite.screenWidth) / 2));
 }
@@ -373,8 +374,14 @@ TEST_F(Render, DirectionalFrameThresholds) {
         float angle;
         int frame;
     };
-    const Case cases[] = {{0.0f, 100},           {0.7853981f, 100},   {0.7853982f, 102}, {2.3f, 102},
-                          {3.14159265f, 104},    {3.95f, 106},        {5.4977870f, 106}, {5.497787296772003f, 100},
+    const Case cases[] = {{0.0f, 100},
+                          {0.7853981f, 100},
+                          {0.7853982f, 102},
+                          {2.3f, 102},
+                          {3.14159265f, 104},
+                          {3.95f, 106},
+                          {5.4977870f, 106},
+                          {5.497787296772003f, 100},
                           {-1.0f, 106},
                           // 3/4 pi as a double lies above this float, so it is still +2.
                           {2.3561945f, 102}};
@@ -393,7 +400,7 @@ TEST_F(Render, DirectionalFrameThresholds) {
 // + 32 / height per row): for a 38-pixel sprite it is still below 16 on
 // row 19, where 19 * step rounds to exactly 16.
 TEST_F(Render, SpriteTextureRowsFollowARunningSum) {
-    add_sprite(0, 5.5f, 13.75f, 40);   // no holes; depth 6.25: 240 / 6.25 = 38.4
+    add_sprite(0, 5.5f, 13.75f, 40);  // no holes; depth 6.25: 240 / 6.25 = 38.4
     lit();
     render(5.5f, 20.0f, 0.0f);
     const Sprite& sprite = world.sprites[0];
@@ -404,7 +411,8 @@ TEST_F(Render, SpriteTextureRowsFollowARunningSum) {
     for (int k = 0; k < 19; k++) {
         t += step;
     }
-    ASSERT_NE(static_cast<int>(t), static_cast<int>(step * 19.0f)) << "this height must tell the two forms apart";
+    ASSERT_NE(static_cast<int>(t), static_cast<int>(step * 19.0f))
+        << "this height must tell the two forms apart";
     t = 0.0f;
     for (int k = 0; k < 38; k++, t += step) {
         Texel seen = texel_at(160, top + k);
@@ -418,10 +426,10 @@ TEST_F(Render, SpriteTextureRowsFollowARunningSum) {
 TEST_F(Render, SpriteOffTheGridIsDrawnAndPlaced) {
     add_sprite(0, -3.0f, 5.5f, 101);
     lit();
-    render(2.5f, 5.5f, 4.712389f);   // facing west, 5.5 tiles from it
+    render(2.5f, 5.5f, 4.712389f);  // facing west, 5.5 tiles from it
     const Sprite& sprite = world.sprites[0];
     EXPECT_NEAR(sprite.depth, 5.5f, 1e-4f);
-    EXPECT_EQ(sprite.screenWidth, 43.0f);   // trunc(240 / 5.5)
+    EXPECT_EQ(sprite.screenWidth, 43.0f);  // trunc(240 / 5.5)
     EXPECT_FALSE(rows_showing(160, 101).empty());
 }
 
@@ -430,9 +438,9 @@ TEST_F(Render, SelfLitAndFlashingSpritesInADarkRoom) {
     for (int32_t& level : world.lightMap) {
         level = 40;
     }
-    add_sprite(0, 4.5f, 8.5f, 101);                     // lit by the room
-    add_sprite(1, 5.5f, 8.5f, 101).light = 32;          // keeps its colours
-    add_sprite(2, 6.5f, 8.5f, 101).flash = 1;           // grey in the dark
+    add_sprite(0, 4.5f, 8.5f, 101);             // lit by the room
+    add_sprite(1, 5.5f, 8.5f, 101).light = 32;  // keeps its colours
+    add_sprite(2, 6.5f, 8.5f, 101).flash = 1;   // grey in the dark
     uint32_t texel = scenes::rgba(200, 100, 50, 255);
     for (int i = 0; i < CELL_TEXELS; i++) {
         worldTextureColours[101 * CELL_TEXELS + i] = texel;
@@ -440,8 +448,8 @@ TEST_F(Render, SelfLitAndFlashingSpritesInADarkRoom) {
     render(5.5f, 11.0f, 0.0f);
     // Centres: columns 63, 160 and 257 (offsets -1, 0, +1 at depth 2.5).
     EXPECT_EQ(pixel_at(160, 127), texel);
-    EXPECT_EQ(pixel_at(63, 127), scenes::rgba(80, 40, 20, 255));   // trunc(c * 0.4)
-    EXPECT_EQ(pixel_at(257, 127), 0xFF666666u);                    // trunc(255 * 0.4) = 102
+    EXPECT_EQ(pixel_at(63, 127), scenes::rgba(80, 40, 20, 255));  // trunc(c * 0.4)
+    EXPECT_EQ(pixel_at(257, 127), 0xFF666666u);                   // trunc(255 * 0.4) = 102
     for (int32_t& level : world.lightMap) {
         level = 100;
     }
@@ -452,7 +460,7 @@ TEST_F(Render, SelfLitAndFlashingSpritesInADarkRoom) {
 // Map data from outside must not make the renderer convert an infinite or
 // huge float to int, read past the atlas or index before the sky.
 TEST_F(Render, HostileSpritesAndCamerasAreDrawnSafelyOrNotAtAll) {
-    add_sprite(0, 5.5f, 8.5f, 255).directional = 1;          // 255 + 4 is past the atlas
+    add_sprite(0, 5.5f, 8.5f, 255).directional = 1;  // 255 + 4 is past the atlas
     world.sprites[0].angle = 3.14159265f;
     add_sprite(1, 5.5f, 8.6f, -1);
     add_sprite(2, 5.5f, 8.7f, INT_MAX).directional = 1;
@@ -460,8 +468,8 @@ TEST_F(Render, HostileSpritesAndCamerasAreDrawnSafelyOrNotAtAll) {
     add_sprite(3, NAN, 8.5f, 101);
     add_sprite(4, 5.5f, INFINITY, 101);
     add_sprite(5, 1e30f, -1e30f, 101);
-    add_sprite(6, 5.5f, 11.0f, 101);                          // on the camera plane
-    add_sprite(7, 5.5f, 11.0f + 1e-6f, 101);                  // just behind it
+    add_sprite(6, 5.5f, 11.0f, 101);          // on the camera plane
+    add_sprite(7, 5.5f, 11.0f + 1e-6f, 101);  // just behind it
     add_sprite(8, 5.6f, 8.5f, 101).z = NAN;
     add_sprite(9, 5.5f, 8.5f, 101).z = 1e30f;
     lit();
@@ -530,7 +538,8 @@ struct Frame {
 
 Frame capture(void) {
     return Frame{std::vector<uint32_t>(viewPixels, viewPixels + SCREEN_WIDTH * SCREEN_HEIGHT),
-                 std::vector<Sprite>(world.sprites, world.sprites + MAX_SPRITES), raycaster_centre_column_distance};
+                 std::vector<Sprite>(world.sprites, world.sprites + MAX_SPRITES),
+                 raycaster_centre_column_distance};
 }
 
 template <size_t N>
@@ -580,7 +589,8 @@ TEST_F(RenderScenes, FastPathsDrawExactlyWhatThePlainFormDraws) {
             world.highCeilings[tile_index(60 + b, 124 + a)] = static_cast<uint8_t>(26 + a);
         }
     }
-    const scenes::CameraPose edges[] = {{120.5f, 62.5f, 1.5707964f}, {62.5f, 3.5f, 0.0f}, {3.5f, 62.5f, 4.7f}};
+    const scenes::CameraPose edges[] = {
+        {120.5f, 62.5f, 1.5707964f}, {62.5f, 3.5f, 0.0f}, {3.5f, 62.5f, 4.7f}};
     expect_same_as_reference(edges);
     // Lone edges in open ground, met from both sides, where an edge's own
     // tile and the tile a ray enters past it lie in different 8-tile blocks.
@@ -588,8 +598,10 @@ TEST_F(RenderScenes, FastPathsDrawExactlyWhatThePlainFormDraws) {
         world.eastEdges[tile_index(31, 20 + i)] = static_cast<uint8_t>(34 + i);
         world.southEdges[tile_index(34 + i, 39)] = static_cast<uint8_t>(36 + i);
     }
-    const scenes::CameraPose lone[] = {
-        {28.5f, 21.5f, 1.5707964f}, {36.5f, 21.5f, 4.712389f}, {35.5f, 33.5f, 3.1415927f}, {35.5f, 44.5f, 0.0f}};
+    const scenes::CameraPose lone[] = {{28.5f, 21.5f, 1.5707964f},
+                                       {36.5f, 21.5f, 4.712389f},
+                                       {35.5f, 33.5f, 3.1415927f},
+                                       {35.5f, 44.5f, 0.0f}};
     expect_same_as_reference(lone);
 }
 
@@ -605,7 +617,9 @@ void check_golden(const std::string& name) {
         }
     }
     if (getenv("TOLVE_UPDATE_GOLDEN") != nullptr) {
-        ASSERT_TRUE(ExportImage(Image{const_cast<void*>(static_cast<const void*>(topDown.data())), SCREEN_WIDTH, SCREEN_HEIGHT, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}, path.c_str()));
+        ASSERT_TRUE(ExportImage(Image{const_cast<void*>(static_cast<const void*>(topDown.data())),
+                                      SCREEN_WIDTH, SCREEN_HEIGHT, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8},
+                                path.c_str()));
         return;
     }
     Image golden = LoadImage(path.c_str());
@@ -666,8 +680,8 @@ TEST_F(RayQuery, SolidEdgeStopsTheRayOnTheEdgeFromBothSides) {
 
 TEST_F(RayQuery, WhatBlocksAndWhatDoesNot) {
     int32_t tx = 0, ty = 0;
-    world.eastEdges[tile_index(11, 4)] = 34;   // drawn edge without its solid flag
-    world.walls[tile_index(15, 4)] = 90;       // see-through wall still blocks
+    world.eastEdges[tile_index(11, 4)] = 34;  // drawn edge without its solid flag
+    world.walls[tile_index(15, 4)] = 90;      // see-through wall still blocks
     Vector2 p = raycaster_get_ray_hitpoint_extended(10.5f, 4.5f, 1.0f, 0.0f, tx, ty);
     EXPECT_FLOAT_EQ(p.x, 15.0f);
     EXPECT_EQ(tx, 15);

@@ -37,9 +37,11 @@ protected:
         FILE* pipe = popen(command.c_str(), "r");
         std::string text;
         char buffer[256];
-        while (fgets(buffer, sizeof(buffer), pipe) != nullptr) text += buffer;
+        while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+            text += buffer;
         int status = pclose(pipe);
-        if (output != nullptr) *output = text;
+        if (output != nullptr)
+            *output = text;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     char home[4096];
@@ -54,7 +56,7 @@ TEST_F(SettingsTool, WritesAFileTheGameReads) {
     vantor_load_config();
     EXPECT_EQ(controls_button_mapping[CONTROL_FORWARD], KEY_UP);
     EXPECT_EQ(controls_button_mapping[CONTROL_BACKWARD], KEY_DOWN);
-    EXPECT_EQ(controls_button_mapping[CONTROL_STEP_LEFT], KEY_A); // kept from the defaults
+    EXPECT_EQ(controls_button_mapping[CONTROL_STEP_LEFT], KEY_A);  // kept from the defaults
     EXPECT_EQ(controls_button_mapping[CONTROL_TURN_RIGHT], KEY_F12);
     EXPECT_EQ(controls_button_mapping[CONTROL_ACT_MOUSE], MOUSE_RIGHT_BUTTON);
     EXPECT_FLOAT_EQ(controls_mouse_sensitivity, 2.5f);
@@ -106,13 +108,14 @@ TEST_F(SettingsTool, ShowsTheDefaultsWhenTheGameWouldIgnoreTheFile) {
     std::string shown;
     ASSERT_EQ(run("show", &shown), 0);
     EXPECT_NE(shown.find("not 64 bytes, so the game uses these defaults"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("forward=W\nback=S\nstep-left=A\nstep-right=D\nturn-left=Q\nturn-right=E\nact=SPACE\n"),
-              std::string::npos)
+    EXPECT_NE(
+        shown.find("forward=W\nback=S\nstep-left=A\nstep-right=D\nturn-left=Q\nturn-right=E\nact=SPACE\n"),
+        std::string::npos)
         << shown;
     EXPECT_NE(shown.find("slot10=none"), std::string::npos);
     EXPECT_NE(shown.find("act-button=LEFT"), std::string::npos);
 }
 
-} // namespace
+}  // namespace
 
 #endif

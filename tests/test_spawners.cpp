@@ -26,9 +26,7 @@ protected:
     }
 
     // The sweep the player's move makes on leaving tile (tx, ty).
-    void leave_tile(int tx, int ty) {
-        world_activate_spawners_in_rectangle(tx - 32, ty - 32, 64, 64);
-    }
+    void leave_tile(int tx, int ty) { world_activate_spawners_in_rectangle(tx - 32, ty - 32, 64, 64); }
 
     void place(int x, int y, int type) {
         world.spawnerTypes[tile_index(x, y)] = type;
@@ -42,9 +40,8 @@ TEST_F(Spawners, EachTypeCreatesItsKind) {
         EnemyKind kind;
     };
     const Row rows[] = {
-        {SPAWN_MONK, ENEMY_MONK},         {SPAWN_DOG, ENEMY_DOG},
-        {SPAWN_STATIC, ENEMY_STATIC},     {SPAWN_ROCKETEER, ENEMY_ROCKETEER},
-        {SPAWN_FLOATER, ENEMY_FLOATER},
+        {SPAWN_MONK, ENEMY_MONK},           {SPAWN_DOG, ENEMY_DOG},         {SPAWN_STATIC, ENEMY_STATIC},
+        {SPAWN_ROCKETEER, ENEMY_ROCKETEER}, {SPAWN_FLOATER, ENEMY_FLOATER},
     };
     for (const Row& row : rows) {
         enemy_despawn_all();
@@ -108,4 +105,4 @@ TEST_F(Spawners, OneSweepCreatesInXThenYOrder) {
     EXPECT_EQ(enemies[2].kind, ENEMY_DOG);
 }
 
-} // namespace
+}  // namespace

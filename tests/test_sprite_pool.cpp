@@ -113,11 +113,11 @@ TEST_F(SpritePool, PointsInsideASolidSpriteArePushedOutAlongTheLineFromItsCentre
         float expectedDx, expectedDy;
     };
     const Case cases[] = {
-        {0.1f, 0.0f, 0.275f, 0.0f},       // inside: out to 0.275 along +x
-        {0.0f, -0.25f, 0.0f, -0.275f},    // exactly on the radius: pushed
-        {0.2501f, 0.0f, 0.2501f, 0.0f},   // just outside: untouched
-        {0.0f, 0.0f, 0.0f, 0.0f},         // on the centre: the centre itself
-        {0.003f, 0.004f, 0.0825f, 0.11f}, // closer than 0.01: scaled by 1 / 0.01
+        {0.1f, 0.0f, 0.275f, 0.0f},        // inside: out to 0.275 along +x
+        {0.0f, -0.25f, 0.0f, -0.275f},     // exactly on the radius: pushed
+        {0.2501f, 0.0f, 0.2501f, 0.0f},    // just outside: untouched
+        {0.0f, 0.0f, 0.0f, 0.0f},          // on the centre: the centre itself
+        {0.003f, 0.004f, 0.0825f, 0.11f},  // closer than 0.01: scaled by 1 / 0.01
     };
     for (const Case& c : cases) {
         Vector2 got = sprite_collision(10.0f + c.dx, 20.0f + c.dy);

@@ -46,7 +46,9 @@ protected:
         strncpy(trigger.data, text, sizeof(trigger.data) - 1);
         return trigger;
     }
-    void place(int number, int x, int y) { world.triggerIds[tile_index(x, y)] = static_cast<uint8_t>(number); }
+    void place(int number, int x, int y) {
+        world.triggerIds[tile_index(x, y)] = static_cast<uint8_t>(number);
+    }
     // Enters the tile and tells whether a message came up.
     bool enter_shows_message(int x, int y) {
         messagepopup_clear();
@@ -160,10 +162,10 @@ TEST_F(Triggers, ATrapNearTheEdgeClampsItsReachAndBreaksEachWallOnce) {
     place(5, 3, 64);
     world.walls[tile_index(0, 60)] = 50;
     world.walls[tile_index(0, 61)] = 51;
-    world.walls[tile_index(13, 74)] = 50;   // far corner of the reach
-    world.walls[tile_index(14, 64)] = 51;   // one past it
-    world.walls[tile_index(3, 53)] = 50;    // one short of it
-    world.walls[tile_index(2, 64)] = 49;    // not a trap wall
+    world.walls[tile_index(13, 74)] = 50;  // far corner of the reach
+    world.walls[tile_index(14, 64)] = 51;  // one past it
+    world.walls[tile_index(3, 53)] = 50;   // one short of it
+    world.walls[tile_index(2, 64)] = 49;   // not a trap wall
     ASSERT_TRUE(test_wait_for_idle_voices());
     trigger_tile_entered(3, 64);
     EXPECT_EQ(world.walls[tile_index(0, 60)], 0);
@@ -210,10 +212,10 @@ TEST_F(Triggers, AlarmsAndEmptyTrapsWakeIdleEnemiesStrictlyWithinTenTiles) {
         bool wakes;
     };
     const Case cases[] = {
-        {49.9f, 40.5f, ENEMY_MONK, true},  {50.0f, 40.5f, ENEMY_DOG, false},
-        {30.1f, 30.1f, ENEMY_DOG, true},   {30.0f, 40.5f, ENEMY_MONK, false},
-        {40.5f, 40.5f, ENEMY_STATIC, false},
-        {89.9f, 70.1f, ENEMY_FLOATER, true}, {80.5f, 90.0f, ENEMY_MONK, false},
+        {49.9f, 40.5f, ENEMY_MONK, true},    {50.0f, 40.5f, ENEMY_DOG, false},
+        {30.1f, 30.1f, ENEMY_DOG, true},     {30.0f, 40.5f, ENEMY_MONK, false},
+        {40.5f, 40.5f, ENEMY_STATIC, false}, {89.9f, 70.1f, ENEMY_FLOATER, true},
+        {80.5f, 90.0f, ENEMY_MONK, false},
     };
     Enemy* made[7] = {};
     for (int i = 0; i < 7; i++) {

@@ -162,7 +162,7 @@ TEST_F(Weapons, PistolsAnswerTheLeftButtonOnly) {
     platform_test_key(KEY_LEFT_CONTROL, true);
     platform_test_mouse_button(MOUSE_RIGHT_BUTTON, true);
     EXPECT_TRUE(shots_over(10).empty());
-    playerHands = 3;   // no such mode: nothing fires
+    playerHands = 3;  // no such mode: nothing fires
     hold_trigger();
     EXPECT_TRUE(shots_over(10).empty());
 }
@@ -251,16 +251,15 @@ TEST_F(Weapons, TheRingFiresTheGunThatReachesTheBottom) {
     playerHands = 2;
     player_current_hand_count = 8;
     struct Case {
-        float rotation, velocity;   // velocity before this frame's spin-up
-        int gun;                    // -1: no slot boundary crossed
+        float rotation, velocity;  // velocity before this frame's spin-up
+        int gun;                   // -1: no slot boundary crossed
     };
     const Case cases[] = {
-        {44.5f, 0.95f, 7},   // slot 0 -> 1: gun 7
-        {10.0f, 1.0f, -1},
-        {89.0f, 2.0f, 6},    // slot 1 -> 2
-        {359.5f, 0.5f, 0},   // slot 7 -> 8, which is slot 0 again
-        {360.0f, 0.0f, -1},  // 360 is slot 0, as is 360.05
-        {314.0f, 13.333333f, 1},  // at top speed, slot 6 -> 7
+        {44.5f, 0.95f, 7},                          // slot 0 -> 1: gun 7
+        {10.0f, 1.0f, -1},       {89.0f, 2.0f, 6},  // slot 1 -> 2
+        {359.5f, 0.5f, 0},                          // slot 7 -> 8, which is slot 0 again
+        {360.0f, 0.0f, -1},                         // 360 is slot 0, as is 360.05
+        {314.0f, 13.333333f, 1},                    // at top speed, slot 6 -> 7
     };
     hold_trigger();
     for (const Case& c : cases) {
@@ -298,14 +297,14 @@ TEST_F(Weapons, TheRingFiresTheGunThatReachesTheBottom) {
 TEST_F(Weapons, TheRingSpinsUpToTopSpeedAndFiresOnEverySlot) {
     playerHands = 2;
     player_current_hand_count = 8;
-    platform_test_key(KEY_LEFT_CONTROL, true);   // left Control spins it too
+    platform_test_key(KEY_LEFT_CONTROL, true);  // left Control spins it too
     std::vector<int> guns;
     shots_over(266, &guns);
     EXPECT_LT(playerRingVelocity, 13.333333f);
-    shots_over(1, &guns);   // 13.333333 / 0.05: top speed in frame 267
+    shots_over(1, &guns);  // 13.333333 / 0.05: top speed in frame 267
     EXPECT_EQ(playerRingVelocity, 13.333333f);
     guns.clear();
-    std::vector<int> at = shots_over(270, &guns);   // 3600 degrees: 80 slots
+    std::vector<int> at = shots_over(270, &guns);  // 3600 degrees: 80 slots
     EXPECT_EQ(playerRingVelocity, 13.333333f);
     EXPECT_NEAR(static_cast<int>(at.size()), 80, 1);
     for (size_t i = 1; i < guns.size(); i++) {
@@ -329,7 +328,8 @@ TEST_F(Weapons, ReleasedTheRingCoastsDownWithoutFiring) {
     EXPECT_NEAR(speeds[0], 0.9f, 1e-6);
     EXPECT_NEAR(speeds[4], 0.5f, 1e-6);
     EXPECT_EQ(speeds[11], 0.0f) << "never below 0";
-    EXPECT_NEAR(playerRingRotation, 10.0f + 0.9f + 0.8f + 0.7f + 0.6f + 0.5f + 0.4f + 0.3f + 0.2f + 0.1f, 1e-4)
+    EXPECT_NEAR(playerRingRotation, 10.0f + 0.9f + 0.8f + 0.7f + 0.6f + 0.5f + 0.4f + 0.3f + 0.2f + 0.1f,
+                1e-4)
         << "it keeps turning while it slows down";
 
     // Coasting across a slot boundary fires nothing.
@@ -386,10 +386,10 @@ TEST_F(Weapons, APistolShotHitsTheEnemyUnderAimAndWakesThoseWithinEightTiles) {
     fixtureSprites[0].x = 10.5f;
     fixtureSprites[0].y = 7.5f;
     Enemy* near = place_enemy(1, ENEMY_DOG, 0.0f, 10.0f, 3.0f);
-    fixtureSprites[1].x = 18.4f;   // inside the 16 x 16 square, behind the player
+    fixtureSprites[1].x = 18.4f;  // inside the 16 x 16 square, behind the player
     fixtureSprites[1].y = 17.0f;
     Enemy* far = place_enemy(2, ENEMY_DOG, 0.0f, 10.0f, 3.0f);
-    fixtureSprites[2].x = 18.5f;   // on its edge: outside
+    fixtureSprites[2].x = 18.5f;  // on its edge: outside
     fixtureSprites[2].y = 10.5f;
     hold_trigger();
     EXPECT_EQ(frame(), 0);
@@ -412,7 +412,7 @@ TEST_F(Weapons, TheRingScansTwiceAboveFortyNinthsSoTheEnemyBehindIsHitToo) {
     player_current_hand_count = 8;
     hold_trigger();
     struct Case {
-        float velocity;   // before this frame's spin-up
+        float velocity;  // before this frame's spin-up
         int behindHealth;
     };
     const Case cases[] = {{4.35f, 3}, {4.40f, 2}, {13.333333f, 2}};

@@ -63,10 +63,10 @@ TEST(WorldLoad, WrongSizeKeepsThePreviousLevel) {
 
 TEST(WorldLoad, SolidFlagsNeedAnEdge) {
     auto map = make_map();
-    map->eastEdgeSolid[tile_index(1, 1)] = 1;      // no east edge there
+    map->eastEdgeSolid[tile_index(1, 1)] = 1;  // no east edge there
     map->eastEdges[tile_index(2, 2)] = 70;
     map->eastEdgeSolid[tile_index(2, 2)] = 1;
-    map->southEdgeSolid[tile_index(4, 4)] = 1;     // no south edge there
+    map->southEdgeSolid[tile_index(4, 4)] = 1;  // no south edge there
     map->southEdges[tile_index(5, 5)] = 71;
     map->southEdgeSolid[tile_index(5, 5)] = 3;
     int result = 0;
@@ -203,4 +203,4 @@ TEST(WorldLoad, MissingFileGivesStripedOpenLevel) {
     EXPECT_EQ(world_untriggered_spawners[tile_index(20, 21)], 0);
 }
 
-} // namespace
+}  // namespace

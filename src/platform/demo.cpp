@@ -15,7 +15,7 @@ constexpr int DEMO_BUTTONS = 3;
 constexpr uint8_t DEMO_PAD_BIT = 1u << 3;
 constexpr uint16_t DEMO_KEY_DOWN = 0x8000;
 constexpr uint16_t DEMO_KEY_MASK = 0x03FF;
-constexpr size_t DEMO_RECORD_FIXED = 2 + 1 + 4 + 4; // count, buttons, pointer, stick
+constexpr size_t DEMO_RECORD_FIXED = 2 + 1 + 4 + 4;  // count, buttons, pointer, stick
 
 // --- recording
 FILE* rec_file = nullptr;
@@ -23,13 +23,13 @@ uint32_t rec_seed = 0;
 bool rec_seed_chosen = false;
 bool rec_header_written = false;
 bool rec_keys[PLATFORM_KEY_COUNT];
-long rec_escape_offset = -1; // file offset of the record where Escape last went down
+long rec_escape_offset = -1;  // file offset of the record where Escape last went down
 uint16_t rec_changes[PLATFORM_KEY_COUNT];
 
 // --- playback: the whole file, checked, in memory
 unsigned char* play_data = nullptr;
 size_t play_size = 0;
-size_t play_at = 0;          // offset of the next record
+size_t play_at = 0;  // offset of the next record
 bool play_active = false;
 bool play_handover = false;  // the poll after the last record: no key edges
 int play_ticks = 0;
@@ -43,8 +43,8 @@ uint16_t read_u16(const unsigned char* p) {
 }
 
 uint32_t read_u32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 void write_u16(uint16_t v) {
@@ -66,7 +66,8 @@ void set_error(char* error, size_t size, const char* text, long long a = 0, long
 
 // Checks one record at `at`; returns its size, or 0 when it is damaged (with
 // the reason in `error`) and sets *end for the end marker.
-size_t check_record(const unsigned char* data, size_t size, size_t at, bool* end, char* error, size_t errorSize) {
+size_t check_record(const unsigned char* data, size_t size, size_t at, bool* end, char* error,
+                    size_t errorSize) {
     if (size - at < 2) {
         set_error(error, errorSize, "truncated at byte %lld (no end marker)", static_cast<long long>(at));
         return 0;
@@ -85,7 +86,8 @@ size_t check_record(const unsigned char* data, size_t size, size_t at, bool* end
         uint16_t change = read_u16(data + at + 2 + 2u * i);
         uint16_t key = change & DEMO_KEY_MASK;
         if ((change & ~(DEMO_KEY_MASK | DEMO_KEY_DOWN)) != 0 || key == 0 || key >= PLATFORM_KEY_COUNT) {
-            set_error(error, errorSize, "bad key change %lld at byte %lld", change, static_cast<long long>(at));
+            set_error(error, errorSize, "bad key change %lld at byte %lld", change,
+                      static_cast<long long>(at));
             return 0;
         }
     }
@@ -169,7 +171,7 @@ void play_release(void) {
     play_stick = 0.0f;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Recording
@@ -206,7 +208,8 @@ void platform_demo_record_finish(void) {
     }
     if (rec_escape_offset >= 0) {
         fflush(rec_file);
-        if (fseek(rec_file, rec_escape_offset, SEEK_SET) != 0 || ftruncate(fileno(rec_file), rec_escape_offset) != 0) {
+        if (fseek(rec_file, rec_escape_offset, SEEK_SET) != 0 ||
+            ftruncate(fileno(rec_file), rec_escape_offset) != 0) {
             fprintf(stderr, "TOLVE: cannot trim the demo\n");
         }
     }
@@ -234,7 +237,8 @@ bool platform_demo_parse(const unsigned char* data, size_t size, DemoHeader* hea
     h.startLevel = static_cast<int32_t>(read_u32(data + 16));
     memcpy(h.settings, data + 20, DEMO_SETTINGS_SIZE);
     if (h.version != DEMO_VERSION) {
-        set_error(error, errorSize, "format version %lld, this build plays version %lld", h.version, DEMO_VERSION);
+        set_error(error, errorSize, "format version %lld, this build plays version %lld", h.version,
+                  DEMO_VERSION);
         return false;
     }
     size_t at = DEMO_HEADER_SIZE;
@@ -247,7 +251,8 @@ bool platform_demo_parse(const unsigned char* data, size_t size, DemoHeader* hea
         at += length;
     }
     if (at != size) {
-        set_error(error, errorSize, "%lld stray bytes after the end marker", static_cast<long long>(size - at));
+        set_error(error, errorSize, "%lld stray bytes after the end marker",
+                  static_cast<long long>(size - at));
         return false;
     }
     play_total = ticks - 1;

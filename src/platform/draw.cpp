@@ -12,7 +12,7 @@ namespace {
 
 // Slot i holds texture id i + 1; textures live for the whole run.
 std::vector<PlatformSurface> draw_textures;
-PlatformSurface* draw_target = nullptr; // nullptr = the window frame
+PlatformSurface* draw_target = nullptr;  // nullptr = the window frame
 
 PlatformSurface* draw_current_target(void) {
     return draw_target != nullptr ? draw_target : platform_window_frame();
@@ -28,7 +28,8 @@ inline void blend_pixel(Color* dst, Color src) {
         *dst = src;
         return;
     }
-    if (src.a == 0) return;
+    if (src.a == 0)
+        return;
     int a = src.a, ia = 255 - a;
     dst->r = static_cast<unsigned char>((src.r * a + dst->r * ia + 127) / 255);
     dst->g = static_cast<unsigned char>((src.g * a + dst->g * ia + 127) / 255);
@@ -38,11 +39,12 @@ inline void blend_pixel(Color* dst, Color src) {
 
 // Tint as four lookup tables, built once per draw call.
 struct Tint {
-    bool plain; // white: texels pass unchanged
+    bool plain;  // white: texels pass unchanged
     unsigned char r[256], g[256], b[256], a[256];
 
     explicit Tint(Color t) : plain(t.r == 255 && t.g == 255 && t.b == 255 && t.a == 255) {
-        if (plain) return;
+        if (plain)
+            return;
         for (int v = 0; v < 256; v++) {
             r[v] = mul255(v, t.r);
             g[v] = mul255(v, t.g);
@@ -60,8 +62,10 @@ inline Color* surface_row(PlatformSurface* s, int y) {
 
 // Clamp a float to an int range that keeps all later arithmetic safe.
 inline int clamp_int(double v, int lo, int hi) {
-    if (!(v >= lo)) return lo; // NaN lands here too
-    if (v > hi) return hi;
+    if (!(v >= lo))
+        return lo;  // NaN lands here too
+    if (v > hi)
+        return hi;
     return static_cast<int>(v);
 }
 
@@ -69,12 +73,15 @@ inline int clamp_int(double v, int lo, int hi) {
 // offset `at` (pixels) into a destination span of `span` pixels; -1 when the
 // centre is outside. `from`/`size` describe the source span, `flip` mirrors.
 inline int texel_along(double at, double span, double from, double size, bool flip) {
-    if (at < 0.0 || at >= span) return -1;
+    if (at < 0.0 || at >= span)
+        return -1;
     double u = at / span;
-    if (flip) u = 1.0 - u;
+    if (flip)
+        u = 1.0 - u;
     double t = std::floor(from + u * size);
-    if (flip && u * size == size) t -= 1.0; // the far edge belongs to the last texel
-    return t >= 0.0 && t <= 1.0e9 ? static_cast<int>(t) : -1; // NaN lands on -1 too
+    if (flip && u * size == size)
+        t -= 1.0;                                              // the far edge belongs to the last texel
+    return t >= 0.0 && t <= 1.0e9 ? static_cast<int>(t) : -1;  // NaN lands on -1 too
 }
 
 // Axis-aligned blit (no rotation): the texel column of every destination
@@ -83,7 +90,8 @@ void blit_upright(PlatformSurface* src, PlatformSurface* dst, Rectangle source, 
                   double dw, double dh, const Tint& tint) {
     static int columns[PLATFORM_TEXTURE_SIZE_MAX];
     bool flip_x = source.width < 0.0f, flip_y = source.height < 0.0f;
-    double sw = std::fabs(static_cast<double>(source.width)), sh = std::fabs(static_cast<double>(source.height));
+    double sw = std::fabs(static_cast<double>(source.width)),
+           sh = std::fabs(static_cast<double>(source.height));
     int x0 = clamp_int(std::floor(left), 0, dst->width), x1 = clamp_int(std::ceil(left + dw), 0, dst->width);
     int y0 = clamp_int(std::floor(top), 0, dst->height), y1 = clamp_int(std::ceil(top + dh), 0, dst->height);
     for (int px = x0; px < x1; px++) {
@@ -92,23 +100,27 @@ void blit_upright(PlatformSurface* src, PlatformSurface* dst, Rectangle source, 
     }
     for (int py = y0; py < y1; py++) {
         int ty = texel_along(py + 0.5 - top, dh, source.y, sh, flip_y);
-        if (ty < 0 || ty >= src->height) continue;
+        if (ty < 0 || ty >= src->height)
+            continue;
         const Color* texels = src->pixels + static_cast<size_t>(ty) * src->width;
         Color* row = surface_row(dst, py);
         for (int px = x0; px < x1; px++) {
             int tx = columns[px];
-            if (tx < 0) continue;
+            if (tx < 0)
+                continue;
             blend_pixel(&row[px], tint.apply(texels[tx]));
         }
     }
 }
 
-} // namespace
+}  // namespace
 
 unsigned int platform_texture_create(int width, int height, bool bottom_up) {
-    if (width <= 0 || height <= 0 || width > PLATFORM_TEXTURE_SIZE_MAX || height > PLATFORM_TEXTURE_SIZE_MAX) return 0;
+    if (width <= 0 || height <= 0 || width > PLATFORM_TEXTURE_SIZE_MAX || height > PLATFORM_TEXTURE_SIZE_MAX)
+        return 0;
     Color* pixels = static_cast<Color*>(calloc(static_cast<size_t>(width) * height, sizeof(Color)));
-    if (pixels == nullptr) return 0;
+    if (pixels == nullptr)
+        return 0;
     draw_textures.push_back(PlatformSurface{pixels, width, height, bottom_up});
     return static_cast<unsigned int>(draw_textures.size());
 }
@@ -122,7 +134,8 @@ unsigned int platform_texture_from_pixels(const void* rgba, int width, int heigh
 }
 
 PlatformSurface* platform_texture_surface(unsigned int id) {
-    if (id == 0 || id > draw_textures.size()) return nullptr;
+    if (id == 0 || id > draw_textures.size())
+        return nullptr;
     return &draw_textures[id - 1];
 }
 
@@ -132,14 +145,16 @@ void platform_draw_set_target(PlatformSurface* target) {
 
 RenderTexture2D LoadRenderTexture(int width, int height) {
     unsigned int id = platform_texture_create(width, height, true);
-    if (id == 0) return RenderTexture2D{0, Texture2D{0, 0, 0, 0, 0}, Texture2D{0, 0, 0, 0, 0}};
+    if (id == 0)
+        return RenderTexture2D{0, Texture2D{0, 0, 0, 0, 0}, Texture2D{0, 0, 0, 0, 0}};
     Texture2D tex{id, width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
     return RenderTexture2D{id, tex, Texture2D{0, width, height, 1, 0}};
 }
 
 void UpdateTexture(Texture2D texture, const void* pixels) {
     PlatformSurface* s = platform_texture_surface(texture.id);
-    if (s == nullptr || pixels == nullptr) return;
+    if (s == nullptr || pixels == nullptr)
+        return;
     memcpy(s->pixels, pixels, static_cast<size_t>(s->width) * s->height * sizeof(Color));
 }
 
@@ -170,24 +185,31 @@ Texture2D LoadTexture(const char* fileName) {
 // The blit. A destination pixel (px, py) is covered when its centre falls
 // inside the rotated destination rectangle; it then shows the source texel
 // under that centre. Source rows index texture memory directly.
-void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin,
-                    float rotation, Color tint) {
-    if (draw_target == nullptr && platform_window_take_blit(texture, source, dest, origin, rotation, tint)) return;
+void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation,
+                    Color tint) {
+    if (draw_target == nullptr && platform_window_take_blit(texture, source, dest, origin, rotation, tint))
+        return;
     PlatformSurface* src = platform_texture_surface(texture.id);
     PlatformSurface* dst = draw_current_target();
-    if (src == nullptr || dst == nullptr || tint.a == 0) return;
-    if (!(dest.width > 0.0f) || !(dest.height > 0.0f)) return;
+    if (src == nullptr || dst == nullptr || tint.a == 0)
+        return;
+    if (!(dest.width > 0.0f) || !(dest.height > 0.0f))
+        return;
     bool flip_x = source.width < 0.0f, flip_y = source.height < 0.0f;
     double sw = std::fabs(static_cast<double>(source.width));
     double sh = std::fabs(static_cast<double>(source.height));
-    if (!(sw > 0.0) || !(sh > 0.0) || !std::isfinite(sw) || !std::isfinite(sh)) return;
+    if (!(sw > 0.0) || !(sh > 0.0) || !std::isfinite(sw) || !std::isfinite(sh))
+        return;
 
     double rad = static_cast<double>(rotation) * 3.14159265358979323846 / 180.0;
     double c = std::cos(rad), s = std::sin(rad);
-    if (!std::isfinite(c)) return;
+    if (!std::isfinite(c))
+        return;
     // Snap the right angles the game uses so 90/180/270 are exact.
-    if (std::fabs(c) < 1e-9) c = 0.0;
-    if (std::fabs(s) < 1e-9) s = 0.0;
+    if (std::fabs(c) < 1e-9)
+        c = 0.0;
+    if (std::fabs(s) < 1e-9)
+        s = 0.0;
     double dx = dest.x, dy = dest.y, ox = origin.x, oy = origin.y;
     double dw = dest.width, dh = dest.height;
     const Tint lut(tint);
@@ -219,10 +241,12 @@ void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2
             // Undo the rotation, then the origin: position inside the rectangle.
             double lx = rx * c + ry * s + ox;
             double ly = -rx * s + ry * c + oy;
-            if (lx < 0.0 || ly < 0.0 || lx >= dw || ly >= dh) continue;
+            if (lx < 0.0 || ly < 0.0 || lx >= dw || ly >= dh)
+                continue;
             int tx = texel_along(lx, dw, source.x, sw, flip_x);
             int ty = texel_along(ly, dh, source.y, sh, flip_y);
-            if (tx < 0 || ty < 0 || tx >= src->width || ty >= src->height) continue;
+            if (tx < 0 || ty < 0 || tx >= src->width || ty >= src->height)
+                continue;
             Color texel = src->pixels[static_cast<size_t>(ty) * src->width + tx];
             blend_pixel(&row[px], lut.apply(texel));
         }
@@ -236,14 +260,20 @@ void DrawTextureRec(Texture2D texture, Rectangle source, Vector2 position, Color
 
 void DrawRectangle(int posX, int posY, int width, int height, Color color) {
     PlatformSurface* dst = draw_current_target();
-    if (dst == nullptr || width <= 0 || height <= 0) return;
+    if (dst == nullptr || width <= 0 || height <= 0)
+        return;
     long long x0 = posX, y0 = posY, x1 = x0 + width, y1 = y0 + height;
-    if (x0 < 0) x0 = 0;
-    if (y0 < 0) y0 = 0;
-    if (x1 > dst->width) x1 = dst->width;
-    if (y1 > dst->height) y1 = dst->height;
+    if (x0 < 0)
+        x0 = 0;
+    if (y0 < 0)
+        y0 = 0;
+    if (x1 > dst->width)
+        x1 = dst->width;
+    if (y1 > dst->height)
+        y1 = dst->height;
     for (long long y = y0; y < y1; y++) {
         Color* row = surface_row(dst, static_cast<int>(y));
-        for (long long x = x0; x < x1; x++) blend_pixel(&row[x], color);
+        for (long long x = x0; x < x1; x++)
+            blend_pixel(&row[x], color);
     }
 }

@@ -42,7 +42,7 @@ void console_vwrite(FILE* stream, ConsoleCapture* capture, const char* format, v
     }
 }
 
-} // namespace
+}  // namespace
 
 void platform_print(const char* format, ...) {
     va_list args;
@@ -69,7 +69,8 @@ bool platform_log_warnings(void) {
 }
 
 void platform_warn_missing(const char* what, const char* fileName) {
-    if (!platform_log_warnings()) return;
+    if (!platform_log_warnings())
+        return;
     platform_warn("WARNING: %s: could not load \"%s\"\n", what, fileName ? fileName : "(null)");
 }
 
@@ -99,7 +100,8 @@ bool DirectoryExists(const char* dirPath) {
 
 unsigned char* LoadFileData(const char* fileName, unsigned int* bytesRead) {
     unsigned int ignored = 0;
-    if (bytesRead == nullptr) bytesRead = &ignored;
+    if (bytesRead == nullptr)
+        bytesRead = &ignored;
     *bytesRead = 0;
     if (!FileExists(fileName)) {
         platform_warn_missing("FILEIO", fileName);
@@ -111,7 +113,8 @@ unsigned char* LoadFileData(const char* fileName, unsigned int* bytesRead) {
         return nullptr;
     }
     long size = -1;
-    if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
+    if (fseek(f, 0, SEEK_END) == 0)
+        size = ftell(f);
     // Anything above what a 32-bit count can report is not a game file.
     if (size < 0 || size > 0x7FFFFFFFL || fseek(f, 0, SEEK_SET) != 0) {
         fclose(f);

@@ -16,10 +16,14 @@ constexpr int MOUSE_BUTTONS = 3;
 
 // One change of a device, from SDL or from a test.
 struct InputEvent {
-    enum Kind { KEY, BUTTON, MOTION } kind;
-    int code;   // key code or button
+    enum Kind {
+        KEY,
+        BUTTON,
+        MOTION
+    } kind;
+    int code;  // key code or button
     bool down;
-    int dx, dy; // motion
+    int dx, dy;  // motion
 };
 
 constexpr int INJECT_MAX = 64;
@@ -33,7 +37,7 @@ bool key_release_late[PLATFORM_KEY_COUNT];
 bool button_now[MOUSE_BUTTONS], button_before[MOUSE_BUTTONS], button_live[MOUSE_BUTTONS];
 bool button_release_late[MOUSE_BUTTONS];
 
-int mouse_x = 0, mouse_y = 0; // virtual while captured, the pointer's otherwise
+int mouse_x = 0, mouse_y = 0;  // virtual while captured, the pointer's otherwise
 bool mouse_captured = false;
 
 SDL_GameController* pad = nullptr;
@@ -46,21 +50,27 @@ bool input_ignore_devices = false;
 bool capture_suspended = false;
 
 void input_focus_event(const SDL_Event& ev) {
-    if (ev.type != SDL_WINDOWEVENT) return;
+    if (ev.type != SDL_WINDOWEVENT)
+        return;
     if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouse_captured && !capture_suspended) {
         capture_suspended = true;
         SDL_SetRelativeMouseMode(SDL_FALSE);
     } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && capture_suspended) {
         capture_suspended = false;
-        if (mouse_captured) SDL_SetRelativeMouseMode(SDL_TRUE);
+        if (mouse_captured)
+            SDL_SetRelativeMouseMode(SDL_TRUE);
     }
 }
 
 int key_from_scancode(SDL_Scancode sc) {
-    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return KEY_A + (sc - SDL_SCANCODE_A);
-    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return KEY_ONE + (sc - SDL_SCANCODE_1);
-    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return KEY_F1 + (sc - SDL_SCANCODE_F1);
-    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return KEY_KP_1 + (sc - SDL_SCANCODE_KP_1);
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+        return KEY_A + (sc - SDL_SCANCODE_A);
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+        return KEY_ONE + (sc - SDL_SCANCODE_1);
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
+        return KEY_F1 + (sc - SDL_SCANCODE_F1);
+    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9)
+        return KEY_KP_1 + (sc - SDL_SCANCODE_KP_1);
     switch (sc) {
     case SDL_SCANCODE_0: return KEY_ZERO;
     case SDL_SCANCODE_KP_0: return KEY_KP_0;
@@ -130,7 +140,7 @@ void apply_switch(bool* live, bool* late, const bool* fresh, int index, bool dow
         live[index] = true;
         late[index] = false;
     } else if (live[index] && !fresh[index]) {
-        late[index] = true; // pressed since the last poll: let the next poll see it down
+        late[index] = true;  // pressed since the last poll: let the next poll see it down
     } else {
         live[index] = false;
     }
@@ -139,10 +149,12 @@ void apply_switch(bool* live, bool* late, const bool* fresh, int index, bool dow
 void apply_event(const InputEvent& e) {
     switch (e.kind) {
     case InputEvent::KEY:
-        if (e.code > 0 && e.code < PLATFORM_KEY_COUNT) apply_switch(key_live, key_release_late, key_now, e.code, e.down);
+        if (e.code > 0 && e.code < PLATFORM_KEY_COUNT)
+            apply_switch(key_live, key_release_late, key_now, e.code, e.down);
         break;
     case InputEvent::BUTTON:
-        if (e.code >= 0 && e.code < MOUSE_BUTTONS) apply_switch(button_live, button_release_late, button_now, e.code, e.down);
+        if (e.code >= 0 && e.code < MOUSE_BUTTONS)
+            apply_switch(button_live, button_release_late, button_now, e.code, e.down);
         break;
     case InputEvent::MOTION:
         mouse_x += e.dx;
@@ -152,32 +164,39 @@ void apply_event(const InputEvent& e) {
 }
 
 void open_first_controller(void) {
-    if (pad != nullptr) return;
+    if (pad != nullptr)
+        return;
     for (int i = 0; i < SDL_NumJoysticks(); i++) {
         if (SDL_IsGameController(i)) {
             pad = SDL_GameControllerOpen(i);
-            if (pad != nullptr) return;
+            if (pad != nullptr)
+                return;
         }
     }
 }
 
 void handle_sdl_event(const SDL_Event& ev) {
-    if (ev.type == SDL_WINDOWEVENT || ev.type == SDL_KEYDOWN) platform_window_event(&ev);
+    if (ev.type == SDL_WINDOWEVENT || ev.type == SDL_KEYDOWN)
+        platform_window_event(&ev);
     input_focus_event(ev);
-    if (input_ignore_devices) return;
+    if (input_ignore_devices)
+        return;
     switch (ev.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (ev.key.repeat == 0) {
-            apply_event(InputEvent{InputEvent::KEY, key_from_scancode(ev.key.keysym.scancode), ev.type == SDL_KEYDOWN, 0, 0});
+            apply_event(InputEvent{InputEvent::KEY, key_from_scancode(ev.key.keysym.scancode),
+                                   ev.type == SDL_KEYDOWN, 0, 0});
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        apply_event(InputEvent{InputEvent::BUTTON, button_from_sdl(ev.button.button), ev.type == SDL_MOUSEBUTTONDOWN, 0, 0});
+        apply_event(InputEvent{InputEvent::BUTTON, button_from_sdl(ev.button.button),
+                               ev.type == SDL_MOUSEBUTTONDOWN, 0, 0});
         break;
     case SDL_MOUSEMOTION:
-        if (capture_suspended) break;
+        if (capture_suspended)
+            break;
         if (mouse_captured) {
             apply_event(InputEvent{InputEvent::MOTION, 0, false, ev.motion.xrel, ev.motion.yrel});
         } else {
@@ -185,9 +204,7 @@ void handle_sdl_event(const SDL_Event& ev) {
             mouse_y = ev.motion.y;
         }
         break;
-    case SDL_CONTROLLERDEVICEADDED:
-        open_first_controller();
-        break;
+    case SDL_CONTROLLERDEVICEADDED: open_first_controller(); break;
     case SDL_CONTROLLERDEVICEREMOVED:
         if (pad != nullptr && SDL_GameControllerGetAttached(pad) == SDL_FALSE) {
             SDL_GameControllerClose(pad);
@@ -202,28 +219,34 @@ void handle_sdl_event(const SDL_Event& ev) {
 }
 
 void queue_injected(const InputEvent& e) {
-    if (input_injected_count < INJECT_MAX) input_injected[input_injected_count++] = e;
+    if (input_injected_count < INJECT_MAX)
+        input_injected[input_injected_count++] = e;
 }
 
-} // namespace
+}  // namespace
 
 void platform_input_init(void) {
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) open_first_controller();
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        open_first_controller();
 }
 
 void platform_input_poll(void) {
     // Releases held back from the last interval happen now.
     for (int k = 0; k < PLATFORM_KEY_COUNT; k++) {
-        if (key_release_late[k]) key_live[k] = key_release_late[k] = false;
+        if (key_release_late[k])
+            key_live[k] = key_release_late[k] = false;
     }
     for (int b = 0; b < MOUSE_BUTTONS; b++) {
-        if (button_release_late[b]) button_live[b] = button_release_late[b] = false;
+        if (button_release_late[b])
+            button_live[b] = button_release_late[b] = false;
     }
-    for (int i = 0; i < input_injected_count; i++) apply_event(input_injected[i]);
+    for (int i = 0; i < input_injected_count; i++)
+        apply_event(input_injected[i]);
     input_injected_count = 0;
     if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) handle_sdl_event(ev);
+        while (SDL_PollEvent(&ev))
+            handle_sdl_event(ev);
     }
     memcpy(key_before, key_now, sizeof(key_now));
     memcpy(key_now, key_live, sizeof(key_now));
@@ -260,7 +283,8 @@ void SetMousePosition(int x, int y) {
     mouse_x = x;
     mouse_y = y;
     SDL_Window* w = SDL_GetMouseFocus();
-    if (!mouse_captured && w != nullptr) SDL_WarpMouseInWindow(w, x, y);
+    if (!mouse_captured && w != nullptr)
+        SDL_WarpMouseInWindow(w, x, y);
 }
 
 bool IsCursorHidden(void) {
@@ -271,7 +295,8 @@ void DisableCursor(void) {
     mouse_captured = true;
     capture_suspended = false;
     // A driver without relative mode (the dummy one) still gets the virtual pointer.
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_SetRelativeMouseMode(SDL_TRUE);
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        SDL_SetRelativeMouseMode(SDL_TRUE);
 }
 
 void platform_input_ignore_devices(bool ignore) {
@@ -281,27 +306,36 @@ void platform_input_ignore_devices(bool ignore) {
 void EnableCursor(void) {
     mouse_captured = false;
     capture_suspended = false;
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        SDL_SetRelativeMouseMode(SDL_FALSE);
 }
 
 bool IsGamepadAvailable(int gamepad) {
-    if (gamepad != 0) return false;
+    if (gamepad != 0)
+        return false;
     bool demo_present = false;
     float demo_x = 0.0f;
-    if (platform_demo_gamepad(&demo_present, &demo_x)) return demo_present;
+    if (platform_demo_gamepad(&demo_present, &demo_x))
+        return demo_present;
     return pad_fake ? pad_fake_connected : pad != nullptr;
 }
 
 float GetGamepadAxisMovement(int gamepad, int axis) {
-    if (!IsGamepadAvailable(gamepad)) return 0.0f;
+    if (!IsGamepadAvailable(gamepad))
+        return 0.0f;
     bool demo_present = false;
     float demo_x = 0.0f;
-    if (platform_demo_gamepad(&demo_present, &demo_x)) return axis == GAMEPAD_AXIS_LEFT_X ? demo_x : 0.0f;
-    if (pad_fake) return axis == GAMEPAD_AXIS_LEFT_X ? pad_fake_x : 0.0f;
+    if (platform_demo_gamepad(&demo_present, &demo_x))
+        return axis == GAMEPAD_AXIS_LEFT_X ? demo_x : 0.0f;
+    if (pad_fake)
+        return axis == GAMEPAD_AXIS_LEFT_X ? pad_fake_x : 0.0f;
     SDL_GameControllerAxis which;
-    if (axis == GAMEPAD_AXIS_LEFT_X) which = SDL_CONTROLLER_AXIS_LEFTX;
-    else if (axis == GAMEPAD_AXIS_LEFT_Y) which = SDL_CONTROLLER_AXIS_LEFTY;
-    else return 0.0f;
+    if (axis == GAMEPAD_AXIS_LEFT_X)
+        which = SDL_CONTROLLER_AXIS_LEFTX;
+    else if (axis == GAMEPAD_AXIS_LEFT_Y)
+        which = SDL_CONTROLLER_AXIS_LEFTY;
+    else
+        return 0.0f;
     float v = static_cast<float>(SDL_GameControllerGetAxis(pad, which)) / 32767.0f;
     return v < -1.0f ? -1.0f : v;
 }
@@ -329,7 +363,8 @@ void platform_test_gamepad(bool connected, float leftX) {
 }
 
 void platform_test_request_close(void) {
-    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+        return;
     SDL_Event ev;
     SDL_zero(ev);
     ev.type = SDL_WINDOWEVENT;
@@ -343,7 +378,8 @@ void platform_test_request_close(void) {
 // Real SDL events, pushed onto SDL's queue so the next poll translates them
 // exactly as it does a device's.
 void platform_test_push_sdl_key(int scancode, bool down) {
-    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+        return;
     SDL_Event ev;
     SDL_zero(ev);
     ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -353,7 +389,8 @@ void platform_test_push_sdl_key(int scancode, bool down) {
 }
 
 void platform_test_push_sdl_mouse_button(int sdlButton, bool down) {
-    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+        return;
     SDL_Event ev;
     SDL_zero(ev);
     ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -373,7 +410,8 @@ void platform_test_reset_input(void) {
     memset(button_live, 0, sizeof(button_live));
     memset(button_release_late, 0, sizeof(button_release_late));
     input_injected_count = 0;
-    if (SDL_WasInit(SDL_INIT_EVENTS) != 0) SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    if (SDL_WasInit(SDL_INIT_EVENTS) != 0)
+        SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
     pad_fake = false;
     EnableCursor();
     mouse_x = mouse_y = 0;

@@ -35,8 +35,8 @@ void platform_window_event(const union SDL_Event* event);
 // Offered every draw onto the window: a blit of a whole texture over the
 // whole window at a whole-number scale is kept for the presentation
 // instead of drawn (true); anything else is drawn as usual (false).
-bool platform_window_take_blit(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation,
-                               Color tint);
+bool platform_window_take_blit(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin,
+                               float rotation, Color tint);
 
 // --- input (input.cpp) -----------------------------------------------------
 // Moves the input state on by one poll: pending events become the new state.
@@ -58,13 +58,13 @@ bool platform_log_warnings(void);
 // ascent to descent, white with the coverage in alpha, in one texture. Text
 // is laid out and drawn from it the same way on every platform.
 inline constexpr int PLATFORM_FONT_BASE_SIZE = 32;
-inline constexpr int PLATFORM_FONT_FIRST_CHAR = 32; // space
-inline constexpr int PLATFORM_FONT_GLYPHS = 95;     // space .. '~'
+inline constexpr int PLATFORM_FONT_FIRST_CHAR = 32;  // space
+inline constexpr int PLATFORM_FONT_GLYPHS = 95;      // space .. '~'
 
 struct PlatformGlyph {
-    Rectangle source;         // in the glyph texture
-    float offset_x, offset_y; // from pen position / line top, base pixels
-    float advance;            // base pixels
+    Rectangle source;          // in the glyph texture
+    float offset_x, offset_y;  // from pen position / line top, base pixels
+    float advance;             // base pixels
 };
 
 struct PlatformFont {

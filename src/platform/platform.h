@@ -70,18 +70,18 @@ struct RenderTexture2D {
 using RenderTexture = RenderTexture2D;
 
 struct Font {
-    int baseSize;   // glyph size the font was rasterised at
+    int baseSize;  // glyph size the font was rasterised at
     int glyphCount;
-    unsigned int id; // 0 = no font loaded (text then draws nothing)
+    unsigned int id;  // 0 = no font loaded (text then draws nothing)
 };
 
 struct Sound {
-    unsigned int id; // 0 = not loaded (playing it does nothing)
+    unsigned int id;  // 0 = not loaded (playing it does nothing)
     unsigned int frameCount;
 };
 
 struct Music {
-    unsigned int id; // 0 = not loaded
+    unsigned int id;  // 0 = not loaded
     unsigned int frameCount;
     bool looping;
 };
@@ -224,7 +224,7 @@ enum GamepadAxis {
 
 // Flags for SetConfigFlags, given before InitWindow.
 enum ConfigFlags {
-    FLAG_FULLSCREEN_MODE = 0x00000002, // open in desktop fullscreen
+    FLAG_FULLSCREEN_MODE = 0x00000002,  // open in desktop fullscreen
 };
 
 // Levels for SetTraceLogLevel: messages below the level are not printed.
@@ -286,8 +286,8 @@ Texture2D LoadTexture(const char* fileName);
 // Negative source width/height mirror; rotation in degrees about `origin`
 // (given in destination pixels from the destination's top-left corner);
 // tint multiplies colour and alpha.
-void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin,
-                    float rotation, Color tint);
+void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation,
+                    Color tint);
 void DrawTextureRec(Texture2D texture, Rectangle source, Vector2 position, Color tint);
 void DrawRectangle(int posX, int posY, int width, int height, Color color);
 
@@ -296,14 +296,14 @@ void DrawRectangle(int posX, int posY, int width, int height, Color color);
 // ---------------------------------------------------------------------------
 
 bool IsKeyDown(int key);
-bool IsKeyPressed(int key);  // up at the poll before last, down at the last poll
-bool IsKeyReleased(int key); // down at the poll before last, up at the last poll
+bool IsKeyPressed(int key);   // up at the poll before last, down at the last poll
+bool IsKeyReleased(int key);  // down at the poll before last, up at the last poll
 bool IsMouseButtonDown(int button);
 bool IsMouseButtonPressed(int button);
 int GetMouseX(void);
 void SetMousePosition(int x, int y);
 bool IsCursorHidden(void);
-void DisableCursor(void); // capture the pointer: relative motion, hidden
+void DisableCursor(void);  // capture the pointer: relative motion, hidden
 void EnableCursor(void);
 // While set, keyboard, mouse and gamepad changes are dropped (a run without
 // input); window events are still handled.
@@ -315,9 +315,9 @@ float GetGamepadAxisMovement(int gamepad, int axis);
 // Images
 // ---------------------------------------------------------------------------
 
-Image LoadImage(const char* fileName);              // any PNG, as 8-bit RGBA
-Image ImageFromImage(Image image, Rectangle rec);   // copy of a sub-rectangle, clipped
-Color* LoadImageColors(Image image);                // width * height colours (nullptr if empty)
+Image LoadImage(const char* fileName);             // any PNG, as 8-bit RGBA
+Image ImageFromImage(Image image, Rectangle rec);  // copy of a sub-rectangle, clipped
+Color* LoadImageColors(Image image);               // width * height colours (nullptr if empty)
 void UnloadImageColors(Color* colors);
 void UnloadImage(Image image);
 // Writes an 8-bit RGBA image as PNG; false when it cannot be written.
@@ -327,10 +327,9 @@ bool ExportImage(Image image, const char* fileName);
 // Fonts and text
 // ---------------------------------------------------------------------------
 
-Font LoadFont(const char* fileName); // TTF or OTF
+Font LoadFont(const char* fileName);  // TTF or OTF
 Vector2 MeasureTextEx(Font font, const char* text, float fontSize, float spacing);
-void DrawTextEx(Font font, const char* text, Vector2 position, float fontSize, float spacing,
-                Color tint);
+void DrawTextEx(Font font, const char* text, Vector2 position, float fontSize, float spacing, Color tint);
 bool TextIsEqual(const char* text1, const char* text2);
 
 // ---------------------------------------------------------------------------
@@ -339,12 +338,12 @@ bool TextIsEqual(const char* text1, const char* text2);
 
 void InitAudioDevice(void);
 void SetMasterVolume(float volume);
-Sound LoadSound(const char* fileName); // WAV
+Sound LoadSound(const char* fileName);  // WAV
 void SetSoundVolume(Sound sound, float volume);
 // Starts the sound on one of 16 voices: the first idle one; when all are
 // busy, the voice started most recently is stopped and reused.
 void PlaySoundMulti(Sound sound);
-Music LoadMusicStream(const char* fileName); // OGG Vorbis, repeats
+Music LoadMusicStream(const char* fileName);  // OGG Vorbis, repeats
 void PlayMusicStream(Music music);
 bool IsMusicPlaying(Music music);
 void SetMusicVolume(Music music, float volume);

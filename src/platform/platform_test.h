@@ -60,8 +60,8 @@ unsigned int platform_test_music_playing(void);
 // While capturing, lines printed with platform_print and the platform's
 // warnings are kept here instead of reaching the terminal (16 KiB each).
 void platform_test_console_capture(bool on);
-const char* platform_test_console_out(void); // standard output lines
-const char* platform_test_console_err(void); // warning lines
+const char* platform_test_console_out(void);  // standard output lines
+const char* platform_test_console_err(void);  // warning lines
 
 // Captures the console for as long as it lives.
 class PlatformConsoleCapture {

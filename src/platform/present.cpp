@@ -7,9 +7,11 @@
 #include <cstring>
 
 PresentPlacement present_fit(int unitW, int unitH, int outW, int outH) {
-    if (unitW <= 0 || unitH <= 0) return PresentPlacement{0, 0, 0, 0, 1};
+    if (unitW <= 0 || unitH <= 0)
+        return PresentPlacement{0, 0, 0, 0, 1};
     int scale = outW / unitW < outH / unitH ? outW / unitW : outH / unitH;
-    if (scale < 1) scale = 1;
+    if (scale < 1)
+        scale = 1;
     int width = unitW * scale, height = unitH * scale;
     return PresentPlacement{(outW - width) / 2, (outH - height) / 2, width, height, scale};
 }
@@ -56,15 +58,17 @@ void spread_row(const Color* row, int sw, const ChannelTables& t, uint32_t alpha
         return;
     }
     for (int x = 0; x < sw; x++) {
-        for (int k = 0; k < scale; k++) out[x * scale + k] = words[x];
+        for (int k = 0; k < scale; k++)
+            out[x * scale + k] = words[x];
     }
 }
 
-} // namespace
+}  // namespace
 
-void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint, void* destination, int pitch,
-                  int x0, int y0, int scale, const PresentFormat& format) {
-    if (source == nullptr || destination == nullptr || sw <= 0 || sh <= 0 || sw > PRESENT_ROW_MAX || scale < 1) {
+void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint, void* destination,
+                  int pitch, int x0, int y0, int scale, const PresentFormat& format) {
+    if (source == nullptr || destination == nullptr || sw <= 0 || sh <= 0 || sw > PRESENT_ROW_MAX ||
+        scale < 1) {
         return;
     }
     static ChannelTables tables;
@@ -83,20 +87,25 @@ void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint
         const Color* row = source + static_cast<size_t>(bottomUp ? sh - 1 - y : y) * sw;
         unsigned char* first = base + static_cast<ptrdiff_t>(y0 + y * scale) * pitch + x0 * 4;
         spread_row(row, sw, tables, format.alpha, scale, reinterpret_cast<uint32_t*>(first));
-        for (int k = 1; k < scale; k++) memcpy(first + static_cast<ptrdiff_t>(k) * pitch, first, rowBytes);
+        for (int k = 1; k < scale; k++)
+            memcpy(first + static_cast<ptrdiff_t>(k) * pitch, first, rowBytes);
     }
 }
 
-void present_fill_black(void* destination, int pitch, int x, int y, int w, int h, const PresentFormat& format) {
-    if (destination == nullptr || w <= 0 || h <= 0) return;
+void present_fill_black(void* destination, int pitch, int x, int y, int w, int h,
+                        const PresentFormat& format) {
+    if (destination == nullptr || w <= 0 || h <= 0)
+        return;
     unsigned char* base = static_cast<unsigned char*>(destination);
     for (int row = y; row < y + h; row++) {
         uint32_t* out = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(row) * pitch) + x;
-        for (int i = 0; i < w; i++) out[i] = format.alpha;
+        for (int i = 0; i < w; i++)
+            out[i] = format.alpha;
     }
 }
 
 Color present_colour_of(uint32_t word, const PresentFormat& format) {
-    return Color{static_cast<unsigned char>(word >> format.rshift), static_cast<unsigned char>(word >> format.gshift),
+    return Color{static_cast<unsigned char>(word >> format.rshift),
+                 static_cast<unsigned char>(word >> format.gshift),
                  static_cast<unsigned char>(word >> format.bshift), 255};
 }

@@ -39,11 +39,12 @@ inline constexpr PresentFormat PRESENT_FORMAT_RGBA32 = {0, 8, 16, 0xFF000000u};
 // `tint` and shown opaque, each pixel as a scale x scale block, with its
 // top-left corner at (x0, y0) of a destination of `pitch` bytes per row.
 // The caller makes sure the whole block fits the destination.
-void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint, void* destination, int pitch,
-                  int x0, int y0, int scale, const PresentFormat& format);
+void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint, void* destination,
+                  int pitch, int x0, int y0, int scale, const PresentFormat& format);
 
 // Fills a w x h rectangle of a 32-bit destination with opaque black.
-void present_fill_black(void* destination, int pitch, int x, int y, int w, int h, const PresentFormat& format);
+void present_fill_black(void* destination, int pitch, int x, int y, int w, int h,
+                        const PresentFormat& format);
 
 // The colour of one 32-bit destination word, back as RGBA.
 Color present_colour_of(uint32_t word, const PresentFormat& format);

@@ -10,7 +10,7 @@ int prng_queue_head = 0;
 int prng_queue_length = 0;
 uint64_t prng_draws = 0;
 
-} // namespace
+}  // namespace
 
 int prng_rand(void) {
     prng_draws++;

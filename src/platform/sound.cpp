@@ -14,7 +14,7 @@ namespace {
 struct LoadedSound {
     Mix_Chunk* chunk;
     float volume;
-    unsigned long plays;   // PlaySoundMulti calls, for the tests
+    unsigned long plays;  // PlaySoundMulti calls, for the tests
 };
 
 struct LoadedMusic {
@@ -27,22 +27,25 @@ constexpr int MUSIC_SLOTS = 8;
 
 bool audio_open = false;
 float audio_master = 1.0f;
-std::vector<LoadedSound> sounds; // sound id i + 1
+std::vector<LoadedSound> sounds;  // sound id i + 1
 LoadedMusic musics[MUSIC_SLOTS];
 unsigned int music_next_id = 1;
-unsigned int music_current = 0;    // id of the stream started last
+unsigned int music_current = 0;  // id of the stream started last
 unsigned int voice_sound[PLATFORM_VOICES];
-int voice_latest = -1;             // voice started most recently
+int voice_latest = -1;  // voice started most recently
 
 int volume_to_mix(float v) {
-    if (!(v > 0.0f)) return 0;
-    if (v >= 1.0f) return MIX_MAX_VOLUME;
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= 1.0f)
+        return MIX_MAX_VOLUME;
     return static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
 }
 
 LoadedMusic* music_slot(unsigned int id) {
     for (LoadedMusic& m : musics) {
-        if (id != 0 && m.id == id) return &m;
+        if (id != 0 && m.id == id)
+            return &m;
     }
     return nullptr;
 }
@@ -51,12 +54,12 @@ void music_apply_volume(const LoadedMusic& m) {
     Mix_VolumeMusic(volume_to_mix(m.volume * audio_master));
 }
 
-} // namespace
+}  // namespace
 
 void InitAudioDevice(void) {
-    if (audio_open) return;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
-        Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (audio_open)
+        return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         platform_warn("WARNING: AUDIO: no audio device, playing silently (%s)\n", SDL_GetError());
         return;
     }
@@ -67,9 +70,11 @@ void InitAudioDevice(void) {
 
 void SetMasterVolume(float volume) {
     audio_master = std::isfinite(volume) ? std::fmax(0.0f, std::fmin(1.0f, volume)) : 1.0f;
-    if (!audio_open) return;
+    if (!audio_open)
+        return;
     Mix_MasterVolume(volume_to_mix(audio_master));
-    if (LoadedMusic* m = music_slot(music_current)) music_apply_volume(*m);
+    if (LoadedMusic* m = music_slot(music_current))
+        music_apply_volume(*m);
 }
 
 Sound LoadSound(const char* fileName) {
@@ -77,7 +82,8 @@ Sound LoadSound(const char* fileName) {
         platform_warn_missing("SOUND", fileName);
         return Sound{0, 0};
     }
-    if (!audio_open) return Sound{0, 0};
+    if (!audio_open)
+        return Sound{0, 0};
     Mix_Chunk* chunk = Mix_LoadWAV(fileName);
     if (chunk == nullptr) {
         platform_warn_missing("SOUND", fileName);
@@ -87,19 +93,22 @@ Sound LoadSound(const char* fileName) {
     int freq = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&freq, &format, &channels);
-    unsigned int frame_bytes = static_cast<unsigned int>(channels > 0 ? channels : 1) * (SDL_AUDIO_BITSIZE(format) / 8);
+    unsigned int frame_bytes =
+        static_cast<unsigned int>(channels > 0 ? channels : 1) * (SDL_AUDIO_BITSIZE(format) / 8);
     return Sound{static_cast<unsigned int>(sounds.size()), frame_bytes > 0 ? chunk->alen / frame_bytes : 0};
 }
 
 void SetSoundVolume(Sound sound, float volume) {
-    if (sound.id == 0 || sound.id > sounds.size()) return;
+    if (sound.id == 0 || sound.id > sounds.size())
+        return;
     sounds[sound.id - 1].volume = std::isfinite(volume) ? volume : 0.0f;
 }
 
 // The first idle voice; with all 16 busy, the voice started most recently is
 // cut off and reused.
 void PlaySoundMulti(Sound sound) {
-    if (!audio_open || sound.id == 0 || sound.id > sounds.size()) return;
+    if (!audio_open || sound.id == 0 || sound.id > sounds.size())
+        return;
     sounds[sound.id - 1].plays++;
     int voice = -1;
     for (int v = 0; v < PLATFORM_VOICES; v++) {
@@ -114,7 +123,8 @@ void PlaySoundMulti(Sound sound) {
     }
     const LoadedSound& s = sounds[sound.id - 1];
     Mix_Volume(voice, volume_to_mix(s.volume));
-    if (Mix_PlayChannel(voice, s.chunk, 0) < 0) return;
+    if (Mix_PlayChannel(voice, s.chunk, 0) < 0)
+        return;
     voice_sound[voice] = sound.id;
     voice_latest = voice;
 }
@@ -124,7 +134,8 @@ Music LoadMusicStream(const char* fileName) {
         platform_warn_missing("MUSIC", fileName);
         return Music{0, 0, false};
     }
-    if (!audio_open) return Music{0, 0, false};
+    if (!audio_open)
+        return Music{0, 0, false};
     LoadedMusic* slot = nullptr;
     for (LoadedMusic& m : musics) {
         if (m.music == nullptr) {
@@ -144,7 +155,8 @@ Music LoadMusicStream(const char* fileName) {
 // Starts the stream from its beginning; it repeats until stopped.
 void PlayMusicStream(Music music) {
     LoadedMusic* m = audio_open ? music_slot(music.id) : nullptr;
-    if (m == nullptr) return;
+    if (m == nullptr)
+        return;
     music_current = m->id;
     music_apply_volume(*m);
     Mix_PlayMusic(m->music, -1);
@@ -156,9 +168,11 @@ bool IsMusicPlaying(Music music) {
 
 void SetMusicVolume(Music music, float volume) {
     LoadedMusic* m = music_slot(music.id);
-    if (m == nullptr) return;
+    if (m == nullptr)
+        return;
     m->volume = std::isfinite(volume) ? volume : 0.0f;
-    if (m->id == music_current) music_apply_volume(*m);
+    if (m->id == music_current)
+        music_apply_volume(*m);
 }
 
 void UpdateMusicStream(Music) {
@@ -167,7 +181,8 @@ void UpdateMusicStream(Music) {
 
 void UnloadMusicStream(Music music) {
     LoadedMusic* m = music_slot(music.id);
-    if (m == nullptr) return;
+    if (m == nullptr)
+        return;
     if (m->id == music_current) {
         Mix_HaltMusic();
         music_current = 0;
@@ -185,12 +200,14 @@ bool platform_test_audio_open(void) {
 }
 
 unsigned int platform_test_voice_sound(int voice) {
-    if (!audio_open || voice < 0 || voice >= PLATFORM_VOICES || Mix_Playing(voice) == 0) return 0;
+    if (!audio_open || voice < 0 || voice >= PLATFORM_VOICES || Mix_Playing(voice) == 0)
+        return 0;
     return voice_sound[voice];
 }
 
 unsigned long platform_test_sound_plays(unsigned int soundId) {
-    if (soundId == 0 || soundId > sounds.size()) return 0;
+    if (soundId == 0 || soundId > sounds.size())
+        return 0;
     return sounds[soundId - 1].plays;
 }
 

@@ -47,22 +47,29 @@ uint32_t read_be32(const unsigned char* p) {
 // metrics. A table placed past the end of the file means the file is
 // damaged: refuse it whole.
 bool font_directory_sound(const unsigned char* file, size_t size) {
-    if (size < 12) return false;
+    if (size < 12)
+        return false;
     size_t start = 0;
-    if (memcmp(file, "ttcf", 4) == 0) { // a collection: check its first font
-        if (size < 16) return false;
+    if (memcmp(file, "ttcf", 4) == 0) {  // a collection: check its first font
+        if (size < 16)
+            return false;
         start = read_be32(file + 12);
-        if (start > size - 12) return false;
+        if (start > size - 12)
+            return false;
     }
     uint32_t version = read_be32(file + start);
-    bool sfnt = version == 0x00010000u || memcmp(file + start, "OTTO", 4) == 0 || memcmp(file + start, "true", 4) == 0;
-    if (!sfnt) return true; // not a table font: FreeType judges it alone
+    bool sfnt = version == 0x00010000u || memcmp(file + start, "OTTO", 4) == 0 ||
+                memcmp(file + start, "true", 4) == 0;
+    if (!sfnt)
+        return true;  // not a table font: FreeType judges it alone
     size_t tables = (size_t{file[start + 4]} << 8) | file[start + 5];
-    if (tables > (size - start - 12) / 16) return false;
+    if (tables > (size - start - 12) / 16)
+        return false;
     for (size_t i = 0; i < tables; i++) {
         const unsigned char* record = file + start + 12 + 16 * i;
         uint64_t offset = read_be32(record + 8), length = read_be32(record + 12);
-        if (offset + length > size) return false;
+        if (offset + length > size)
+            return false;
     }
     return true;
 }
@@ -83,13 +90,17 @@ long pixel_ceil(FT_Pos v26_6) {
 // The bitmap is cut to the cell from the glyph's top-left corner; FreeType
 // draws straight into the atlas, clipped, so no glyph box, however large,
 // allocates anything.
-bool glyph_build(FT_Face face, int code, float scale, float baseline, unsigned char* cell, PlatformGlyph* out) {
+bool glyph_build(FT_Face face, int code, float scale, float baseline, unsigned char* cell,
+                 PlatformGlyph* out) {
     FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
     FT_Fixed units = 0;
-    if (FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &units) != 0) return false;
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
+    if (FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &units) != 0)
+        return false;
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+        return false;
     FT_GlyphSlot slot = face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
+        return false;
 
     FT_BBox box;
     FT_Outline_Get_CBox(&slot->outline, &box);
@@ -107,7 +118,8 @@ bool glyph_build(FT_Face face, int code, float scale, float baseline, unsigned c
         target.buffer = cell;
         target.num_grays = 256;
         target.pixel_mode = FT_PIXEL_MODE_GRAY;
-        if (FT_Outline_Get_Bitmap(text_library, &slot->outline, &target) != 0) return false;
+        if (FT_Outline_Get_Bitmap(text_library, &slot->outline, &target) != 0)
+            return false;
     } else {
         w = h = 0;
     }
@@ -121,11 +133,13 @@ bool glyph_build(FT_Face face, int code, float scale, float baseline, unsigned c
 // Packs every glyph into one white picture whose alpha is the coverage.
 bool font_build(PlatformFont* out, FT_Face face) {
     int height_units = static_cast<int>(face->ascender) - static_cast<int>(face->descender);
-    if (!FT_IS_SCALABLE(face) || height_units <= 0) return false;
+    if (!FT_IS_SCALABLE(face) || height_units <= 0)
+        return false;
     // The size is asked as the ascender-to-descender height, the same
     // measure the float scale below uses.
     FT_Size_RequestRec request{FT_SIZE_REQUEST_TYPE_REAL_DIM, 0, FONT_BASE_SIZE * 64, 0, 0};
-    if (FT_Request_Size(face, &request) != 0) return false;
+    if (FT_Request_Size(face, &request) != 0)
+        return false;
     float scale = static_cast<float>(FONT_BASE_SIZE) / static_cast<float>(height_units);
     float baseline = std::round(static_cast<float>(face->ascender) * scale);
 
@@ -133,33 +147,36 @@ bool font_build(PlatformFont* out, FT_Face face) {
     for (int i = 0; i < GLYPHS; i++) {
         int cx = (i % ATLAS_COLUMNS) * CELL_W, cy = (i / ATLAS_COLUMNS) * CELL_H;
         PlatformGlyph& g = out->glyphs[i];
-        if (!glyph_build(face, FIRST_CHAR + i, scale, baseline, &coverage[static_cast<size_t>(cy) * ATLAS_W + cx], &g)) {
+        if (!glyph_build(face, FIRST_CHAR + i, scale, baseline,
+                         &coverage[static_cast<size_t>(cy) * ATLAS_W + cx], &g)) {
             return false;
         }
         g.source.x = static_cast<float>(cx);
         g.source.y = static_cast<float>(cy);
     }
     std::vector<Color> rgba(coverage.size());
-    for (size_t i = 0; i < coverage.size(); i++) rgba[i] = Color{255, 255, 255, coverage[i]};
+    for (size_t i = 0; i < coverage.size(); i++)
+        rgba[i] = Color{255, 255, 255, coverage[i]};
     unsigned int id = platform_texture_from_pixels(rgba.data(), ATLAS_W, ATLAS_H);
     out->texture = Texture2D{id, ATLAS_W, ATLAS_H, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
     return id != 0;
 }
 
-} // namespace
+}  // namespace
 
 Font LoadFont(const char* fileName) {
     Font none{FONT_BASE_SIZE, 0, 0};
     unsigned int size = 0;
     unsigned char* file = LoadFileData(fileName, &size);
-    if (file == nullptr) return none; // already reported
+    if (file == nullptr)
+        return none;  // already reported
     PlatformFont loaded{};
     bool ok = false;
     FT_Face face = nullptr;
     if (font_directory_sound(file, size) && text_library_ready() &&
         FT_New_Memory_Face(text_library, file, static_cast<FT_Long>(size), 0, &face) == 0) {
         ok = font_build(&loaded, face);
-        FT_Done_Face(face); // before the bytes it reads from go
+        FT_Done_Face(face);  // before the bytes it reads from go
     }
     UnloadFileData(file);
     if (!ok) {

@@ -9,18 +9,20 @@
 
 namespace {
 
-constexpr float LINE_ADVANCE = 1.5f; // line to line, in font sizes
+constexpr float LINE_ADVANCE = 1.5f;  // line to line, in font sizes
 
-std::vector<PlatformFont> fonts; // font id i + 1
+std::vector<PlatformFont> fonts;  // font id i + 1
 
 const PlatformFont* font_get(Font font) {
-    if (font.id == 0 || font.id > fonts.size()) return nullptr;
+    if (font.id == 0 || font.id > fonts.size())
+        return nullptr;
     return &fonts[font.id - 1];
 }
 
 // Glyph of a byte; anything outside the printable ASCII range shows '?'.
 const PlatformGlyph& glyph_of(const PlatformFont& f, unsigned char ch) {
-    if (ch < PLATFORM_FONT_FIRST_CHAR || ch >= PLATFORM_FONT_FIRST_CHAR + PLATFORM_FONT_GLYPHS) ch = '?';
+    if (ch < PLATFORM_FONT_FIRST_CHAR || ch >= PLATFORM_FONT_FIRST_CHAR + PLATFORM_FONT_GLYPHS)
+        ch = '?';
     return f.glyphs[ch - PLATFORM_FONT_FIRST_CHAR];
 }
 
@@ -28,7 +30,7 @@ float font_scale(Font font, float fontSize) {
     return fontSize / static_cast<float>(font.baseSize > 0 ? font.baseSize : PLATFORM_FONT_BASE_SIZE);
 }
 
-} // namespace
+}  // namespace
 
 Font platform_font_register(const PlatformFont& font) {
     fonts.push_back(font);
@@ -39,7 +41,8 @@ Font platform_font_register(const PlatformFont& font) {
 // font size high, each further line adds a line advance.
 Vector2 MeasureTextEx(Font font, const char* text, float fontSize, float spacing) {
     const PlatformFont* f = font_get(font);
-    if (f == nullptr || text == nullptr || text[0] == '\0') return Vector2{0.0f, 0.0f};
+    if (f == nullptr || text == nullptr || text[0] == '\0')
+        return Vector2{0.0f, 0.0f};
     float scale = font_scale(font, fontSize);
     float widest = 0.0f, line = 0.0f;
     int lines = 1, in_line = 0;
@@ -51,7 +54,8 @@ Vector2 MeasureTextEx(Font font, const char* text, float fontSize, float spacing
             lines++;
             continue;
         }
-        if (in_line > 0) line += spacing;
+        if (in_line > 0)
+            line += spacing;
         line += glyph_of(*f, *p).advance * scale;
         in_line++;
     }
@@ -61,7 +65,8 @@ Vector2 MeasureTextEx(Font font, const char* text, float fontSize, float spacing
 
 void DrawTextEx(Font font, const char* text, Vector2 position, float fontSize, float spacing, Color tint) {
     const PlatformFont* f = font_get(font);
-    if (f == nullptr || text == nullptr) return;
+    if (f == nullptr || text == nullptr)
+        return;
     float scale = font_scale(font, fontSize);
     float pen_x = position.x, line_top = position.y;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {

@@ -26,10 +26,10 @@ namespace {
 
 SDL_Window* window_handle = nullptr;
 unsigned int window_config_flags = 0;
-bool window_visible_driver = true;      // false for the dummy and offscreen drivers
-PlatformSurface window_frame = {nullptr, 0, 0, false}; // the logical frame
-bool window_frame_used = false;          // something was drawn into it this frame
-int window_unit_w = 0, window_unit_h = 0; // size of the picture shown at scale 1
+bool window_visible_driver = true;                      // false for the dummy and offscreen drivers
+PlatformSurface window_frame = {nullptr, 0, 0, false};  // the logical frame
+bool window_frame_used = false;                         // something was drawn into it this frame
+int window_unit_w = 0, window_unit_h = 0;               // size of the picture shown at scale 1
 unsigned long window_present_count = 0;
 
 // The frame's base picture: a whole texture over the whole logical frame.
@@ -45,7 +45,7 @@ BaseBlit window_base = {false, 0, false, false, WHITE};
 SDL_Surface* window_surface_seen = nullptr;
 int window_surface_w = 0, window_surface_h = 0;
 bool window_bars_dirty = true;
-Color* window_convert_scratch = nullptr; // for surfaces that are not 32-bit
+Color* window_convert_scratch = nullptr;  // for surfaces that are not 32-bit
 size_t window_convert_size = 0;
 
 // Accelerated path.
@@ -76,7 +76,8 @@ uint64_t window_now_ns(void) {
 // --- software path ----------------------------------------------------------
 
 bool window_format_of(const SDL_PixelFormat* f, PresentFormat* out) {
-    if (f->BytesPerPixel != 4 || f->Rloss != 0 || f->Gloss != 0 || f->Bloss != 0) return false;
+    if (f->BytesPerPixel != 4 || f->Rloss != 0 || f->Gloss != 0 || f->Bloss != 0)
+        return false;
     *out = PresentFormat{f->Rshift, f->Gshift, f->Bshift, f->Amask};
     return true;
 }
@@ -84,12 +85,15 @@ bool window_format_of(const SDL_PixelFormat* f, PresentFormat* out) {
 // The logical frame enlarged (or shrunk) by nearest neighbour into the placement.
 void window_blit_logical(void* pixels, int pitch, const PresentPlacement& at, const PresentFormat& format) {
     for (int y = 0; y < at.height; y++) {
-        const Color* row = window_frame.pixels + static_cast<size_t>(y) * window_frame.height / at.height * window_frame.width;
+        const Color* row = window_frame.pixels +
+                           static_cast<size_t>(y) * window_frame.height / at.height * window_frame.width;
         uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(pixels) +
-                                                    static_cast<ptrdiff_t>(at.y + y) * pitch) + at.x;
+                                                    static_cast<ptrdiff_t>(at.y + y) * pitch) +
+                        at.x;
         for (int x = 0; x < at.width; x++) {
             Color c = row[static_cast<size_t>(x) * window_frame.width / at.width];
-            out[x] = (static_cast<uint32_t>(c.r) << format.rshift) | (static_cast<uint32_t>(c.g) << format.gshift) |
+            out[x] = (static_cast<uint32_t>(c.r) << format.rshift) |
+                     (static_cast<uint32_t>(c.g) << format.gshift) |
                      (static_cast<uint32_t>(c.b) << format.bshift) | format.alpha;
         }
     }
@@ -102,8 +106,8 @@ void window_draw_picture(void* pixels, int pitch, const PresentPlacement& at, co
         // Source rows index texture memory, as in every blit; a flipped
         // source reads memory bottom-up.
         bool bottomUp = window_base.flipY;
-        present_blit(base->pixels, base->width, base->height, bottomUp, window_base.tint, pixels, pitch, at.x, at.y,
-                     at.scale, format);
+        present_blit(base->pixels, base->width, base->height, bottomUp, window_base.tint, pixels, pitch, at.x,
+                     at.y, at.scale, format);
     } else {
         window_blit_logical(pixels, pitch, at, format);
     }
@@ -111,7 +115,8 @@ void window_draw_picture(void* pixels, int pitch, const PresentPlacement& at, co
 
 void window_present_surface(void) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_handle);
-    if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return; // minimised: nothing to show
+    if (surface == nullptr || surface->w <= 0 || surface->h <= 0)
+        return;  // minimised: nothing to show
     if (surface != window_surface_seen || surface->w != window_surface_w || surface->h != window_surface_h) {
         window_surface_seen = surface;
         window_surface_w = surface->w;
@@ -119,12 +124,16 @@ void window_present_surface(void) {
         window_bars_dirty = true;
     }
     PresentPlacement at = present_fit(window_unit_w, window_unit_h, surface->w, surface->h);
-    if (at.width > surface->w || at.height > surface->h) at = PresentPlacement{0, 0, 0, 0, 1}; // window below 320 x 240
-    if (SDL_LockSurface(surface) != 0) return;
+    if (at.width > surface->w || at.height > surface->h)
+        at = PresentPlacement{0, 0, 0, 0, 1};  // window below 320 x 240
+    if (SDL_LockSurface(surface) != 0)
+        return;
     PresentFormat format;
     if (window_format_of(surface->format, &format)) {
-        if (window_bars_dirty) present_fill_black(surface->pixels, surface->pitch, 0, 0, surface->w, surface->h, format);
-        if (at.width > 0) window_draw_picture(surface->pixels, surface->pitch, at, format);
+        if (window_bars_dirty)
+            present_fill_black(surface->pixels, surface->pitch, 0, 0, surface->w, surface->h, format);
+        if (at.width > 0)
+            window_draw_picture(surface->pixels, surface->pitch, at, format);
     } else {
         // Uncommon formats: draw 32-bit, then let SDL convert the whole window.
         size_t need = static_cast<size_t>(surface->w) * surface->h;
@@ -134,10 +143,12 @@ void window_present_surface(void) {
             window_convert_size = window_convert_scratch != nullptr ? need : 0;
         }
         if (window_convert_scratch != nullptr) {
-            present_fill_black(window_convert_scratch, surface->w * 4, 0, 0, surface->w, surface->h, PRESENT_FORMAT_RGBA32);
-            if (at.width > 0) window_draw_picture(window_convert_scratch, surface->w * 4, at, PRESENT_FORMAT_RGBA32);
-            SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGBA32, window_convert_scratch, surface->w * 4,
-                              surface->format->format, surface->pixels, surface->pitch);
+            present_fill_black(window_convert_scratch, surface->w * 4, 0, 0, surface->w, surface->h,
+                               PRESENT_FORMAT_RGBA32);
+            if (at.width > 0)
+                window_draw_picture(window_convert_scratch, surface->w * 4, at, PRESENT_FORMAT_RGBA32);
+            SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGBA32, window_convert_scratch,
+                              surface->w * 4, surface->format->format, surface->pixels, surface->pitch);
         }
         window_bars_dirty = true;
     }
@@ -157,21 +168,27 @@ void window_present_surface(void) {
 // OpenGL on llvmpipe, softpipe or SwiftShader) is slower than the surface.
 bool window_renderer_is_real_gpu(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
-    if ((info.flags & SDL_RENDERER_ACCELERATED) == 0 || SDL_strcmp(info.name, "software") == 0) return false;
-    if (SDL_strncmp(info.name, "opengl", 6) != 0) return true;
+    if (SDL_GetRendererInfo(renderer, &info) != 0)
+        return false;
+    if ((info.flags & SDL_RENDERER_ACCELERATED) == 0 || SDL_strcmp(info.name, "software") == 0)
+        return false;
+    if (SDL_strncmp(info.name, "opengl", 6) != 0)
+        return true;
     using GetString = const unsigned char* (*)(unsigned int);
     GetString get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     const unsigned int GL_RENDERER_NAME = 0x1F01;
     const char* name = get != nullptr ? reinterpret_cast<const char*>(get(GL_RENDERER_NAME)) : nullptr;
-    if (name == nullptr) return false;
+    if (name == nullptr)
+        return false;
     return SDL_strstr(name, "llvmpipe") == nullptr && SDL_strstr(name, "softpipe") == nullptr &&
            SDL_strstr(name, "SwiftShader") == nullptr && SDL_strstr(name, "Software Rasterizer") == nullptr;
 }
 
 void window_drop_renderer(void) {
-    if (window_view_texture != nullptr) SDL_DestroyTexture(window_view_texture);
-    if (window_renderer != nullptr) SDL_DestroyRenderer(window_renderer);
+    if (window_view_texture != nullptr)
+        SDL_DestroyTexture(window_view_texture);
+    if (window_renderer != nullptr)
+        SDL_DestroyRenderer(window_renderer);
     window_view_texture = nullptr;
     window_renderer = nullptr;
     window_view_w = window_view_h = 0;
@@ -182,7 +199,8 @@ void window_drop_renderer(void) {
 // Starts the renderer; `requireGpu` refuses one that is not really accelerated.
 bool window_start_renderer(bool requireGpu) {
     window_renderer = SDL_CreateRenderer(window_handle, -1, requireGpu ? SDL_RENDERER_ACCELERATED : 0);
-    if (window_renderer == nullptr) return false;
+    if (window_renderer == nullptr)
+        return false;
     if (requireGpu && !window_renderer_is_real_gpu(window_renderer)) {
         window_drop_renderer();
         return false;
@@ -192,12 +210,14 @@ bool window_start_renderer(bool requireGpu) {
 
 void window_upload_view(const Color* pixels, int w, int h) {
     if (window_view_texture == nullptr || window_view_w != w || window_view_h != h) {
-        if (window_view_texture != nullptr) SDL_DestroyTexture(window_view_texture);
+        if (window_view_texture != nullptr)
+            SDL_DestroyTexture(window_view_texture);
         window_view_texture =
             SDL_CreateTexture(window_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
         window_view_w = w;
         window_view_h = h;
-        if (window_view_texture == nullptr) return;
+        if (window_view_texture == nullptr)
+            return;
         SDL_SetTextureBlendMode(window_view_texture, SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(window_view_texture, SDL_ScaleModeNearest);
     }
@@ -206,7 +226,8 @@ void window_upload_view(const Color* pixels, int w, int h) {
 
 void window_present_renderer(void) {
     int outW = 0, outH = 0;
-    if (SDL_GetRendererOutputSize(window_renderer, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
+    if (SDL_GetRendererOutputSize(window_renderer, &outW, &outH) != 0 || outW <= 0 || outH <= 0)
+        return;
     PresentPlacement at = present_fit(window_unit_w, window_unit_h, outW, outH);
     PlatformSurface* base = window_base.set ? platform_texture_surface(window_base.texture) : nullptr;
     SDL_RendererFlip flip = SDL_FLIP_NONE;
@@ -235,7 +256,8 @@ void window_present_renderer(void) {
             window_readback_h = window_readback_pixels != nullptr ? outH : 0;
         }
         if (window_readback_pixels != nullptr) {
-            SDL_RenderReadPixels(window_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, window_readback_pixels, outW * 4);
+            SDL_RenderReadPixels(window_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, window_readback_pixels,
+                                 outW * 4);
         }
     }
     SDL_RenderPresent(window_renderer);
@@ -257,7 +279,8 @@ void window_present(void) {
 // Sleeps until this frame's slot on the schedule; a frame that ran more than
 // a whole frame late starts a new schedule rather than rushing to catch up.
 void window_wait_frame(void) {
-    if (window_target_fps <= 0) return;
+    if (window_target_fps <= 0)
+        return;
     uint64_t now = window_now_ns();
     uint64_t period = 1000000000ull / static_cast<uint64_t>(window_target_fps);
     if (window_schedule_start == 0) {
@@ -272,7 +295,8 @@ void window_wait_frame(void) {
         window_schedule_frame = 0;
         return;
     }
-    if (now >= due) return;
+    if (now >= due)
+        return;
     timespec until;
     until.tv_sec = static_cast<time_t>(due / 1000000000ull);
     until.tv_nsec = static_cast<long>(due % 1000000000ull);
@@ -287,22 +311,26 @@ void window_wait_frame(void) {
 // there, so probing an absent one prints nothing and a missing display is
 // reported as such.
 void window_choose_driver(void) {
-    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) return;
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr)
+        return;
     bool x11 = SDL_getenv("DISPLAY") != nullptr, wayland = SDL_getenv("WAYLAND_DISPLAY") != nullptr;
     if (!x11 && !wayland) {
         SDL_SetError("neither DISPLAY nor WAYLAND_DISPLAY is set");
         window_fail("video");
     }
-    if (x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+    if (x11 != wayland)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
 }
 
 // On a screen too small for the asked size, open at the largest whole
 // multiple of the picture that fits the usable area (title bar included).
 void window_fit_screen(int* width, int* height) {
     SDL_Rect usable;
-    if (!window_visible_driver || SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+    if (!window_visible_driver || SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        return;
     const int decoration = 48;
-    if (*width <= usable.w && *height <= usable.h - decoration) return;
+    if (*width <= usable.w && *height <= usable.h - decoration)
+        return;
     PresentPlacement at = present_fit(window_unit_w, window_unit_h, usable.w, usable.h - decoration);
     *width = at.width;
     *height = at.height;
@@ -317,21 +345,24 @@ void window_choose_presentation(void) {
     }
 }
 
-} // namespace
+}  // namespace
 
 PlatformSurface* platform_window_frame(void) {
-    if (window_frame.pixels == nullptr) return nullptr;
+    if (window_frame.pixels == nullptr)
+        return nullptr;
     // Drawing onto the window itself: the base picture goes first.
     if (window_base.set) {
         PlatformSurface* base = platform_texture_surface(window_base.texture);
         window_base.set = false;
         if (base != nullptr) {
-            Texture2D tex{window_base.texture, base->width, base->height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+            Texture2D tex{window_base.texture, base->width, base->height, 1,
+                          PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
             float sw = static_cast<float>(base->width) * (window_base.flipX ? -1.0f : 1.0f);
             float sh = static_cast<float>(base->height) * (window_base.flipY ? -1.0f : 1.0f);
             window_frame_used = true;
             DrawTexturePro(tex, Rectangle{0, 0, sw, sh},
-                           Rectangle{0, 0, static_cast<float>(window_frame.width), static_cast<float>(window_frame.height)},
+                           Rectangle{0, 0, static_cast<float>(window_frame.width),
+                                     static_cast<float>(window_frame.height)},
                            Vector2{0, 0}, 0.0f, window_base.tint);
         }
     }
@@ -339,17 +370,21 @@ PlatformSurface* platform_window_frame(void) {
     return &window_frame;
 }
 
-bool platform_window_take_blit(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation,
-                               Color tint) {
+bool platform_window_take_blit(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin,
+                               float rotation, Color tint) {
     PlatformSurface* s = platform_texture_surface(texture.id);
-    if (window_frame.pixels == nullptr || window_frame_used || s == nullptr) return false;
-    bool whole = source.x == 0.0f && source.y == 0.0f && (source.width == s->width || source.width == -s->width) &&
+    if (window_frame.pixels == nullptr || window_frame_used || s == nullptr)
+        return false;
+    bool whole = source.x == 0.0f && source.y == 0.0f &&
+                 (source.width == s->width || source.width == -s->width) &&
                  (source.height == s->height || source.height == -s->height);
     bool covers = dest.x == 0.0f && dest.y == 0.0f && dest.width == window_frame.width &&
-                  dest.height == window_frame.height && origin.x == 0.0f && origin.y == 0.0f && rotation == 0.0f;
+                  dest.height == window_frame.height && origin.x == 0.0f && origin.y == 0.0f &&
+                  rotation == 0.0f;
     bool wholeScale = window_frame.width % s->width == 0 && window_frame.height % s->height == 0 &&
                       window_frame.width / s->width == window_frame.height / s->height;
-    if (!whole || !covers || !wholeScale || tint.a != 255) return false;
+    if (!whole || !covers || !wholeScale || tint.a != 255)
+        return false;
     window_base = BaseBlit{true, texture.id, source.width < 0.0f, source.height < 0.0f, tint};
     window_unit_w = s->width;
     window_unit_h = s->height;
@@ -359,21 +394,21 @@ bool platform_window_take_blit(Texture2D texture, Rectangle source, Rectangle de
 void platform_window_event(const SDL_Event* event) {
     if (event->type == SDL_KEYDOWN && event->key.repeat == 0) {
         SDL_Scancode sc = event->key.keysym.scancode;
-        bool altEnter = (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && (event->key.keysym.mod & KMOD_ALT);
-        if (sc == SDL_SCANCODE_F11 || altEnter) ToggleFullscreen();
+        bool altEnter =
+            (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && (event->key.keysym.mod & KMOD_ALT);
+        if (sc == SDL_SCANCODE_F11 || altEnter)
+            ToggleFullscreen();
         return;
     }
-    if (event->type != SDL_WINDOWEVENT) return;
+    if (event->type != SDL_WINDOWEVENT)
+        return;
     switch (event->window.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED:
-        window_bars_dirty = true;
-        break;
-    default:
-        break;
+    case SDL_WINDOWEVENT_MAXIMIZED: window_bars_dirty = true; break;
+    default: break;
     }
 }
 
@@ -397,7 +432,8 @@ void InitWindow(int width, int height, const char* title) {
     // framebuffer; it must not be a GPU texture in disguise.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_choose_driver();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) window_fail("video");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        window_fail("video");
     // SDL may fall back to drivers that show nothing; only a test asks for those.
     const char* driver = SDL_GetCurrentVideoDriver();
     window_visible_driver =
@@ -412,9 +448,12 @@ void InitWindow(int width, int height, const char* title) {
     int openW = width, openH = height;
     window_fit_screen(&openW, &openH);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (window_config_flags & FLAG_FULLSCREEN_MODE) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_handle = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, openW, openH, flags);
-    if (window_handle == nullptr) window_fail("window");
+    if (window_config_flags & FLAG_FULLSCREEN_MODE)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_handle =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, openW, openH, flags);
+    if (window_handle == nullptr)
+        window_fail("window");
     SDL_SetWindowMinimumSize(window_handle, window_unit_w, window_unit_h);
     size_t count = static_cast<size_t>(width) * height;
     window_frame = PlatformSurface{static_cast<Color*>(calloc(count, sizeof(Color))), width, height, false};
@@ -443,14 +482,16 @@ void BeginDrawing(void) {
 }
 
 void EndDrawing(void) {
-    if (window_handle == nullptr) return;
+    if (window_handle == nullptr)
+        return;
     window_present();
     platform_input_poll();
     window_wait_frame();
 }
 
 void ToggleFullscreen(void) {
-    if (window_handle == nullptr) return;
+    if (window_handle == nullptr)
+        return;
     SDL_SetWindowFullscreen(window_handle, IsWindowFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     window_bars_dirty = true;
 }
@@ -460,7 +501,8 @@ bool IsWindowFullscreen(void) {
 }
 
 void SetWindowSize(int width, int height) {
-    if (window_handle == nullptr || width <= 0 || height <= 0) return;
+    if (window_handle == nullptr || width <= 0 || height <= 0)
+        return;
     SDL_SetWindowSize(window_handle, width, height);
     window_bars_dirty = true;
 }
@@ -471,7 +513,8 @@ double GetTime(void) {
 
 void platform_set_present_mode(int mode) {
     window_present_mode = mode;
-    if (window_handle != nullptr) window_choose_presentation();
+    if (window_handle != nullptr)
+        window_choose_presentation();
 }
 
 bool platform_present_accelerated(void) {
@@ -494,7 +537,8 @@ const uint32_t* window_output(int* width, int* height, PresentFormat* format, in
         return window_readback_pixels;
     }
     SDL_Surface* surface = window_handle != nullptr ? SDL_GetWindowSurface(window_handle) : nullptr;
-    if (surface == nullptr || !window_format_of(surface->format, format)) return nullptr;
+    if (surface == nullptr || !window_format_of(surface->format, format))
+        return nullptr;
     *width = surface->w;
     *height = surface->h;
     *pitchWords = surface->pitch / 4;
@@ -513,16 +557,20 @@ Color* window_test_buffer(size_t count) {
     return window_test_copy;
 }
 
-} // namespace
+}  // namespace
 
 const Color* platform_test_presented_frame(int* width, int* height) {
-    if (width) *width = window_frame.width;
-    if (height) *height = window_frame.height;
-    if (window_frame.pixels == nullptr) return nullptr;
+    if (width)
+        *width = window_frame.width;
+    if (height)
+        *height = window_frame.height;
+    if (window_frame.pixels == nullptr)
+        return nullptr;
     int ow = 0, oh = 0, pitch = 0;
     PresentFormat format;
     const uint32_t* out = window_output(&ow, &oh, &format, &pitch);
-    if (out == nullptr || ow <= 0 || oh <= 0) return window_frame.pixels;
+    if (out == nullptr || ow <= 0 || oh <= 0)
+        return window_frame.pixels;
     // Each logical pixel reads the window pixel its centre falls on.
     PresentPlacement at = present_fit(window_unit_w, window_unit_h, ow, oh);
     for (int y = 0; y < window_frame.height; y++) {
@@ -541,24 +589,31 @@ const Color* platform_test_window_pixels(int* width, int* height, Rectangle* pic
     int ow = 0, oh = 0, pitch = 0;
     PresentFormat format;
     const uint32_t* out = window_output(&ow, &oh, &format, &pitch);
-    if (width) *width = out ? ow : 0;
-    if (height) *height = out ? oh : 0;
-    if (out == nullptr) return nullptr;
+    if (width)
+        *width = out ? ow : 0;
+    if (height)
+        *height = out ? oh : 0;
+    if (out == nullptr)
+        return nullptr;
     PresentPlacement at = present_fit(window_unit_w, window_unit_h, ow, oh);
     if (picture) {
         *picture = Rectangle{static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.width),
                              static_cast<float>(at.height)};
     }
     Color* copy = window_test_buffer(static_cast<size_t>(ow) * oh);
-    if (copy == nullptr) return nullptr;
+    if (copy == nullptr)
+        return nullptr;
     for (int y = 0; y < oh; y++) {
-        for (int x = 0; x < ow; x++) copy[static_cast<size_t>(y) * ow + x] = present_colour_of(out[static_cast<size_t>(y) * pitch + x], format);
+        for (int x = 0; x < ow; x++)
+            copy[static_cast<size_t>(y) * ow + x] =
+                present_colour_of(out[static_cast<size_t>(y) * pitch + x], format);
     }
     return copy;
 }
 
 void platform_test_push_focus(bool gained) {
-    if (window_handle == nullptr) return;
+    if (window_handle == nullptr)
+        return;
     SDL_Event ev;
     SDL_zero(ev);
     ev.type = SDL_WINDOWEVENT;
@@ -568,7 +623,8 @@ void platform_test_push_focus(bool gained) {
 }
 
 void platform_test_push_motion(int dx, int dy) {
-    if (window_handle == nullptr) return;
+    if (window_handle == nullptr)
+        return;
     SDL_Event ev;
     SDL_zero(ev);
     ev.type = SDL_MOUSEMOTION;
@@ -588,8 +644,10 @@ unsigned long platform_test_presented_count(void) {
 
 const Color* platform_test_texture_pixels(Texture2D texture, int* width, int* height) {
     PlatformSurface* s = platform_texture_surface(texture.id);
-    if (width) *width = s ? s->width : 0;
-    if (height) *height = s ? s->height : 0;
+    if (width)
+        *width = s ? s->width : 0;
+    if (height)
+        *height = s ? s->height : 0;
     return s ? s->pixels : nullptr;
 }
 

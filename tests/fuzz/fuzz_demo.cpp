@@ -16,14 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char error[160];
     if (!platform_demo_play_bytes(data, size, &header, error, sizeof(error))) {
         if (error[0] == '\0') {
-            __builtin_trap(); // a refusal always says why
+            __builtin_trap();  // a refusal always says why
         }
         return 0;
     }
     demo_settings_apply(header.settings);
     prng_seed(header.seed);
     // Any starting level number: the level load keeps it inside the cycle.
-    vantor_current_level_index = ((header.startLevel % VANTOR_LEVEL_COUNT) + VANTOR_LEVEL_COUNT) % VANTOR_LEVEL_COUNT;
+    vantor_current_level_index =
+        ((header.startLevel % VANTOR_LEVEL_COUNT) + VANTOR_LEVEL_COUNT) % VANTOR_LEVEL_COUNT;
     vantor_game_in_progress = false;
     for (int tick = 0; tick < FUZZ_DEMO_TICKS && platform_demo_playing() && !vantor_quit; tick++) {
         vantorline_tick();

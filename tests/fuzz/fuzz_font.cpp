@@ -17,7 +17,7 @@ void fuzz_fill_text(void) {
     }
     fuzz_text[n] = '\0';
 }
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string path = fuzz_scratch_path("fuzz.otf");

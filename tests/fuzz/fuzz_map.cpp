@@ -16,7 +16,8 @@ constexpr int CAMERAS_MAX = 8;
 
 void fuzz_map_cameras(const uint8_t* data, size_t size) {
     int cameras = 0;
-    for (size_t at = WORLD_FILE_SIZE; at + CAMERA_BYTES <= size && cameras < CAMERAS_MAX; at += CAMERA_BYTES) {
+    for (size_t at = WORLD_FILE_SIZE; at + CAMERA_BYTES <= size && cameras < CAMERAS_MAX;
+         at += CAMERA_BYTES) {
         uint32_t x = 0, y = 0, r = 0;
         fuzz_read_u32(data, size, at, &x);
         fuzz_read_u32(data, size, at + 4, &y);
@@ -26,7 +27,7 @@ void fuzz_map_cameras(const uint8_t* data, size_t size) {
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_start_game();

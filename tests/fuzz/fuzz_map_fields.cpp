@@ -27,16 +27,27 @@ constexpr int EDITS_MAX = 64;
 constexpr int CAMERAS_MAX = 6;
 
 const float FLOAT_EXTREMES[] = {
-    NAN, -NAN, INFINITY, -INFINITY, 1e30f, -1e30f, FLT_MAX, -FLT_MAX, 0.0f, -0.0f, FLT_MIN, 1e-40f,
-    -1.0f, 0.5f, 127.999f, 128.0f, 64.5f, 2147483648.0f, -2147483904.0f, 3.14159265f, 6.2831855f, 1e7f,
+    NAN,   -NAN,          INFINITY,       -INFINITY,   1e30f,      -1e30f, FLT_MAX,  -FLT_MAX,
+    0.0f,  -0.0f,         FLT_MIN,        1e-40f,      -1.0f,      0.5f,   127.999f, 128.0f,
+    64.5f, 2147483648.0f, -2147483904.0f, 3.14159265f, 6.2831855f, 1e7f,
 };
 const int32_t INT_EXTREMES[] = {
-    INT_MIN, INT_MAX, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 31, 32, 63, 64, 65, 127, 128, 215, 216, 217,
-    248, 249, 254, 255, 256, 1023, 65535, -255, INT_MIN + 1,
+    INT_MIN, INT_MAX, -1,  0,   1,   2,   3,   4,   5,   6,   7,   8,    31,    32,   63,          64,
+    65,      127,     128, 215, 216, 217, 248, 249, 254, 255, 256, 1023, 65535, -255, INT_MIN + 1,
 };
 const char* const TEXTS[] = {
-    "NEXTMAP", "TRAP", "WINGAME", "PLAYERSPAWN", "", "%s%s%s%n", "\n\n\n\n", "\xff\xfe\x80\xc3",
-    "YOU DIED\nPRESS SPACE TO RESTART", "\t\r\v\f", "PLAYERSPAWN ", "nextmap",
+    "NEXTMAP",
+    "TRAP",
+    "WINGAME",
+    "PLAYERSPAWN",
+    "",
+    "%s%s%s%n",
+    "\n\n\n\n",
+    "\xff\xfe\x80\xc3",
+    "YOU DIED\nPRESS SPACE TO RESTART",
+    "\t\r\v\f",
+    "PLAYERSPAWN ",
+    "nextmap",
 };
 constexpr int FLOAT_COUNT = sizeof(FLOAT_EXTREMES) / sizeof(FLOAT_EXTREMES[0]);
 constexpr int INT_COUNT = sizeof(INT_EXTREMES) / sizeof(INT_EXTREMES[0]);
@@ -50,11 +61,35 @@ struct Edit {
 };
 
 enum Field {
-    F_SPRITE_X, F_SPRITE_Y, F_SPRITE_Z, F_SPRITE_ANGLE, F_SPRITE_FRAME, F_SPRITE_LIGHT, F_SPRITE_ACTIVE,
-    F_SPRITE_SOLID, F_SPRITE_DIRECTIONAL, F_SPRITE_FLASH, F_SPRITE_PRIORITY, F_SPRITE_NEAR_SPAWN,
-    F_TRIGGER_ACTIVABLE, F_TRIGGER_TYPE, F_TRIGGER_TEXT, F_TRIGGER_ID, F_SPAWNER, F_WALL, F_FLOOR,
-    F_CEILING, F_HIGH_CEILING, F_HIGH_WALL, F_EAST_EDGE, F_SOUTH_EDGE, F_EAST_SOLID, F_SOUTH_SOLID,
-    F_CAMERA, F_PLAYER_AT, F_COUNT
+    F_SPRITE_X,
+    F_SPRITE_Y,
+    F_SPRITE_Z,
+    F_SPRITE_ANGLE,
+    F_SPRITE_FRAME,
+    F_SPRITE_LIGHT,
+    F_SPRITE_ACTIVE,
+    F_SPRITE_SOLID,
+    F_SPRITE_DIRECTIONAL,
+    F_SPRITE_FLASH,
+    F_SPRITE_PRIORITY,
+    F_SPRITE_NEAR_SPAWN,
+    F_TRIGGER_ACTIVABLE,
+    F_TRIGGER_TYPE,
+    F_TRIGGER_TEXT,
+    F_TRIGGER_ID,
+    F_SPAWNER,
+    F_WALL,
+    F_FLOOR,
+    F_CEILING,
+    F_HIGH_CEILING,
+    F_HIGH_WALL,
+    F_EAST_EDGE,
+    F_SOUTH_EDGE,
+    F_EAST_SOLID,
+    F_SOUTH_SOLID,
+    F_CAMERA,
+    F_PLAYER_AT,
+    F_COUNT
 };
 
 float edit_float(const Edit& e) {
@@ -175,8 +210,7 @@ void edit_after_load(const Edit& e) {
         playerPosition = Vector2{cx, cy};
         playerRotation = fmodf(static_cast<float>(e.raw % 6284) / 1000.0f, 6.2831855f);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -195,7 +229,7 @@ int read_edits(const uint8_t* data, size_t size) {
     return count;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_start_game();
@@ -214,9 +248,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_render(playerPosition.x, playerPosition.y, playerRotation);
 
     uint8_t held = data[1];
-    FuzzInput input = {(held & 1) != 0, (held & 2) != 0, (held & 4) != 0, (held & 8) != 0,
-                       (held & 16) != 0, (held & 32) != 0, (held & 64) != 0, (held & 128) != 0,
-                       (held & 16) ? -23 : 0};
+    FuzzInput input = {(held & 1) != 0,  (held & 2) != 0,   (held & 4) != 0,
+                       (held & 8) != 0,  (held & 16) != 0,  (held & 32) != 0,
+                       (held & 64) != 0, (held & 128) != 0, (held & 16) ? -23 : 0};
     fuzz_play(4, input);
 
     int cameras = 0;
@@ -228,7 +262,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int tile = e.index % MAP_TILES;
         float x = static_cast<float>(tile / MAP_SIZE) + static_cast<float>(e.raw & 0xFF) / 256.0f;
         float y = static_cast<float>(tile % MAP_SIZE) + static_cast<float>((e.raw >> 8) & 0xFF) / 256.0f;
-        float facing = e.choice < FLOAT_COUNT ? FLOAT_EXTREMES[e.choice] : static_cast<float>(e.raw >> 16) / 10000.0f;
+        float facing =
+            e.choice < FLOAT_COUNT ? FLOAT_EXTREMES[e.choice] : static_cast<float>(e.raw >> 16) / 10000.0f;
         fuzz_render(x, y, facing);
         cameras++;
     }

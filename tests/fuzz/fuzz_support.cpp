@@ -91,7 +91,7 @@ void fuzz_hold(int key, bool down) {
     platform_test_key(key, down);
 }
 
-} // namespace
+}  // namespace
 
 void fuzz_start_game(void) {
     if (!fuzz_folder.empty()) {

@@ -33,7 +33,7 @@ void fuzz_load_map(const World& map);
 // Held input for the played ticks.
 struct FuzzInput {
     bool forward, back, left, right, turnLeft, turnRight, fire, ring;
-    int mouseDx; // pointer motion per tick while captured
+    int mouseDx;  // pointer motion per tick while captured
 };
 
 // Plays `ticks` ticks with `input` held, the last one presented, the

@@ -44,11 +44,13 @@ void build_arena(void);
 void build_maze(void);
 
 inline constexpr CameraPose ARENA_POSES[] = {
-    {45.5f, 45.5f, 0.0f}, {35.2f, 30.7f, 2.2f}, {50.5f, 40.25f, 2.4f}, {62.3f, 62.8f, 5.5f}, {20.5f, 45.5f, 1.5f},
+    {45.5f, 45.5f, 0.0f}, {35.2f, 30.7f, 2.2f}, {50.5f, 40.25f, 2.4f},
+    {62.3f, 62.8f, 5.5f}, {20.5f, 45.5f, 1.5f},
 };
 
 inline constexpr CameraPose MAZE_POSES[] = {
-    {50.5f, 50.5f, 0.3f}, {52.2f, 49.9f, 1.7f}, {40.5f, 70.3f, 3.1f}, {64.8f, 33.4f, 4.4f}, {55.5f, 55.5f, 6.0f},
+    {50.5f, 50.5f, 0.3f}, {52.2f, 49.9f, 1.7f}, {40.5f, 70.3f, 3.1f},
+    {64.8f, 33.4f, 4.4f}, {55.5f, 55.5f, 6.0f},
 };
 
 }  // namespace scenes

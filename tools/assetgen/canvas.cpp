@@ -3,18 +3,26 @@
 #include <algorithm>
 #include <cmath>
 
-static uint8_t u8(float v) { return (uint8_t)std::clamp((int)std::lround(v), 0, 255); }
+static uint8_t u8(float v) {
+    return (uint8_t)std::clamp((int)std::lround(v), 0, 255);
+}
 
-Rgba rgb(int r, int g, int b) { return Rgba{u8((float)r), u8((float)g), u8((float)b), 255}; }
+Rgba rgb(int r, int g, int b) {
+    return Rgba{u8((float)r), u8((float)g), u8((float)b), 255};
+}
 
 Rgba mix(Rgba a, Rgba b, float t) {
     return Rgba{u8(a.r + (b.r - a.r) * t), u8(a.g + (b.g - a.g) * t), u8(a.b + (b.b - a.b) * t),
                 u8(a.a + (b.a - a.a) * t)};
 }
 
-Rgba scale(Rgba c, float f) { return Rgba{u8(c.r * f), u8(c.g * f), u8(c.b * f), c.a}; }
+Rgba scale(Rgba c, float f) {
+    return Rgba{u8(c.r * f), u8(c.g * f), u8(c.b * f), c.a};
+}
 
-Rgba Ramp::at(int i) const { return c[(size_t)std::clamp(i, 0, (int)c.size() - 1)]; }
+Rgba Ramp::at(int i) const {
+    return c[(size_t)std::clamp(i, 0, (int)c.size() - 1)];
+}
 
 Rgba Ramp::pick(float v, int x, int y, float dither) const {
     float f = clampf(v) * (float)(c.size() - 1) + (bayer4(x, y) - 0.5f) * dither;
@@ -27,8 +35,10 @@ Ramp make_ramp(Rgba base, int n, float lo, float hi) {
         float t = n > 1 ? (float)i / (float)(n - 1) : 0.5f;
         float f = lo + (hi - lo) * t;
         float warm = (t - 0.5f) * 26.f;
-        Rgba c{u8(base.r * f + warm), u8(base.g * f + warm * 0.4f), u8(base.b * f - warm * 0.6f + (1 - t) * 8), 255};
-        if (c.r < 6 && c.g < 6 && c.b < 6) c = Rgba{6, 6, 8, 255};
+        Rgba c{u8(base.r * f + warm), u8(base.g * f + warm * 0.4f),
+               u8(base.b * f - warm * 0.6f + (1 - t) * 8), 255};
+        if (c.r < 6 && c.g < 6 && c.b < 6)
+            c = Rgba{6, 6, 8, 255};
         r.c.push_back(c);
     }
     return r;
@@ -41,12 +51,16 @@ Rgba Canvas::getw(int x, int y) const {
 }
 
 void Canvas::set(int x, int y, Rgba c) {
-    if (!inside(x, y)) return;
-    if (c.a != 0 && c.r == 0 && c.g == 0 && c.b == 0) c = Rgba{8, 8, 8, c.a};
+    if (!inside(x, y))
+        return;
+    if (c.a != 0 && c.r == 0 && c.g == 0 && c.b == 0)
+        c = Rgba{8, 8, 8, c.a};
     px[(size_t)y * w + x] = c;
 }
 
-void Canvas::setw(int x, int y, Rgba c) { set(((x % w) + w) % w, ((y % h) + h) % h, c); }
+void Canvas::setw(int x, int y, Rgba c) {
+    set(((x % w) + w) % w, ((y % h) + h) % h, c);
+}
 
 uint64_t Rng::next() {
     uint64_t z = (s += 0x9E3779B97F4A7C15ull);
@@ -55,9 +69,13 @@ uint64_t Rng::next() {
     return z ^ (z >> 31);
 }
 
-float Rng::unit() { return (float)(next() >> 40) / (float)(1ull << 24); }
+float Rng::unit() {
+    return (float)(next() >> 40) / (float)(1ull << 24);
+}
 
-int Rng::range(int lo, int hi) { return lo + (int)(next() % (uint64_t)(hi - lo + 1)); }
+int Rng::range(int lo, int hi) {
+    return lo + (int)(next() % (uint64_t)(hi - lo + 1));
+}
 
 uint32_t hash3(int x, int y, uint32_t seed) {
     uint32_t h = (uint32_t)x * 374761393u + (uint32_t)y * 668265263u + seed * 2246822519u;
@@ -65,11 +83,17 @@ uint32_t hash3(int x, int y, uint32_t seed) {
     return h ^ (h >> 16);
 }
 
-float hashf(int x, int y, uint32_t seed) { return (float)(hash3(x, y, seed) & 0xFFFFFF) / 16777216.f; }
+float hashf(int x, int y, uint32_t seed) {
+    return (float)(hash3(x, y, seed) & 0xFFFFFF) / 16777216.f;
+}
 
-float clampf(float v, float lo, float hi) { return std::min(hi, std::max(lo, v)); }
+float clampf(float v, float lo, float hi) {
+    return std::min(hi, std::max(lo, v));
+}
 
-static float smooth(float t) { return t * t * (3 - 2 * t); }
+static float smooth(float t) {
+    return t * t * (3 - 2 * t);
+}
 
 float vnoise(float x, float y, int cell, int period, uint32_t seed) {
     float fx = x / (float)cell, fy = y / (float)cell;
@@ -101,12 +125,14 @@ float bayer4(int x, int y) {
 
 void fill(Canvas& c, Rgba col) {
     for (int y = 0; y < c.h; y++)
-        for (int x = 0; x < c.w; x++) c.set(x, y, col);
+        for (int x = 0; x < c.w; x++)
+            c.set(x, y, col);
 }
 
 void rect(Canvas& c, int x, int y, int w, int h, Rgba col) {
     for (int j = y; j < y + h; j++)
-        for (int i = x; i < x + w; i++) c.set(i, j, col);
+        for (int i = x; i < x + w; i++)
+            c.set(i, j, col);
 }
 
 void line(Canvas& c, int x0, int y0, int x1, int y1, Rgba col) {
@@ -114,24 +140,33 @@ void line(Canvas& c, int x0, int y0, int x1, int y1, Rgba col) {
     int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1, err = dx + dy;
     for (;;) {
         c.set(x0, y0, col);
-        if (x0 == x1 && y0 == y1) break;
+        if (x0 == x1 && y0 == y1)
+            break;
         int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x0 += sx; }
-        if (e2 <= dx) { err += dx; y0 += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
     }
 }
 
 void blit(Canvas& dst, const Canvas& src, int dx, int dy) {
     for (int y = 0; y < src.h; y++)
         for (int x = 0; x < src.w; x++)
-            if (src.px[(size_t)y * src.w + x].a) dst.set(dx + x, dy + y, src.px[(size_t)y * src.w + x]);
+            if (src.px[(size_t)y * src.w + x].a)
+                dst.set(dx + x, dy + y, src.px[(size_t)y * src.w + x]);
 }
 
 void blit_mirror(Canvas& dst, const Canvas& src, int dx, int dy) {
     for (int y = 0; y < src.h; y++)
         for (int x = 0; x < src.w; x++) {
             Rgba p = src.px[(size_t)y * src.w + (src.w - 1 - x)];
-            if (p.a) dst.set(dx + x, dy + y, p);
+            if (p.a)
+                dst.set(dx + x, dy + y, p);
         }
 }
 
@@ -147,7 +182,8 @@ void ball(Canvas& c, float cx, float cy, float rx, float ry, const Ramp& r, floa
         for (int x = (int)std::floor(cx - rx); x <= (int)std::ceil(cx + rx); x++) {
             float nx = ((float)x + 0.5f - cx) / rx, ny = ((float)y + 0.5f - cy) / ry;
             float d = nx * nx + ny * ny;
-            if (d > 1.f) continue;
+            if (d > 1.f)
+                continue;
             c.set(x, y, r.pick(lit(nx, ny, std::sqrt(1 - d)) + bias, x, y));
         }
 }
@@ -157,7 +193,8 @@ void cylinder_v(Canvas& c, float x0, float x1, int y0, int y1, const Ramp& r, fl
     for (int y = y0; y < y1; y++)
         for (int x = (int)std::floor(x0); x < (int)std::ceil(x1); x++) {
             float nx = ((float)x + 0.5f - cx) / hw;
-            if (nx < -1 || nx > 1) continue;
+            if (nx < -1 || nx > 1)
+                continue;
             c.set(x, y, r.pick(lit(nx, -0.1f, std::sqrt(std::max(0.f, 1 - nx * nx))) + bias, x, y));
         }
 }
@@ -168,7 +205,8 @@ void cone_v(Canvas& c, float cx, int y0, int y1, float hw0, float hw1, const Ram
         float hw = hw0 + (hw1 - hw0) * t;
         for (int x = (int)std::floor(cx - hw); x < (int)std::ceil(cx + hw); x++) {
             float nx = ((float)x + 0.5f - cx) / hw;
-            if (nx < -1 || nx > 1) continue;
+            if (nx < -1 || nx > 1)
+                continue;
             c.set(x, y, r.pick(lit(nx, -0.1f, std::sqrt(std::max(0.f, 1 - nx * nx))) + bias, x, y));
         }
     }
@@ -178,7 +216,8 @@ void disc(Canvas& c, float cx, float cy, float rad, Rgba col) {
     for (int y = (int)std::floor(cy - rad); y <= (int)std::ceil(cy + rad); y++)
         for (int x = (int)std::floor(cx - rad); x <= (int)std::ceil(cx + rad); x++) {
             float dx = (float)x + 0.5f - cx, dy = (float)y + 0.5f - cy;
-            if (dx * dx + dy * dy <= rad * rad) c.set(x, y, col);
+            if (dx * dx + dy * dy <= rad * rad)
+                c.set(x, y, col);
         }
 }
 
@@ -186,7 +225,8 @@ void outline(Canvas& c, Rgba ink) {
     Canvas src = c;
     for (int y = 0; y < c.h; y++)
         for (int x = 0; x < c.w; x++) {
-            if (src.solid(x, y)) continue;
+            if (src.solid(x, y))
+                continue;
             if (src.solid(x - 1, y) || src.solid(x + 1, y) || src.solid(x, y - 1) || src.solid(x, y + 1))
                 c.set(x, y, ink);
         }
@@ -196,45 +236,47 @@ Canvas cell_of(const Canvas& sheet, int n) {
     Canvas out(32, 32);
     int ox = (n % 16) * 32, oy = (n / 16) * 32;
     for (int y = 0; y < 32; y++)
-        for (int x = 0; x < 32; x++) out.px[(size_t)y * 32 + x] = sheet.get(ox + x, oy + y);
+        for (int x = 0; x < 32; x++)
+            out.px[(size_t)y * 32 + x] = sheet.get(ox + x, oy + y);
     return out;
 }
 
 void put_cell(Canvas& sheet, int n, const Canvas& cell) {
     int ox = (n % 16) * 32, oy = (n / 16) * 32;
     for (int y = 0; y < 32; y++)
-        for (int x = 0; x < 32; x++) sheet.px[(size_t)(oy + y) * sheet.w + ox + x] = cell.px[(size_t)y * 32 + x];
+        for (int x = 0; x < 32; x++)
+            sheet.px[(size_t)(oy + y) * sheet.w + ox + x] = cell.px[(size_t)y * 32 + x];
 }
 
 static uint16_t glyph(char ch) {
     switch (ch) {
-        case '0': return 0b111101101101111;
-        case '1': return 0b010110010010111;
-        case '2': return 0b111001111100111;
-        case '3': return 0b111001111001111;
-        case '4': return 0b101101111001001;
-        case '5': return 0b111100111001111;
-        case '6': return 0b111100111101111;
-        case '7': return 0b111001010010010;
-        case '8': return 0b111101111101111;
-        case '9': return 0b111101111001111;
-        case 'A': return 0b010101111101101;
-        case 'B': return 0b110101110101110;
-        case 'C': return 0b011100100100011;
-        case 'D': return 0b110101101101110;
-        case 'E': return 0b111100110100111;
-        case 'H': return 0b101101111101101;
-        case 'I': return 0b111010010010111;
-        case 'K': return 0b101101110101101;
-        case 'N': return 0b110101101101101;
-        case 'O': return 0b010101101101010;
-        case 'P': return 0b110101110100100;
-        case 'R': return 0b110101110101101;
-        case 'S': return 0b011100010001110;
-        case 'T': return 0b111010010010010;
-        case 'X': return 0b101101010101101;
-        case '-': return 0b000000111000000;
-        default: return 0;
+    case '0': return 0b111101101101111;
+    case '1': return 0b010110010010111;
+    case '2': return 0b111001111100111;
+    case '3': return 0b111001111001111;
+    case '4': return 0b101101111001001;
+    case '5': return 0b111100111001111;
+    case '6': return 0b111100111101111;
+    case '7': return 0b111001010010010;
+    case '8': return 0b111101111101111;
+    case '9': return 0b111101111001111;
+    case 'A': return 0b010101111101101;
+    case 'B': return 0b110101110101110;
+    case 'C': return 0b011100100100011;
+    case 'D': return 0b110101101101110;
+    case 'E': return 0b111100110100111;
+    case 'H': return 0b101101111101101;
+    case 'I': return 0b111010010010111;
+    case 'K': return 0b101101110101101;
+    case 'N': return 0b110101101101101;
+    case 'O': return 0b010101101101010;
+    case 'P': return 0b110101110100100;
+    case 'R': return 0b110101110101101;
+    case 'S': return 0b011100010001110;
+    case 'T': return 0b111010010010010;
+    case 'X': return 0b101101010101101;
+    case '-': return 0b000000111000000;
+    default: return 0;
     }
 }
 

@@ -37,9 +37,9 @@ struct Canvas {
     Canvas(int w_, int h_) : w(w_), h(h_), px((size_t)w_ * h_) {}
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
     Rgba get(int x, int y) const { return inside(x, y) ? px[(size_t)y * w + x] : kClear; }
-    Rgba getw(int x, int y) const;  // wraps around both edges
-    void set(int x, int y, Rgba c);  // opaque black becomes near-black
-    void setw(int x, int y, Rgba c); // wrapping set, for seamless tiles
+    Rgba getw(int x, int y) const;    // wraps around both edges
+    void set(int x, int y, Rgba c);   // opaque black becomes near-black
+    void setw(int x, int y, Rgba c);  // wrapping set, for seamless tiles
     bool solid(int x, int y) const { return get(x, y).a != 0; }
 };
 
@@ -48,8 +48,8 @@ struct Rng {
     uint64_t s;
     explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
     uint64_t next();
-    float unit();                 // [0, 1)
-    int range(int lo, int hi);    // lo..hi inclusive
+    float unit();               // [0, 1)
+    int range(int lo, int hi);  // lo..hi inclusive
     float between(float lo, float hi) { return lo + (hi - lo) * unit(); }
 };
 

@@ -14,7 +14,8 @@ Canvas make_contact_sheet(const Canvas& sheet) {
             for (int x = 0; x < 32 * zoom; x++) {
                 Rgba p = cell.get(x / zoom, y / zoom);
                 bool clear = p.r == 0 && p.g == 0 && p.b == 0;
-                if (clear) p = ((x / 6 + y / 6) % 2) ? rgb(60, 40, 64) : rgb(44, 30, 48);
+                if (clear)
+                    p = ((x / 6 + y / 6) % 2) ? rgb(60, 40, 64) : rgb(44, 30, 48);
                 out.set(ox + x, oy + pad + y, p);
             }
     }

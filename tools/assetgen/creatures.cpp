@@ -12,7 +12,8 @@ static const Rgba kHole{16, 10, 14, 255};
 using Pose = std::function<void(Canvas&, int facing, int phase, bool moving)>;
 
 // Lays out idle, moving, attack and remains cells from a base cell.
-static void creature_block(Canvas& s, int base, const Pose& pose, const std::function<void(Canvas&, int)>& attack,
+static void creature_block(Canvas& s, int base, const Pose& pose,
+                           const std::function<void(Canvas&, int)>& attack,
                            const std::function<void(Canvas&)>& dead) {
     for (int moving = 0; moving < 2; moving++)
         for (int f = 0; f < 4; f++)
@@ -41,7 +42,8 @@ static void creature_block(Canvas& s, int base, const Pose& pose, const std::fun
     put_cell(s, base + 18, c);
 }
 
-static void thick_line(Canvas& c, float x0, float y0, float x1, float y1, float w, const Ramp& r, float bias = 0.f) {
+static void thick_line(Canvas& c, float x0, float y0, float x1, float y1, float w, const Ramp& r,
+                       float bias = 0.f) {
     int steps = (int)(std::fmax(std::fabs(x1 - x0), std::fabs(y1 - y0)) * 2) + 1;
     for (int i = 0; i <= steps; i++) {
         float t = (float)i / (float)steps;
@@ -53,7 +55,8 @@ static void pool(Canvas& c, const Ramp& r, float cx, float rx) {
     for (int y = 29; y < 32; y++)
         for (int x = (int)(cx - rx); x <= (int)(cx + rx); x++) {
             float dx = ((float)x - cx) / rx, dy = ((float)y - 30.5f) / 2.f;
-            if (dx * dx + dy * dy <= 1.f) c.set(x, y, r.pick(0.35f + (y == 29 ? 0.2f : 0.f), x, y));
+            if (dx * dx + dy * dy <= 1.f)
+                c.set(x, y, r.pick(0.35f + (y == 29 ? 0.2f : 0.f), x, y));
         }
 }
 
@@ -84,12 +87,18 @@ static void monk_pose(const Palette& p, Canvas& c, int f, int ph, bool moving) {
     // rope belt
     Ramp rope = make_ramp(rgb(190, 160, 100), 4, 0.5f, 1.2f);
     for (int x = 10; x < 23; x++)
-        if (c.solid(x, 19 + bob)) c.set(x, 19 + bob, rope.at(x % 3 ? 2 : 1));
-    if (f != 0) { c.set(f == 1 ? 13 : 15, 20 + bob, rope.at(2)); c.set(f == 1 ? 13 : 15, 21 + bob, rope.at(2)); c.set(f == 1 ? 13 : 15, 22 + bob, rope.at(3)); }
+        if (c.solid(x, 19 + bob))
+            c.set(x, 19 + bob, rope.at(x % 3 ? 2 : 1));
+    if (f != 0) {
+        c.set(f == 1 ? 13 : 15, 20 + bob, rope.at(2));
+        c.set(f == 1 ? 13 : 15, 21 + bob, rope.at(2));
+        c.set(f == 1 ? 13 : 15, 22 + bob, rope.at(3));
+    }
     float hy = 8.f + (float)bob;
     if (f == 0) {
         ball(c, 16, hy, 5.f, 5.5f, robe, 0.05f);
-        for (int y = (int)hy + 3; y < 28; y++) c.set(16, y, robe.at(1));
+        for (int y = (int)hy + 3; y < 28; y++)
+            c.set(16, y, robe.at(1));
         ball(c, 10.5f, 15.f + bob, 2.5f, 4.f, robe, -0.1f);
         ball(c, 21.5f, 15.f + bob, 2.5f, 4.f, robe, -0.1f);
     } else if (f == 2) {
@@ -117,7 +126,8 @@ static void monk_attack(const Palette& p, Canvas& c, int ph) {
     // erase the clasped hands: arms go up
     for (int y = 12; y < 21; y++)
         for (int x = 8; x < 24; x++)
-            if (y > 14 && c.solid(x, y) && std::abs(x - 16) > 3) c.set(x, y, p.robe.pick(0.4f, x, y));
+            if (y > 14 && c.solid(x, y) && std::abs(x - 16) > 3)
+                c.set(x, y, p.robe.pick(0.4f, x, y));
     thick_line(c, 11, 16, 8, 7, 2.2f, p.robe, 0.05f);
     thick_line(c, 21, 16, 24, 7, 2.2f, p.robe, -0.05f);
     ball(c, 8, 5, 1.8f, 1.8f, p.skin);
@@ -145,7 +155,8 @@ static void shrink_onto_floor(Canvas& dst, const Canvas& src) {
     for (int y = 8; y < 32; y++)
         for (int x = 4; x < 28; x++) {
             Rgba p = src.get((x - 4) * 4 / 3, (y - 8) * 4 / 3);
-            if (p.a) dst.set(x, y, p);
+            if (p.a)
+                dst.set(x, y, p);
         }
 }
 
@@ -169,7 +180,8 @@ static void dog_pose(const Palette& p, Canvas& c, int f, int ph, bool moving) {
         c.set((int)hx + 6, (int)hy + 1, kHole);
         c.set((int)hx + 1, (int)hy - 1, kHole);
         c.set((int)hx + 1, (int)hy - 2, p.flame.at(3));
-        for (int i = 0; i < 4; i++) line(c, (int)hx - 2, (int)hy - 3 - i, (int)hx - 2 + i / 2, (int)hy - 3 - i, dark.at(2));
+        for (int i = 0; i < 4; i++)
+            line(c, (int)hx - 2, (int)hy - 3 - i, (int)hx - 2 + i / 2, (int)hy - 3 - i, dark.at(2));
         line(c, (int)hx + 2, (int)hy + 3, (int)hx + 6, (int)hy + 3, dark.at(0));
         return;
     }
@@ -183,13 +195,17 @@ static void dog_pose(const Palette& p, Canvas& c, int f, int ph, bool moving) {
         float hy = 11.f + (!moving && ph ? 1.f : 0.f);
         for (int side = 0; side < 2; side++) {
             int ex = side ? 20 : 10;
-            for (int i = 0; i < 4; i++) line(c, ex, (int)hy - 6 + i, ex + (side ? 2 : 2) - i / 2, (int)hy - 6 + i, dark.at(2));
+            for (int i = 0; i < 4; i++)
+                line(c, ex, (int)hy - 6 + i, ex + (side ? 2 : 2) - i / 2, (int)hy - 6 + i, dark.at(2));
         }
         ball(c, 16, hy, 5.f, 4.5f, fur, 0.05f);
         ball(c, 16, hy + 3.5f, 2.8f, 2.2f, fur, 0.15f);
-        c.set(15, (int)hy + 2, kHole); c.set(16, (int)hy + 2, kHole);
-        c.set(14, (int)hy - 1, p.flame.at(3)); c.set(18, (int)hy - 1, p.flame.at(3));
-        c.set(14, (int)hy, kHole); c.set(18, (int)hy, kHole);
+        c.set(15, (int)hy + 2, kHole);
+        c.set(16, (int)hy + 2, kHole);
+        c.set(14, (int)hy - 1, p.flame.at(3));
+        c.set(18, (int)hy - 1, p.flame.at(3));
+        c.set(14, (int)hy, kHole);
+        c.set(18, (int)hy, kHole);
         return;
     }
     // back view: rump, tail and the top of the head
@@ -197,7 +213,8 @@ static void dog_pose(const Palette& p, Canvas& c, int f, int ph, bool moving) {
     ball(c, 16, 15, 4.5f, 3.5f, fur, -0.1f);
     for (int side = 0; side < 2; side++) {
         int ex = side ? 20 : 10;
-        for (int i = 0; i < 4; i++) line(c, ex, 10 + i, ex + 2 - i / 2, 10 + i, dark.at(2));
+        for (int i = 0; i < 4; i++)
+            line(c, ex, 10 + i, ex + 2 - i / 2, 10 + i, dark.at(2));
     }
     cylinder_v(c, 10, 14, 24, 32 - l0, fur);
     cylinder_v(c, 18, 22, 24, 32 - l1, fur);
@@ -218,7 +235,8 @@ static void dog_attack(const Palette& p, Canvas& c, int ph) {
     float hy = 13.f - (float)lift, r = ph ? 6.5f : 5.5f;
     for (int side = 0; side < 2; side++) {
         int ex = side ? 21 : 9;
-        for (int i = 0; i < 5; i++) line(c, ex, (int)hy - 7 + i, ex + 2 - i / 2, (int)hy - 7 + i, dark.at(2));
+        for (int i = 0; i < 5; i++)
+            line(c, ex, (int)hy - 7 + i, ex + 2 - i / 2, (int)hy - 7 + i, dark.at(2));
     }
     ball(c, 16, hy, r, r * 0.85f, fur, 0.05f);
     // open jaws
@@ -246,7 +264,8 @@ static void dog_dead(const Palette& p, Canvas& c) {
 
 static void launcher_side(const Palette& p, Canvas& c, float x0, float x1, float y) {
     for (int x = (int)x0; x < (int)x1; x++)
-        for (int j = -2; j <= 2; j++) c.set(x, (int)y + j, p.iron.at(j == -2 ? 4 : j == -1 ? 5 : j == 2 ? 1 : 3));
+        for (int j = -2; j <= 2; j++)
+            c.set(x, (int)y + j, p.iron.at(j == -2 ? 4 : j == -1 ? 5 : j == 2 ? 1 : 3));
     rect(c, (int)x1 - 1, (int)y - 3, 2, 7, p.iron.at(2));
     rect(c, (int)x0, (int)y - 3, 2, 7, p.iron.at(2));
     rect(c, (int)(x0 + x1) / 2, (int)y + 2, 2, 3, p.iron.at(1));
@@ -334,9 +353,11 @@ static void floater_body(const Palette& p, Canvas& c, int f, int ph, bool moving
         for (int y = 18; y < 29; y++) {
             float k = (float)(y - 18) / 10.f;
             float dx = dm::sin((float)y * 0.6f + (float)t * 1.7f + (float)ph * 2.f) * sw * k;
-            if (moving) dx -= k * 2.f * (f == 1 ? 1.f : 0.f);
+            if (moving)
+                dx -= k * 2.f * (f == 1 ? 1.f : 0.f);
             c.set((int)(x + dx), y + (int)bob, skin.pick(0.5f - k * 0.3f, (int)x, y));
-            if (y < 24) c.set((int)(x + dx) + 1, y + (int)bob, skin.pick(0.3f, (int)x, y));
+            if (y < 24)
+                c.set((int)(x + dx) + 1, y + (int)bob, skin.pick(0.3f, (int)x, y));
         }
     }
     ball(c, 16, 12.f + bob, 9.5f, 9.f, skin, 0.05f);
@@ -354,7 +375,8 @@ static void floater_body(const Palette& p, Canvas& c, int f, int ph, bool moving
     }
     float ex = f == 2 ? 16.f : 21.5f, erx = f == 2 ? 5.5f : 3.f, ey = 11.f + bob;
     ball(c, ex, ey, erx, 5.5f, Ramp{{rgb(200, 190, 180), rgb(236, 230, 220), rgb(250, 248, 240)}});
-    Ramp iris = angry ? make_ramp(rgb(230, 40, 30), 4, 0.5f, 1.3f) : make_ramp(rgb(220, 190, 40), 4, 0.5f, 1.3f);
+    Ramp iris =
+        angry ? make_ramp(rgb(230, 40, 30), 4, 0.5f, 1.3f) : make_ramp(rgb(220, 190, 40), 4, 0.5f, 1.3f);
     float ix = ex + (f == 2 ? (!moving && ph ? 1.f : 0.f) : 1.f);
     ball(c, ix, ey, f == 2 ? 3.f : 1.8f, 3.f, iris, 0.2f);
     disc(c, ix, ey, 1.3f, kHole);
@@ -372,7 +394,8 @@ static void floater_body(const Palette& p, Canvas& c, int f, int ph, bool moving
 static void floater_dead(const Palette& p, Canvas& c) {
     pool(c, p.flesh, 16, 13);
     ball(c, 16, 28, 11.f, 3.5f, p.robe);
-    for (int k = 0; k < 4; k++) ball(c, 5.f + (float)k * 7.f, 30, 2.f, 1.5f, p.robe, -0.1f);
+    for (int k = 0; k < 4; k++)
+        ball(c, 5.f + (float)k * 7.f, 30, 2.f, 1.5f, p.robe, -0.1f);
     ball(c, 19, 27, 2.5f, 2.f, Ramp{{rgb(200, 190, 180), rgb(240, 236, 220)}});
     disc(c, 19.5f, 27, 1.f, kHole);
 }
@@ -397,19 +420,24 @@ static void static_kind(const Palette& p, Canvas& c, int ph, bool broken) {
     }
     const Ramp& mat = p.theme == THEME_PRISON ? p.stone : p.wood;
     if (broken) {
-        for (int k = 0; k < 6; k++) ball(c, 6.f + (float)k * 4.f, 29.f - (float)(k % 2) * 2.f, 3.f, 2.5f, mat, -0.1f);
+        for (int k = 0; k < 6; k++)
+            ball(c, 6.f + (float)k * 4.f, 29.f - (float)(k % 2) * 2.f, 3.f, 2.5f, mat, -0.1f);
         ball(c, 15, 26, 4.f, 3.5f, mat);
         return;
     }
     rect(c, 8, 28, 16, 4, mat.at(1));
-    for (int x = 8; x < 24; x++) c.set(x, 28, mat.at(4));
+    for (int x = 8; x < 24; x++)
+        c.set(x, 28, mat.at(4));
     cone_v(c, 16, 14, 28, 5.f, 7.f, mat);
     ball(c, 16, 10, 6.f, 6.f, mat, 0.05f);
     if (p.theme == THEME_DOCK) {  // carved post with a beak
         ball(c, 16, 13, 2.f, 3.f, mat, 0.2f);
-        for (int y = 16; y < 28; y += 4) for (int x = 11; x < 22; x++) c.set(x, y, mat.at(1));
+        for (int y = 16; y < 28; y += 4)
+            for (int x = 11; x < 22; x++)
+                c.set(x, y, mat.at(1));
     } else {
-        for (int x = 12; x < 21; x++) c.set(x, 20, mat.at(1));
+        for (int x = 12; x < 21; x++)
+            c.set(x, 20, mat.at(1));
         ball(c, 16, 24, 3.f, 2.f, mat, -0.15f);
     }
     Ramp glow = make_ramp(rgb(120, 255, 140), 4, 0.6f, 1.3f);
@@ -430,7 +458,8 @@ static void fireball(const Palette& p, Canvas& c, int ph) {
 static void rocket(const Palette& p, Canvas& c, int ph) {
     for (int k = 0; k < 6; k++) {
         float a = (float)k * 1.047f + (float)ph * 0.5f;
-        ball(c, 16 + dm::cos(a) * 5.f, 16 + dm::sin(a) * 5.f, 2.f + (float)((k + ph) % 2), 2.f, p.flame, 0.1f);
+        ball(c, 16 + dm::cos(a) * 5.f, 16 + dm::sin(a) * 5.f, 2.f + (float)((k + ph) % 2), 2.f, p.flame,
+             0.1f);
     }
     ball(c, 16, 16, 4.f, 4.f, p.iron, 0.1f);
     line(c, 11, 16, 21, 16, p.iron.at(1));
@@ -445,7 +474,8 @@ static void gib(const Palette& p, Canvas& c, int i) {
     const Ramp& r = i == 3 || i == 6 ? p.bone : p.flesh;
     int blobs = rng.range(2, 4);
     for (int k = 0; k < blobs; k++)
-        ball(c, 16 + rng.between(-3, 3), 16 + rng.between(-2, 2), rng.between(2, 4), rng.between(1.5f, 3), r, rng.between(-0.1f, 0.15f));
+        ball(c, 16 + rng.between(-3, 3), 16 + rng.between(-2, 2), rng.between(2, 4), rng.between(1.5f, 3), r,
+             rng.between(-0.1f, 0.15f));
     if (i == 3 || i == 6) {
         thick_line(c, 11, 18, 21, 14, 1.f, p.bone, 0.1f);
         ball(c, 11, 18, 2, 2, p.bone);
@@ -453,7 +483,8 @@ static void gib(const Palette& p, Canvas& c, int i) {
     } else if (i % 2) {
         ball(c, 17, 15, 1.5f, 1.f, p.bone, 0.2f);
     }
-    if (i == 5) ball(c, 14, 17, 3.f, 2.f, p.robe);
+    if (i == 5)
+        ball(c, 14, 17, 3.f, 2.f, p.robe);
     outline(c);
 }
 
@@ -463,14 +494,23 @@ static void splinter(const Palette& p, Canvas& c, int i) {
     for (int k = 0; k < 2 + i % 2; k++) {
         float a = rng.between(0, 3.14159f), len = rng.between(5, 9);
         float cx = 16 + rng.between(-3, 3), cy = 16 + rng.between(-3, 3);
-        thick_line(c, cx - dm::cos(a) * len, cy - dm::sin(a) * len, cx + dm::cos(a) * len, cy + dm::sin(a) * len, 0.9f, wood, 0.05f);
+        thick_line(c, cx - dm::cos(a) * len, cy - dm::sin(a) * len, cx + dm::cos(a) * len,
+                   cy + dm::sin(a) * len, 0.9f, wood, 0.05f);
     }
     outline(c);
 }
 
 void creature_cells(Canvas& s, const Palette& p) {
-    for (int i = 0; i < 8; i++) { Canvas c(32, 32); gib(p, c, i); put_cell(s, 144 + i, c); }
-    for (int i = 0; i < 3; i++) { Canvas c(32, 32); splinter(p, c, i); put_cell(s, 152 + i, c); }
+    for (int i = 0; i < 8; i++) {
+        Canvas c(32, 32);
+        gib(p, c, i);
+        put_cell(s, 144 + i, c);
+    }
+    for (int i = 0; i < 3; i++) {
+        Canvas c(32, 32);
+        splinter(p, c, i);
+        put_cell(s, 152 + i, c);
+    }
     if (p.theme == THEME_SHIP)
         creature_block(
             s, 160, [&](Canvas& c, int f, int ph, bool mv) { floater_body(p, c, f, ph, mv, false, 0); },
@@ -482,17 +522,37 @@ void creature_cells(Canvas& s, const Palette& p) {
             [&](Canvas& c, int ph) { monk_attack(p, c, ph); }, [&](Canvas& c) { monk_dead(p, c); });
     if (p.theme == THEME_PRISON)
         creature_block(
-            s, 192, [&](Canvas& c, int f, int ph, bool mv) { Canvas d(32, 32); dog_pose(p, d, f, ph, mv); shrink_onto_floor(c, d); },
-            [&](Canvas& c, int ph) { Canvas d(32, 32); dog_attack(p, d, ph); shrink_onto_floor(c, d); },
-            [&](Canvas& c) { Canvas d(32, 32); dog_dead(p, d); shrink_onto_floor(c, d); });
+            s, 192,
+            [&](Canvas& c, int f, int ph, bool mv) {
+                Canvas d(32, 32);
+                dog_pose(p, d, f, ph, mv);
+                shrink_onto_floor(c, d);
+            },
+            [&](Canvas& c, int ph) {
+                Canvas d(32, 32);
+                dog_attack(p, d, ph);
+                shrink_onto_floor(c, d);
+            },
+            [&](Canvas& c) {
+                Canvas d(32, 32);
+                dog_dead(p, d);
+                shrink_onto_floor(c, d);
+            });
     else
         creature_block(
             s, 192, [&](Canvas& c, int f, int ph, bool mv) { rocketeer_pose(p, c, f, ph, mv); },
             [&](Canvas& c, int ph) { rocketeer_attack(p, c, ph); }, [&](Canvas& c) { rocketeer_dead(p, c); });
     for (int ph = 0; ph < 2; ph++) {
-        Canvas f(32, 32); fireball(p, f, ph); put_cell(s, 180 + ph, f);
-        Canvas k(32, 32); static_kind(p, k, ph, false); outline(k); put_cell(s, 182 + ph, k);
-        Canvas r(32, 32); rocket(p, r, ph); put_cell(s, 212 + ph, r);
+        Canvas f(32, 32);
+        fireball(p, f, ph);
+        put_cell(s, 180 + ph, f);
+        Canvas k(32, 32);
+        static_kind(p, k, ph, false);
+        outline(k);
+        put_cell(s, 182 + ph, k);
+        Canvas r(32, 32);
+        rocket(p, r, ph);
+        put_cell(s, 212 + ph, r);
     }
     Canvas b(32, 32);
     static_kind(p, b, 0, true);

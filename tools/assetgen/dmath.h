@@ -11,29 +11,45 @@ namespace dm {
 
 inline double sin_core(double x) {  // |x| <= pi/2, Taylor series to x^13
     double x2 = x * x;
-    return x * (1 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 +
-           x2 * (-1.0 / 39916800 + x2 * (1.0 / 6227020800.0)))))));
+    return x * (1 + x2 * (-1.0 / 6 +
+                          x2 * (1.0 / 120 + x2 * (-1.0 / 5040 +
+                                                  x2 * (1.0 / 362880 + x2 * (-1.0 / 39916800 +
+                                                                             x2 * (1.0 / 6227020800.0)))))));
 }
 
 inline float sin(float xf) {
     const double pi = 3.14159265358979323846, two_pi = 2 * pi;
     double x = (double)xf;
     x -= two_pi * std::floor(x / two_pi + 0.5);  // now in [-pi, pi]
-    if (x > pi / 2) x = pi - x;
-    if (x < -pi / 2) x = -pi - x;
+    if (x > pi / 2)
+        x = pi - x;
+    if (x < -pi / 2)
+        x = -pi - x;
     return (float)sin_core(x);
 }
 
-inline float cos(float x) { return dm::sin((float)((double)x + 1.57079632679489661923)); }
+inline float cos(float x) {
+    return dm::sin((float)((double)x + 1.57079632679489661923));
+}
 
 inline float exp(float xf) {
     double x = (double)xf;
-    if (x < -87.0) return 0.f;
-    if (x > 88.0) x = 88.0;
+    if (x < -87.0)
+        return 0.f;
+    if (x > 88.0)
+        x = 88.0;
     const double ln2 = 0.69314718055994530942;
     double k = std::floor(x / ln2 + 0.5), r = x - k * ln2;
-    double sum = 1 + r * (1 + r * (1.0 / 2 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120 + r * (1.0 / 720 +
-                 r * (1.0 / 5040 + r * (1.0 / 40320 + r * (1.0 / 362880 + r * (1.0 / 3628800))))))))));
+    double sum =
+        1 +
+        r * (1 +
+             r * (1.0 / 2 +
+                  r * (1.0 / 6 +
+                       r * (1.0 / 24 +
+                            r * (1.0 / 120 +
+                                 r * (1.0 / 720 +
+                                      r * (1.0 / 5040 + r * (1.0 / 40320 +
+                                                             r * (1.0 / 362880 + r * (1.0 / 3628800))))))))));
     // 2^k straight from the exponent bits; k stays well inside the normal range
     double scale = std::bit_cast<double>((uint64_t)((int64_t)k + 1023) << 52);
     return (float)(sum * scale);
@@ -53,8 +69,10 @@ inline float pow(float base, float e) {  // base > 0
 }
 
 inline float tanh(float x) {
-    if (x > 10.f) return 1.f;
-    if (x < -10.f) return -1.f;
+    if (x > 10.f)
+        return 1.f;
+    if (x < -10.f)
+        return -1.f;
     double e = (double)dm::exp(2.f * x);
     return (float)((e - 1) / (e + 1));
 }
@@ -62,7 +80,8 @@ inline float tanh(float x) {
 inline float atan2(float y, float x) {
     const double pi = 3.14159265358979323846;
     double ax = std::fabs((double)x), ay = std::fabs((double)y);
-    if (ax == 0 && ay == 0) return 0.f;
+    if (ax == 0 && ay == 0)
+        return 0.f;
     bool swap = ay > ax;
     double t = swap ? ax / ay : ay / ax;  // in [0, 1]
     // atan(t) = 2 atan(t / (1 + sqrt(1 + t^2))) brings t below 0.42
@@ -72,9 +91,12 @@ inline float atan2(float y, float x) {
         term *= -u2;
     }
     double a = 2 * sum;
-    if (swap) a = pi / 2 - a;
-    if (x < 0) a = pi - a;
-    if (y < 0) a = -a;
+    if (swap)
+        a = pi / 2 - a;
+    if (x < 0)
+        a = pi - a;
+    if (y < 0)
+        a = -a;
     return (float)a;
 }
 

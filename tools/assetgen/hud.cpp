@@ -19,14 +19,16 @@ static void draw_gun(Canvas& c, int ox, int oy, int slide_back) {
         for (int x = (int)(48 - hw); x < (int)(48 + hw); x++) {
             float nx = ((float)x + 0.5f - 48.f) / hw;
             float v = std::fabs(nx) < 0.55f ? 0.8f - t * 0.15f : (nx < 0 ? 0.5f : 0.25f);
-            if (std::fabs(nx) > 0.9f) v -= 0.15f;
+            if (std::fabs(nx) > 0.9f)
+                v -= 0.15f;
             g.set(x, y, steel.pick(v, x, y, 0.3f));
         }
     }
     for (int y = 66 + slide_back; y < 80 + slide_back; y += 3)  // grip serrations on the slide
         for (int x = 40; x < 57; x++)
-            if (g.solid(x, y)) g.set(x, y, steel.at(1));
-    rect(g, 47, 16, 2, 6, steel.at(5));  // front sight
+            if (g.solid(x, y))
+                g.set(x, y, steel.at(1));
+    rect(g, 47, 16, 2, 6, steel.at(5));               // front sight
     rect(g, 40, 80 + slide_back, 5, 4, steel.at(4));  // rear sight with notch
     rect(g, 51, 80 + slide_back, 5, 4, steel.at(4));
     disc(g, 48, 21, 2.2f, kGunInk);  // bore
@@ -49,7 +51,8 @@ static void draw_gun(Canvas& c, int ox, int oy, int slide_back) {
     for (int f = 0; f < 4; f++) {
         float fy = 100.f + (float)f * 9.f;
         ball(g, 62.f, fy, 8.f, 4.8f, skin, 0.05f - (float)f * 0.05f);
-        for (int x = 56; x < 70; x++) g.set(x, (int)(fy + 4.5f), skin.at(1));
+        for (int x = 56; x < 70; x++)
+            g.set(x, (int)(fy + 4.5f), skin.at(1));
     }
     for (int y = 88; y < 122; y++) {  // thumb
         float t = (float)(y - 88) / 34.f;
@@ -72,7 +75,8 @@ static void muzzle_flash(Canvas& c, int ox, int oy) {
         float len = k % 2 ? 12.f : 18.f;
         for (int i = 0; i < (int)len; i++) {
             float r = 3.5f * (1.f - (float)i / len) + 0.6f;
-            ball(c, (float)ox + 48.f + dm::cos(a) * (float)i, (float)oy + 16.f + dm::sin(a) * (float)i * 0.8f, r, r, fire, 0.3f);
+            ball(c, (float)ox + 48.f + dm::cos(a) * (float)i, (float)oy + 16.f + dm::sin(a) * (float)i * 0.8f,
+                 r, r, fire, 0.3f);
         }
     }
     ball(c, (float)ox + 48, (float)oy + 16, 9.f, 8.f, fire, 0.5f);
@@ -87,10 +91,13 @@ static void casing(Canvas& c, int ox, int oy, float angle) {
         for (int x = 0; x < 16; x++) {
             float dx = (float)x + 0.5f - 8.f, dy = (float)y + 0.5f - 16.f;
             float u = dx * ca + dy * sa, v = -dx * sa + dy * ca;
-            if (std::fabs(u) > 2.2f || std::fabs(v) > 5.f) continue;
+            if (std::fabs(u) > 2.2f || std::fabs(v) > 5.f)
+                continue;
             float shade = 0.75f - u * 0.18f;
-            if (v < -4.f) shade = 0.15f;  // open mouth
-            if (v > 4.f) shade = 0.9f;    // rim
+            if (v < -4.f)
+                shade = 0.15f;  // open mouth
+            if (v > 4.f)
+                shade = 0.9f;  // rim
             c.set(ox + x, oy + y, brass.pick(shade, x, y, 0.2f));
         }
 }
@@ -101,21 +108,32 @@ Canvas make_pistol() {
     draw_gun(c, 96, 6, 5);
     muzzle_flash(c, 96, 0);
     draw_gun(c, 192, 10, 3);
-    for (int k = 0; k < 10; k++) casing(c, 16 * k, 192, (float)k * 0.6283185f);
+    for (int k = 0; k < 10; k++)
+        casing(c, 16 * k, 192, (float)k * 0.6283185f);
     return c;
 }
 
 static const char* kDigits[10][11] = {
-    {".####.", "##..##", "##..##", "##.###", "##.###", "###.##", "###.##", "##..##", "##..##", "##..##", ".####."},
-    {"..##..", ".###..", "####..", "..##..", "..##..", "..##..", "..##..", "..##..", "..##..", "..##..", "######"},
-    {".####.", "##..##", "....##", "....##", "...##.", "..##..", ".##...", "##....", "##....", "##....", "######"},
-    {".####.", "##..##", "....##", "....##", "..###.", "....##", "....##", "....##", "....##", "##..##", ".####."},
-    {"...###", "..####", ".##.##", "##..##", "##..##", "######", "....##", "....##", "....##", "....##", "....##"},
-    {"######", "##....", "##....", "#####.", "....##", "....##", "....##", "....##", "....##", "##..##", ".####."},
-    {".####.", "##..##", "##....", "##....", "#####.", "##..##", "##..##", "##..##", "##..##", "##..##", ".####."},
-    {"######", "....##", "....##", "...##.", "...##.", "..##..", "..##..", "..##..", ".##...", ".##...", ".##..."},
-    {".####.", "##..##", "##..##", "##..##", ".####.", "##..##", "##..##", "##..##", "##..##", "##..##", ".####."},
-    {".####.", "##..##", "##..##", "##..##", "##..##", ".#####", "....##", "....##", "....##", "##..##", ".####."},
+    {".####.", "##..##", "##..##", "##.###", "##.###", "###.##", "###.##", "##..##", "##..##", "##..##",
+     ".####."},
+    {"..##..", ".###..", "####..", "..##..", "..##..", "..##..", "..##..", "..##..", "..##..", "..##..",
+     "######"},
+    {".####.", "##..##", "....##", "....##", "...##.", "..##..", ".##...", "##....", "##....", "##....",
+     "######"},
+    {".####.", "##..##", "....##", "....##", "..###.", "....##", "....##", "....##", "....##", "##..##",
+     ".####."},
+    {"...###", "..####", ".##.##", "##..##", "##..##", "######", "....##", "....##", "....##", "....##",
+     "....##"},
+    {"######", "##....", "##....", "#####.", "....##", "....##", "....##", "....##", "....##", "##..##",
+     ".####."},
+    {".####.", "##..##", "##....", "##....", "#####.", "##..##", "##..##", "##..##", "##..##", "##..##",
+     ".####."},
+    {"######", "....##", "....##", "...##.", "...##.", "..##..", "..##..", "..##..", ".##...", ".##...",
+     ".##..."},
+    {".####.", "##..##", "##..##", "##..##", ".####.", "##..##", "##..##", "##..##", "##..##", "##..##",
+     ".####."},
+    {".####.", "##..##", "##..##", "##..##", "##..##", ".#####", "....##", "....##", "....##", "##..##",
+     ".####."},
 };
 
 static Rgba digit_colour(int row) {
@@ -127,14 +145,19 @@ static void panel(Canvas& c, int ox, bool health) {
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
             float v = 0.45f;
-            if (x == 0 || y == 0) v = 0.95f;
-            else if (x == 31 || y == 31) v = 0.05f;
-            else if (x == 1 || y == 1) v = 0.7f;
-            else if (x == 30 || y == 30) v = 0.2f;
+            if (x == 0 || y == 0)
+                v = 0.95f;
+            else if (x == 31 || y == 31)
+                v = 0.05f;
+            else if (x == 1 || y == 1)
+                v = 0.7f;
+            else if (x == 30 || y == 30)
+                v = 0.2f;
             c.set(ox + x, y, plate.pick(v + (hashf(x, y, 2) - 0.5f) * 0.08f, x, y, 0.2f));
         }
     rect(c, ox + 4, 11, 24, 15, rgb(20, 16, 22));  // number window
-    for (int x = ox + 4; x < ox + 28; x++) c.set(x, 25, plate.at(3));
+    for (int x = ox + 4; x < ox + 28; x++)
+        c.set(x, 25, plate.at(3));
     if (health) {
         rect(c, ox + 14, 3, 4, 7, rgb(210, 36, 36));
         rect(c, ox + 12, 5, 8, 3, rgb(210, 36, 36));
@@ -157,7 +180,8 @@ Canvas make_ui() {
     for (int d = 0; d < 10; d++)
         for (int y = 0; y < 11; y++)
             for (int x = 0; x < 6; x++)
-                if (kDigits[d][y][x] == '#') c.set(7 * d + 1 + x, 34 + y, digit_colour(y));
+                if (kDigits[d][y][x] == '#')
+                    c.set(7 * d + 1 + x, 34 + y, digit_colour(y));
     // infinity: a lemniscate traced with a round pen
     for (int i = 0; i < 400; i++) {
         float t = (float)i / 400.f * 6.2831853f;
@@ -165,8 +189,10 @@ Canvas make_ui() {
         float x = 1.f + 10.f + 8.2f * dm::cos(t) / k;
         float y = 46.f + 5.5f + 11.f * s * dm::cos(t) / k;
         for (int j = 0; j < 4; j++) {
-            int px = (int)std::floor(x + (float)(j % 2) - 0.5f), py = (int)std::floor(y + (float)(j / 2) - 0.5f);
-            if (px >= 1 && px < 21 && py >= 46 && py < 57) c.set(px, py, digit_colour(py - 46));
+            int px = (int)std::floor(x + (float)(j % 2) - 0.5f),
+                py = (int)std::floor(y + (float)(j / 2) - 0.5f);
+            if (px >= 1 && px < 21 && py >= 46 && py < 57)
+                c.set(px, py, digit_colour(py - 46));
         }
     }
     return c;

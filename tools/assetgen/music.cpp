@@ -12,7 +12,11 @@
 
 static const int kMusicRate = 44100;
 
-enum Lead { LEAD_BELL, LEAD_ACCORDION, LEAD_SQUARE };
+enum Lead {
+    LEAD_BELL,
+    LEAD_ACCORDION,
+    LEAD_SQUARE
+};
 
 struct Song {
     const char* file;
@@ -22,10 +26,10 @@ struct Song {
     int scale[7];         // semitones of the mode
     int progression[16];  // chord root per bar, as a scale degree
     int bars;
-    float swing;          // delay of every odd sixteenth, in sixteenths
+    float swing;  // delay of every odd sixteenth, in sixteenths
     Lead lead;
     uint64_t seed;
-    float echo_beats;     // echo delay
+    float echo_beats;  // echo delay
 };
 
 struct Mix {
@@ -39,7 +43,9 @@ struct Mix {
     }
 };
 
-static float midi_hz(float note) { return 440.f * dm::pow(2.f, (note - 69.f) / 12.f); }
+static float midi_hz(float note) {
+    return 440.f * dm::pow(2.f, (note - 69.f) / 12.f);
+}
 
 static int degree_to_midi(const Song& s, int degree) {
     int oct = degree >= 0 ? degree / 7 : -((-degree + 6) / 7);
@@ -100,7 +106,8 @@ static void clank(Mix& m, size_t at, float vel, float pan) {
         a += 523.f / (float)kMusicRate;
         b += 523.f * 2.76f / (float)kMusicRate;
         float partial = dm::sin(b * 2 * kPi);
-        float v = (dm::sin(a * 2 * kPi + 2.f * partial * bright.next()) * 0.6f + partial * 0.3f) * ring.next();
+        float v =
+            (dm::sin(a * 2 * kPi + 2.f * partial * bright.next()) * 0.6f + partial * 0.3f) * ring.next();
         m.add(at + (size_t)i, v * vel, pan);
     }
 }
@@ -111,11 +118,15 @@ static void bass(Mix& m, size_t at, float note, float seconds, float vel) {
     int len = (int)((seconds + 0.05f) * (float)kMusicRate);
     for (int i = 0; i < len; i++) {
         float t = (float)i / (float)kMusicRate;
-        if (i % 32 == 0) lp.lowpass(220.f + 900.f * dm::exp(-t / 0.08f), 1.3f, (float)kMusicRate);
-        ph += f / (float)kMusicRate; ph -= std::floor(ph);
-        ph2 += f * 0.5f / (float)kMusicRate; ph2 -= std::floor(ph2);
+        if (i % 32 == 0)
+            lp.lowpass(220.f + 900.f * dm::exp(-t / 0.08f), 1.3f, (float)kMusicRate);
+        ph += f / (float)kMusicRate;
+        ph -= std::floor(ph);
+        ph2 += f * 0.5f / (float)kMusicRate;
+        ph2 -= std::floor(ph2);
         float raw = (2.f * ph - 1.f) * 0.7f + dm::sin(ph2 * 2 * kPi) * 0.5f;
-        float env = std::min(1.f, t / 0.005f) * (t < seconds ? 1.f : std::max(0.f, 1.f - (t - seconds) / 0.05f));
+        float env =
+            std::min(1.f, t / 0.005f) * (t < seconds ? 1.f : std::max(0.f, 1.f - (t - seconds) / 0.05f));
         m.add(at + (size_t)i, lp.run(raw) * env * vel, -0.05f);
     }
 }
@@ -128,12 +139,15 @@ static void pad(Mix& m, size_t at, const float* notes, int count, float seconds,
     int len = (int)((seconds + 0.6f) * (float)kMusicRate);
     for (int i = 0; i < len; i++) {
         float t = (float)i / (float)kMusicRate;
-        float env = std::min(1.f, t / 0.35f) * (t < seconds ? 1.f : std::max(0.f, 1.f - (t - seconds) / 0.6f));
+        float env =
+            std::min(1.f, t / 0.35f) * (t < seconds ? 1.f : std::max(0.f, 1.f - (t - seconds) / 0.6f));
         float sl = 0, sr = 0;
         for (int k = 0; k < count; k++) {
             float f = midi_hz(notes[k]);
-            ph[2 * k] += f * 1.003f / (float)kMusicRate; ph[2 * k] -= std::floor(ph[2 * k]);
-            ph[2 * k + 1] += f * 0.997f / (float)kMusicRate; ph[2 * k + 1] -= std::floor(ph[2 * k + 1]);
+            ph[2 * k] += f * 1.003f / (float)kMusicRate;
+            ph[2 * k] -= std::floor(ph[2 * k]);
+            ph[2 * k + 1] += f * 0.997f / (float)kMusicRate;
+            ph[2 * k + 1] -= std::floor(ph[2 * k + 1]);
             sl += 2.f * ph[2 * k] - 1.f;
             sr += 2.f * ph[2 * k + 1] - 1.f;
         }
@@ -156,10 +170,13 @@ static void lead(Mix& m, size_t at, float note, float seconds, float vel, Lead k
         if (kind == LEAD_BELL) {
             mp += f * 3.5f / (float)kMusicRate;
             ph += f / (float)kMusicRate;
-            v = dm::sin(ph * 2 * kPi + 1.8f * dm::exp(-t / 0.25f) * dm::sin(mp * 2 * kPi)) * dm::exp(-t / 0.45f);
+            v = dm::sin(ph * 2 * kPi + 1.8f * dm::exp(-t / 0.25f) * dm::sin(mp * 2 * kPi)) *
+                dm::exp(-t / 0.45f);
         } else {
-            ph += f * vib * 1.004f / (float)kMusicRate; ph -= std::floor(ph);
-            ph2 += f * vib * 0.996f / (float)kMusicRate; ph2 -= std::floor(ph2);
+            ph += f * vib * 1.004f / (float)kMusicRate;
+            ph -= std::floor(ph);
+            ph2 += f * vib * 0.996f / (float)kMusicRate;
+            ph2 -= std::floor(ph2);
             float raw = kind == LEAD_SQUARE ? (ph < 0.5f ? 0.6f : -0.6f) + (ph2 < 0.3f ? 0.3f : -0.3f)
                                             : (2.f * ph - 1.f) * 0.5f + (2.f * ph2 - 1.f) * 0.5f;
             float env = std::min(1.f, t / 0.01f) * (t < seconds ? 0.85f + 0.15f * dm::exp(-t / 0.1f)
@@ -183,16 +200,26 @@ static std::vector<Note> make_motif(Rng& rng, bool busy) {
     const int chord_tones[4] = {0, 2, 4, 7};
     int last = chord_tones[rng.range(0, 2)];
     while (step < 30) {
-        int len = busy ? (rng.unit() < 0.6f ? 2 : rng.unit() < 0.5f ? 1 : 4) : (rng.unit() < 0.5f ? 4 : rng.unit() < 0.5f ? 2 : 6);
+        int len = busy ? (rng.unit() < 0.6f   ? 2
+                          : rng.unit() < 0.5f ? 1
+                                              : 4)
+                       : (rng.unit() < 0.5f   ? 4
+                          : rng.unit() < 0.5f ? 2
+                                              : 6);
         bool strong = step % 4 == 0;
         int off = strong ? chord_tones[rng.range(0, 3)] : last + (rng.unit() < 0.5f ? 1 : -1);
-        if (std::abs(off - last) > 4) off = last + (off > last ? 2 : -2);
-        if (rng.unit() < (busy ? 0.12f : 0.25f) && !notes.empty()) { step += len; continue; }  // rest
+        if (std::abs(off - last) > 4)
+            off = last + (off > last ? 2 : -2);
+        if (rng.unit() < (busy ? 0.12f : 0.25f) && !notes.empty()) {
+            step += len;
+            continue;
+        }  // rest
         notes.push_back({step, std::min(len, 32 - step), off});
         last = off;
         step += len;
     }
-    if (!notes.empty()) notes.back().offset = 0;  // phrase comes home
+    if (!notes.empty())
+        notes.back().offset = 0;  // phrase comes home
     return notes;
 }
 
@@ -212,46 +239,61 @@ static void render_song(const Song& s, Mix& m) {
         int chord = s.progression[bar % 16];
         int root_midi = degree_to_midi(s, chord);
         // pad chord: root, third, fifth of the mode, an octave up
-        float chord_notes[3] = {(float)degree_to_midi(s, chord) + 12.f, (float)degree_to_midi(s, chord + 2) + 12.f,
+        float chord_notes[3] = {(float)degree_to_midi(s, chord) + 12.f,
+                                (float)degree_to_midi(s, chord + 2) + 12.f,
                                 (float)degree_to_midi(s, chord + 4) + 12.f};
         pad(m, at(bar, 0), chord_notes, 3, 16.f * sixteenth, intro ? 0.05f : 0.07f);
         // drums
         for (int st = 0; st < 16; st++) {
             if (!breakdown) {
-                bool k = s.lead == LEAD_SQUARE ? (st == 0 || st == 10) : (st == 0 || st == 8 || (st == 14 && bar % 2));
-                if (k && !(intro && st != 0)) kick(m, at(bar, (float)st), 0.9f);
+                bool k = s.lead == LEAD_SQUARE ? (st == 0 || st == 10)
+                                               : (st == 0 || st == 8 || (st == 14 && bar % 2));
+                if (k && !(intro && st != 0))
+                    kick(m, at(bar, (float)st), 0.9f);
                 if ((st == 4 || st == 12) && !intro) {
-                    if (s.lead == LEAD_SQUARE) clank(m, at(bar, (float)st), 0.35f, 0.3f);
-                    else snare(m, at(bar, (float)st), 0.55f, n, 0.1f);
+                    if (s.lead == LEAD_SQUARE)
+                        clank(m, at(bar, (float)st), 0.35f, 0.3f);
+                    else
+                        snare(m, at(bar, (float)st), 0.55f, n, 0.1f);
                 }
             }
             bool h = s.lead == LEAD_ACCORDION ? true : st % 2 == 0;
-            if (h) hat(m, at(bar, (float)st), (st % 4 == 2 ? 0.22f : 0.13f) * (breakdown ? 0.6f : 1.f), st == 14 && bar % 4 == 3 ? 0.12f : 0.025f, n, -0.3f);
-            if (s.lead == LEAD_SQUARE && st % 8 == 6 && !intro) clank(m, at(bar, (float)st), 0.18f, -0.4f);
+            if (h)
+                hat(m, at(bar, (float)st), (st % 4 == 2 ? 0.22f : 0.13f) * (breakdown ? 0.6f : 1.f),
+                    st == 14 && bar % 4 == 3 ? 0.12f : 0.025f, n, -0.3f);
+            if (s.lead == LEAD_SQUARE && st % 8 == 6 && !intro)
+                clank(m, at(bar, (float)st), 0.18f, -0.4f);
         }
         // bass: eighths on the root, with a fifth or octave pick-up
         if (!breakdown)
             for (int st = 0; st < 16; st += 2) {
                 int note = root_midi - 12;
-                if (s.lead == LEAD_ACCORDION) note += (st / 4) % 2 ? 7 : (st % 4 ? 12 : 0);
-                else if (st == 14) note += 12;
-                else if (st == 6 && bar % 2) note += 7;
+                if (s.lead == LEAD_ACCORDION)
+                    note += (st / 4) % 2 ? 7 : (st % 4 ? 12 : 0);
+                else if (st == 14)
+                    note += 12;
+                else if (st == 6 && bar % 2)
+                    note += 7;
                 bass(m, at(bar, (float)st), (float)note, sixteenth * 1.7f, 0.34f);
             }
         // lead line, in two-bar phrases
-        if (intro) continue;
+        if (intro)
+            continue;
         const std::vector<Note>& motif = section_b ? motif_b : motif_a;
         int half = bar % 2;
         for (const Note& note : motif) {
-            if (note.step / 16 != half) continue;
+            if (note.step / 16 != half)
+                continue;
             float midi = (float)degree_to_midi(s, chord + note.offset) + 24.f;
             float vel = breakdown ? 0.16f : 0.28f;
-            lead(m, at(bar, (float)(note.step % 16)), midi, (float)note.len * sixteenth * 0.9f, vel, s.lead, 0.15f);
+            lead(m, at(bar, (float)(note.step % 16)), midi, (float)note.len * sixteenth * 0.9f, vel, s.lead,
+                 0.15f);
         }
         // counter-arpeggio in the breakdown
         if (breakdown)
             for (int st = 0; st < 16; st += 2)
-                lead(m, at(bar, (float)st), chord_notes[(st / 2) % 3] + 12.f, sixteenth, 0.07f, LEAD_BELL, -0.4f);
+                lead(m, at(bar, (float)st), chord_notes[(st / 2) % 3] + 12.f, sixteenth, 0.07f, LEAD_BELL,
+                     -0.4f);
     }
 }
 
@@ -273,7 +315,8 @@ static void loop_echo(Mix& m, size_t delay, float feedback, float wet) {
 
 static void master(Mix& m, std::vector<float>& out) {
     float peak = 1e-6f;
-    for (size_t i = 0; i < m.len(); i++) peak = std::max(peak, std::max(std::fabs(m.l[i]), std::fabs(m.r[i])));
+    for (size_t i = 0; i < m.len(); i++)
+        peak = std::max(peak, std::max(std::fabs(m.l[i]), std::fabs(m.r[i])));
     const float drive = 1.2f / peak;
     // The file starts a few milliseconds before the first downbeat, so the
     // loop point falls among ringing tails rather than on a drum attack.
@@ -288,12 +331,39 @@ static void master(Mix& m, std::vector<float>& out) {
 
 void write_music(const std::string& dir) {
     const Song songs[3] = {
-        {"prison_break.ogg", 1001, 96.f, 50, {0, 2, 3, 5, 7, 8, 10},
-         {0, 5, 2, 6, 0, 5, 3, 4, 0, 3, 5, 4, 0, 5, 4, 0}, 32, 0.f, LEAD_BELL, 41, 0.75f},
-        {"docks.ogg", 1002, 120.f, 52, {0, 2, 3, 5, 7, 9, 10},
-         {0, 6, 5, 6, 0, 6, 3, 4, 0, 3, 6, 2, 5, 3, 4, 0}, 40, 0.33f, LEAD_ACCORDION, 52, 0.5f},
-        {"ship.ogg", 1003, 80.f, 48, {0, 1, 3, 5, 7, 8, 10},
-         {0, 1, 0, 6, 0, 5, 1, 0, 0, 1, 0, 6, 5, 1, 6, 0}, 32, 0.f, LEAD_SQUARE, 63, 1.5f},
+        {"prison_break.ogg",
+         1001,
+         96.f,
+         50,
+         {0, 2, 3, 5, 7, 8, 10},
+         {0, 5, 2, 6, 0, 5, 3, 4, 0, 3, 5, 4, 0, 5, 4, 0},
+         32,
+         0.f,
+         LEAD_BELL,
+         41,
+         0.75f},
+        {"docks.ogg",
+         1002,
+         120.f,
+         52,
+         {0, 2, 3, 5, 7, 9, 10},
+         {0, 6, 5, 6, 0, 6, 3, 4, 0, 3, 6, 2, 5, 3, 4, 0},
+         40,
+         0.33f,
+         LEAD_ACCORDION,
+         52,
+         0.5f},
+        {"ship.ogg",
+         1003,
+         80.f,
+         48,
+         {0, 1, 3, 5, 7, 8, 10},
+         {0, 1, 0, 6, 0, 5, 1, 0, 0, 1, 0, 6, 5, 1, 6, 0},
+         32,
+         0.f,
+         LEAD_SQUARE,
+         63,
+         1.5f},
     };
     for (const Song& s : songs) {
         Mix m;

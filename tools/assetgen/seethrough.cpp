@@ -5,16 +5,20 @@
 
 #include <cmath>
 
-static void bar_v(Canvas& c, int x, int y0, int y1, const Ramp& r) { cylinder_v(c, (float)x, (float)x + 3.f, y0, y1, r); }
+static void bar_v(Canvas& c, int x, int y0, int y1, const Ramp& r) {
+    cylinder_v(c, (float)x, (float)x + 3.f, y0, y1, r);
+}
 
 static void band_h(Canvas& c, int y, int h, const Ramp& r) {
     for (int j = 0; j < h; j++)
-        for (int x = 0; x < 32; x++) c.set(x, y + j, r.at(j == 0 ? r.size() - 1 : j == h - 1 ? 1 : 3));
+        for (int x = 0; x < 32; x++)
+            c.set(x, y + j, r.at(j == 0 ? r.size() - 1 : j == h - 1 ? 1 : 3));
 }
 
 static Canvas bars(const Ramp& iron, bool door) {
     Canvas c(32, 32);
-    for (int x = 1; x < 32; x += 8) bar_v(c, x, 0, 32, iron);
+    for (int x = 1; x < 32; x += 8)
+        bar_v(c, x, 0, 32, iron);
     band_h(c, 0, 3, iron);
     band_h(c, 29, 3, iron);
     if (door) {
@@ -31,7 +35,8 @@ static Canvas grate(const Ramp& iron, int step) {
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
             int lx = x % step, ly = y % step;
-            if (lx < 2 || ly < 2) c.set(x, y, iron.at(lx == 0 || ly == 0 ? 4 : 2));
+            if (lx < 2 || ly < 2)
+                c.set(x, y, iron.at(lx == 0 || ly == 0 ? 4 : 2));
         }
     return c;
 }
@@ -42,16 +47,21 @@ static Canvas bent_bars(const Palette& p) {
         for (int b = 0; b < 4; b++) {
             int x = b * 8 + 1, top = b == 1 ? 18 : b == 2 ? 10 : 0;
             for (int y = top; y < 32; y++)
-                for (int i = 0; i < 6; i++) c.set(x + i, y, p.wood.pick(0.6f + (i == 0 ? 0.2f : i == 5 ? -0.3f : 0.f), x + i, y));
-            if (top) for (int i = 0; i < 6; i++) c.set(x + i, top + (i % 3), Rgba{0, 0, 0, 0});
+                for (int i = 0; i < 6; i++)
+                    c.set(x + i, y, p.wood.pick(0.6f + (i == 0 ? 0.2f : i == 5 ? -0.3f : 0.f), x + i, y));
+            if (top)
+                for (int i = 0; i < 6; i++)
+                    c.set(x + i, top + (i % 3), Rgba{0, 0, 0, 0});
         }
         return c;
     }
     for (int b = 0; b < 4; b++) {
         int x0 = b * 8 + 1;
         for (int y = 0; y < 32; y++) {
-            float bend = (b == 1 || b == 2) ? dm::sin((float)y / 31.f * 3.14159f) * (b == 1 ? -4.f : 4.f) : 0.f;
-            if (b == 2 && y > 12 && y < 18) continue;  // snapped
+            float bend =
+                (b == 1 || b == 2) ? dm::sin((float)y / 31.f * 3.14159f) * (b == 1 ? -4.f : 4.f) : 0.f;
+            if (b == 2 && y > 12 && y < 18)
+                continue;  // snapped
             cylinder_v(c, (float)x0 + bend, (float)x0 + bend + 3.f, y, y + 1, p.iron);
         }
     }
@@ -66,8 +76,10 @@ static Canvas window_frame(const Palette& p) {
         for (int y = 0; y < 32; y++)
             for (int x = 0; x < 32; x++) {
                 float dx = (float)x - 15.5f, dy = (float)y - 15.5f, d = std::sqrt(dx * dx + dy * dy);
-                if (d >= 13.f) c.set(x, y, p.iron.pick(0.5f + (hashf(x, y, 4) - 0.5f) * 0.15f, x, y));
-                else if (d > 10.f) c.set(x, y, p.brass.pick(0.7f - (dx + dy) * 0.03f, x, y));
+                if (d >= 13.f)
+                    c.set(x, y, p.iron.pick(0.5f + (hashf(x, y, 4) - 0.5f) * 0.15f, x, y));
+                else if (d > 10.f)
+                    c.set(x, y, p.brass.pick(0.7f - (dx + dy) * 0.03f, x, y));
             }
         return c;
     }
@@ -76,8 +88,12 @@ static Canvas window_frame(const Palette& p) {
         for (int x = 0; x < 32; x++) {
             bool border = x < 4 || x > 27 || y < 4 || y > 27;
             bool mullion = (x == 15 || x == 16) || (y == 15 || y == 16);
-            if (border) c.set(x, y, fr.pick(0.55f + (x < 4 || y < 4 ? 0.15f : -0.15f) + (hashf(x, y, 3) - 0.5f) * 0.2f, x, y));
-            else if (mullion) c.set(x, y, fr.at(x == 15 || y == 15 ? 4 : 2));
+            if (border)
+                c.set(x, y,
+                      fr.pick(0.55f + (x < 4 || y < 4 ? 0.15f : -0.15f) + (hashf(x, y, 3) - 0.5f) * 0.2f, x,
+                              y));
+            else if (mullion)
+                c.set(x, y, fr.at(x == 15 || y == 15 ? 4 : 2));
         }
     return c;
 }
@@ -88,7 +104,8 @@ static Canvas fence(const Palette& p) {
         for (int y = 0; y < 32; y++)
             for (int x = 0; x < 32; x++) {
                 int a = (x + y) % 6, b = (x - y + 60) % 6;
-                if (a == 0 || b == 0) c.set(x, y, p.iron.at(a == 0 ? 4 : 2));
+                if (a == 0 || b == 0)
+                    c.set(x, y, p.iron.at(a == 0 ? 4 : 2));
             }
         band_h(c, 0, 2, p.iron);
         band_h(c, 30, 2, p.iron);
@@ -99,13 +116,21 @@ static Canvas fence(const Palette& p) {
         int top = p.theme == THEME_DOCK ? 4 : 2;
         for (int y = top; y < 32; y++)
             for (int i = 0; i < 6; i++) {
-                if (p.theme == THEME_DOCK && y < top + 3 && std::abs(i - 2.5f) > (float)(y - top) + 0.5f) continue;
-                c.set(x + i, y, p.wood.pick(0.55f + (i == 0 ? 0.2f : i == 5 ? -0.3f : 0.f) + (hashf(x + i, y, 5) - 0.5f) * 0.15f, x + i, y));
+                if (p.theme == THEME_DOCK && y < top + 3 && std::abs(i - 2.5f) > (float)(y - top) + 0.5f)
+                    continue;
+                c.set(x + i, y,
+                      p.wood.pick(0.55f +
+                                      (i == 0   ? 0.2f
+                                       : i == 5 ? -0.3f
+                                                : 0.f) +
+                                      (hashf(x + i, y, 5) - 0.5f) * 0.15f,
+                                  x + i, y));
             }
     }
     for (int y : {8, 24})
         for (int j = 0; j < 3; j++)
-            for (int x = 0; x < 32; x++) c.set(x, y + j, p.dark_wood.at(3 - j));
+            for (int x = 0; x < 32; x++)
+                c.set(x, y + j, p.dark_wood.at(3 - j));
     return c;
 }
 
@@ -113,9 +138,12 @@ static Canvas railing(const Palette& p) {
     Canvas c(32, 32);
     const Ramp& r = p.theme == THEME_DOCK ? p.wood : p.iron;
     for (int j = 0; j < 3; j++)
-        for (int x = 0; x < 32; x++) c.set(x, 12 + j, r.at(4 - j));
-    for (int x = 0; x < 32; x++) c.set(x, 29, r.at(2));
-    for (int x = 3; x < 32; x += 8) bar_v(c, x, 15, 32, r);
+        for (int x = 0; x < 32; x++)
+            c.set(x, 12 + j, r.at(4 - j));
+    for (int x = 0; x < 32; x++)
+        c.set(x, 29, r.at(2));
+    for (int x = 3; x < 32; x += 8)
+        bar_v(c, x, 15, 32, r);
     return c;
 }
 
@@ -140,9 +168,12 @@ static Canvas net(const Palette& p) {
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
             int a = (x + y) % step, b = (x - y + 64) % step;
-            if (a == 0 && b == 0) c.set(x, y, rope.at(1));
-            else if (a == 0 || b == 0) c.set(x, y, rope.at(a == 0 ? 4 : 2));
-            else if (p.theme == THEME_SHIP && (a == 1 || b == 1)) c.set(x, y, rope.at(1));
+            if (a == 0 && b == 0)
+                c.set(x, y, rope.at(1));
+            else if (a == 0 || b == 0)
+                c.set(x, y, rope.at(a == 0 ? 4 : 2));
+            else if (p.theme == THEME_SHIP && (a == 1 || b == 1))
+                c.set(x, y, rope.at(1));
         }
     return c;
 }
@@ -159,9 +190,14 @@ static Canvas chains(const Palette& p) {
                 continue;
             }
             int ly = y % 6;
-            if (ly == 0 || ly == 4) for (int i = -1; i <= 1; i++) c.set(x + i, y, p.iron.at(4));
-            else if (ly < 4) { c.set(x - 1, y, p.iron.at(3)); c.set(x + 1, y, p.iron.at(1)); }
-            else c.set(x, y, p.iron.at(2));
+            if (ly == 0 || ly == 4)
+                for (int i = -1; i <= 1; i++)
+                    c.set(x + i, y, p.iron.at(4));
+            else if (ly < 4) {
+                c.set(x - 1, y, p.iron.at(3));
+                c.set(x + 1, y, p.iron.at(1));
+            } else
+                c.set(x, y, p.iron.at(2));
         }
     }
     return c;
@@ -173,7 +209,8 @@ static Canvas arch(const Canvas& wall) {
         for (int x = 0; x < 32; x++) {
             float dx = (float)x - 15.5f, dy = (float)y - 12.f;
             bool open = (y >= 12 && std::abs(dx) < 10.f) || (y < 12 && dx * dx + dy * dy < 100.f);
-            if (open) c.px[(size_t)y * 32 + x] = kClear;
+            if (open)
+                c.px[(size_t)y * 32 + x] = kClear;
         }
     outline(c, Rgba{24, 22, 26, 255});
     return c;
@@ -182,7 +219,8 @@ static Canvas arch(const Canvas& wall) {
 static Canvas low_wall(const Canvas& wall, const Ramp& cap) {
     Canvas c = wall;
     for (int y = 0; y < 16; y++)
-        for (int x = 0; x < 32; x++) c.px[(size_t)y * 32 + x] = kClear;
+        for (int x = 0; x < 32; x++)
+            c.px[(size_t)y * 32 + x] = kClear;
     for (int x = 0; x < 32; x++) {
         c.set(x, 16, cap.at(5));
         c.set(x, 17, cap.at(3));
@@ -202,13 +240,17 @@ void seethrough_cells(Canvas& s, const Palette& p) {
     put_cell(s, 71, net(p));
     put_cell(s, 72, chains(p));
     put_cell(s, 73, arch(cell_of(s, 1)));
-    put_cell(s, 74, low_wall(cell_of(s, p.theme == THEME_DOCK ? 4 : 1), p.theme == THEME_DOCK ? p.wood : p.stone));
+    put_cell(s, 74,
+             low_wall(cell_of(s, p.theme == THEME_DOCK ? 4 : 1), p.theme == THEME_DOCK ? p.wood : p.stone));
     Canvas c = bars(p.iron, false);
-    Ramp green = p.theme == THEME_SHIP ? make_ramp(rgb(150, 80, 40), 5, 0.4f, 1.2f) : make_ramp(rgb(70, 120, 50), 5, 0.4f, 1.2f);
-    if (p.theme == THEME_DOCK) c = net(p);
+    Ramp green = p.theme == THEME_SHIP ? make_ramp(rgb(150, 80, 40), 5, 0.4f, 1.2f)
+                                       : make_ramp(rgb(70, 120, 50), 5, 0.4f, 1.2f);
+    if (p.theme == THEME_DOCK)
+        c = net(p);
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++)
-            if (c.solid(x, y) && fbm((float)x, (float)y, 32, p.seed + 75) + (float)y / 60.f > 0.7f) c.set(x, y, green.pick(hashf(x, y, 1), x, y));
+            if (c.solid(x, y) && fbm((float)x, (float)y, 32, p.seed + 75) + (float)y / 60.f > 0.7f)
+                c.set(x, y, green.pick(hashf(x, y, 1), x, y));
     if (p.theme != THEME_SHIP)
         for (int k = 0; k < 30; k++) {
             int x = (int)(hash3(k, 0, p.seed) % 32), y = 12 + (int)(hash3(k, 1, p.seed) % 20);

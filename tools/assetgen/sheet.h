@@ -2,7 +2,11 @@
 #pragma once
 #include "canvas.h"
 
-enum Theme { THEME_PRISON = 0, THEME_DOCK = 1, THEME_SHIP = 2 };
+enum Theme {
+    THEME_PRISON = 0,
+    THEME_DOCK = 1,
+    THEME_SHIP = 2
+};
 
 // The small set of material ramps a level is painted with.
 struct Palette {

@@ -18,10 +18,12 @@ static float sky_noise(float x, float y, uint32_t seed) {
 }
 
 static Rgba gradient(float t) {  // t: 0 top .. 1 horizon
-    const Rgba stops[5] = {rgb(18, 16, 44), rgb(44, 34, 84), rgb(108, 56, 110), rgb(206, 96, 88), rgb(250, 170, 96)};
+    const Rgba stops[5] = {rgb(18, 16, 44), rgb(44, 34, 84), rgb(108, 56, 110), rgb(206, 96, 88),
+                           rgb(250, 170, 96)};
     const float at[5] = {0.f, 0.35f, 0.62f, 0.85f, 1.f};
     for (int i = 0; i < 4; i++)
-        if (t <= at[i + 1]) return mix(stops[i], stops[i + 1], (t - at[i]) / (at[i + 1] - at[i]));
+        if (t <= at[i + 1])
+            return mix(stops[i], stops[i + 1], (t - at[i]) / (at[i + 1] - at[i]));
     return stops[4];
 }
 
@@ -60,10 +62,14 @@ Canvas make_sky() {
     // two ranges of hills, whole numbers of waves across so the ends meet
     for (int x = 0; x < kW; x++) {
         float u = (float)x / (float)kW * kTwoPi;
-        float far = 96.f - 7.f * dm::sin(u * 3.f) - 4.f * dm::sin(u * 7.f + 1.f) - 6.f * sky_noise((float)x, 0.f, 21u);
-        float near = 108.f - 5.f * dm::sin(u * 5.f + 2.f) - 3.f * dm::sin(u * 13.f) - 4.f * sky_noise((float)x, 50.f, 22u);
-        for (int y = (int)far; y < kH; y++) c.set(x, y, mix(rgb(96, 60, 104), rgb(130, 80, 110), (float)(y - (int)far) / 30.f));
-        for (int y = (int)near; y < kH; y++) c.set(x, y, rgb(44, 30, 60));
+        float far = 96.f - 7.f * dm::sin(u * 3.f) - 4.f * dm::sin(u * 7.f + 1.f) -
+                    6.f * sky_noise((float)x, 0.f, 21u);
+        float near = 108.f - 5.f * dm::sin(u * 5.f + 2.f) - 3.f * dm::sin(u * 13.f) -
+                     4.f * sky_noise((float)x, 50.f, 22u);
+        for (int y = (int)far; y < kH; y++)
+            c.set(x, y, mix(rgb(96, 60, 104), rgb(130, 80, 110), (float)(y - (int)far) / 30.f));
+        for (int y = (int)near; y < kH; y++)
+            c.set(x, y, rgb(44, 30, 60));
     }
     return c;
 }

@@ -3,7 +3,11 @@
 #include <algorithm>
 
 static void coeffs(Biquad& q, float b0, float b1, float b2, float a0, float a1, float a2) {
-    q.b0 = b0 / a0; q.b1 = b1 / a0; q.b2 = b2 / a0; q.a1 = a1 / a0; q.a2 = a2 / a0;
+    q.b0 = b0 / a0;
+    q.b1 = b1 / a0;
+    q.b2 = b2 / a0;
+    q.a1 = a1 / a0;
+    q.a2 = a2 / a0;
 }
 
 void Biquad::lowpass(float freq, float q, float rate) {
@@ -29,7 +33,8 @@ const float kVowelUh[3] = {520, 1190, 2390};
 const float kVowelI[3] = {390, 1990, 2550};
 
 void blend_vowel(const float a[3], const float b[3], float t, float out[3]) {
-    for (int i = 0; i < 3; i++) out[i] = a[i] + (b[i] - a[i]) * t;
+    for (int i = 0; i < 3; i++)
+        out[i] = a[i] + (b[i] - a[i]) * t;
 }
 
 float Voice::run(float pitch, const float formant[3], float breath, float rate) {
@@ -50,16 +55,21 @@ float Voice::run(float pitch, const float formant[3], float breath, float rate) 
 }
 
 float env_ad(float t, float attack, float decay) {
-    if (t < 0) return 0;
-    if (t < attack) return t / attack;
+    if (t < 0)
+        return 0;
+    if (t < attack)
+        return t / attack;
     return dm::exp(-(t - attack) / decay);
 }
 
 float env_ahr(float t, float attack, float hold, float release, float total) {
     (void)total;
-    if (t < 0) return 0;
-    if (t < attack) return t / attack;
-    if (t < attack + hold) return 1;
+    if (t < 0)
+        return 0;
+    if (t < attack)
+        return t / attack;
+    if (t < attack + hold)
+        return 1;
     float r = (t - attack - hold) / release;
     return r >= 1 ? 0 : (1 - r) * (1 - r);
 }
@@ -71,7 +81,8 @@ static float loudest_window_rms(const std::vector<float>& s, float rate) {
     double best = 0;
     for (size_t i = 0; i + win <= s.size(); i += win / 2) {
         double sum = 0;
-        for (size_t j = i; j < i + win; j++) sum += (double)s[j] * s[j];
+        for (size_t j = i; j < i + win; j++)
+            sum += (double)s[j] * s[j];
         best = std::max(best, sum / (double)win);
     }
     return (float)std::sqrt(best);
@@ -79,14 +90,17 @@ static float loudest_window_rms(const std::vector<float>& s, float rate) {
 
 void finish_effect(std::vector<float>& s, float rate, float target_rms, float max_peak) {
     float peak = 1e-6f;
-    for (float v : s) peak = std::max(peak, std::fabs(v));
+    for (float v : s)
+        peak = std::max(peak, std::fabs(v));
     float rms = loudest_window_rms(s, rate);
     float gain = std::min(target_rms / std::max(rms, 1e-6f), max_peak / peak);
     const size_t in = (size_t)(rate * 0.004f), out = (size_t)(rate * 0.02f);
     for (size_t i = 0; i < s.size(); i++) {
         float g = gain;
-        if (i < in) g *= (float)i / (float)in;
-        if (i + out >= s.size()) g *= (float)(s.size() - 1 - i) / (float)out;
+        if (i < in)
+            g *= (float)i / (float)in;
+        if (i + out >= s.size())
+            g *= (float)(s.size() - 1 - i) / (float)out;
         s[i] *= g;
     }
 }

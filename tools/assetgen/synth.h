@@ -14,7 +14,10 @@ struct Biquad {
     float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     float run(float x) {
         float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1; x1 = x; y2 = y1; y1 = y;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
         return y;
     }
     void lowpass(float freq, float q, float rate);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-static int wrap32(int v) { return ((v % 32) + 32) % 32; }
+static int wrap32(int v) {
+    return ((v % 32) + 32) % 32;
+}
 
 // Rows of blocks with random widths; bevelled edges, mortar joints.
 Canvas tex_stone_blocks(const Ramp& stone, const Ramp& mortar, uint32_t seed, int row_h, int min_w) {
@@ -14,7 +16,8 @@ Canvas tex_stone_blocks(const Ramp& stone, const Ramp& mortar, uint32_t seed, in
         int covered = 0;
         while (covered < 32) {
             int w = std::min(rng.range(min_w, min_w + 8), 32 - covered);
-            if (32 - covered - w < min_w / 2 + 2 && 32 - covered - w > 0) w = 32 - covered;
+            if (32 - covered - w < min_w / 2 + 2 && 32 - covered - w > 0)
+                w = 32 - covered;
             starts[n++] = x + covered;
             covered += w;
         }
@@ -29,8 +32,10 @@ Canvas tex_stone_blocks(const Ramp& stone, const Ramp& mortar, uint32_t seed, in
                         continue;
                     }
                     float v = 0.52f + shade + (fbm((float)px, (float)py, 32, seed + 7) - 0.5f) * 0.45f;
-                    if (j == 0 || i == 0) v += 0.22f;
-                    if (j == row_h - 2 || i == bw - 2) v -= 0.2f;
+                    if (j == 0 || i == 0)
+                        v += 0.22f;
+                    if (j == row_h - 2 || i == bw - 2)
+                        v -= 0.2f;
                     c.setw(px, py, stone.pick(v, px, py));
                 }
         }
@@ -50,8 +55,10 @@ Canvas tex_bricks(const Ramp& brick, const Ramp& mortar, uint32_t seed) {
             }
             float shade = (hashf(bx, row, seed) - 0.5f) * 0.3f;
             float v = 0.5f + shade + (hashf(x, y, seed + 3) - 0.5f) * 0.25f;
-            if (ly == 0) v += 0.2f;
-            if (ly == 2) v -= 0.12f;
+            if (ly == 0)
+                v += 0.2f;
+            if (ly == 2)
+                v -= 0.12f;
             c.set(x, y, brick.pick(v, x, y));
         }
     return c;
@@ -73,14 +80,20 @@ Canvas tex_planks(const Ramp& wood, uint32_t seed, bool vertical, int plank_w) {
             int a = vertical ? x : y, along = vertical ? y : x;
             int p = a / plank_w, la = a % plank_w;
             float v;
-            if (la == plank_w - 1) v = 0.05f;
-            else if (along == joint[p]) v = 0.12f;
+            if (la == plank_w - 1)
+                v = 0.05f;
+            else if (along == joint[p])
+                v = 0.12f;
             else {
-                float grain = vnoise((float)(vertical ? x * 6 : x), (float)(vertical ? y : y * 6), 4, 8, seed + (uint32_t)p);
+                float grain = vnoise((float)(vertical ? x * 6 : x), (float)(vertical ? y : y * 6), 4, 8,
+                                     seed + (uint32_t)p);
                 v = 0.5f + shade[p] + (grain - 0.5f) * 0.5f;
-                if (la == 0) v += 0.18f;
-                if (la == plank_w - 2) v -= 0.15f;
-                if (wrap32(along - joint[p]) == 1) v += 0.1f;
+                if (la == 0)
+                    v += 0.18f;
+                if (la == plank_w - 2)
+                    v -= 0.15f;
+                if (wrap32(along - joint[p]) == 1)
+                    v += 0.1f;
             }
             c.set(x, y, wood.pick(v, x, y));
         }
@@ -101,10 +114,14 @@ Canvas tex_plates(const Ramp& metal, uint32_t seed, int plate_h, bool rivets) {
             int ly = y % plate_h, lx = x % 16, pid = (y / plate_h) * 2 + x / 16;
             float v = 0.5f + (hashf(pid, 0, seed) - 0.5f) * 0.15f - (float)ly / (float)plate_h * 0.15f;
             v += (fbm((float)x, (float)y, 32, seed) - 0.5f) * 0.25f;
-            if (ly == 0) v += 0.25f;
-            if (ly == plate_h - 1) v = 0.08f;
-            if (lx == 15) v = 0.1f;
-            if (lx == 0) v += 0.15f;
+            if (ly == 0)
+                v += 0.25f;
+            if (ly == plate_h - 1)
+                v = 0.08f;
+            if (lx == 15)
+                v = 0.1f;
+            if (lx == 0)
+                v += 0.15f;
             c.set(x, y, metal.pick(v, x, y, 0.35f));
         }
     if (rivets)
@@ -149,8 +166,10 @@ Canvas tex_crates(const Ramp& wood, uint32_t seed) {
                       (vnoise((float)x * 5, (float)y, 4, 8, seed) - 0.5f) * 0.3f;
             bool frame = lx < 2 || lx > 13 || ly < 2 || ly > 13;
             bool brace = std::abs(lx - ly) <= 1 || (id & 1 ? false : false);
-            if (frame) v = 0.62f + (lx == 0 || ly == 0 ? 0.2f : 0.f) - (lx == 15 || ly == 15 ? 0.45f : 0.f);
-            else if (brace) v = 0.66f - (lx - ly == 1 ? 0.25f : 0.f);
+            if (frame)
+                v = 0.62f + (lx == 0 || ly == 0 ? 0.2f : 0.f) - (lx == 15 || ly == 15 ? 0.45f : 0.f);
+            else if (brace)
+                v = 0.66f - (lx - ly == 1 ? 0.25f : 0.f);
             c.set(x, y, wood.pick(v, x, y));
         }
     return c;
@@ -176,8 +195,14 @@ Canvas tex_cells(const Ramp& stone, const Ramp& mortar, uint32_t seed, int point
                 dx -= 32.f * std::round(dx / 32.f);
                 dy -= 32.f * std::round(dy / 32.f);
                 float d = std::sqrt(dx * dx + dy * dy);
-                if (d < d1) { d2 = d1; d1 = d; best = i; bdx = dx; bdy = dy; }
-                else if (d < d2) d2 = d;
+                if (d < d1) {
+                    d2 = d1;
+                    d1 = d;
+                    best = i;
+                    bdx = dx;
+                    bdy = dy;
+                } else if (d < d2)
+                    d2 = d;
             }
             if (d2 - d1 < 1.3f) {
                 c.set(x, y, mortar.pick(0.35f + hashf(x, y, seed) * 0.3f, x, y));
@@ -199,7 +224,8 @@ Canvas tex_water(const Ramp& water, uint32_t seed) {
             float w = dm::sin((float)x * k * 2 + dm::sin((float)y * k * 3) * 1.5f) * 0.5f +
                       dm::sin((float)y * k * 4 + (float)x * k) * 0.3f;
             float v = 0.45f + w * 0.22f + (fbm((float)x, (float)y, 32, seed) - 0.5f) * 0.3f;
-            if (w > 0.62f) v += 0.3f;
+            if (w > 0.62f)
+                v += 0.3f;
             c.set(x, y, water.pick(v, x, y));
         }
     return c;
@@ -221,8 +247,10 @@ Canvas tex_checker_plate(const Ramp& metal, uint32_t seed) {
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
             int lx = (x + (y / 4 % 2) * 4) % 8, ly = y % 4;
-            if (ly == 1 && (lx == 2 || lx == 3)) c.set(x, y, metal.at(metal.size() - 1));
-            if (ly == 2 && (lx == 3 || lx == 4)) c.set(x, y, metal.at(1));
+            if (ly == 1 && (lx == 2 || lx == 3))
+                c.set(x, y, metal.at(metal.size() - 1));
+            if (ly == 2 && (lx == 3 || lx == 4))
+                c.set(x, y, metal.at(1));
         }
     return c;
 }
@@ -234,7 +262,8 @@ Canvas tex_beams(const Ramp& wood, const Ramp& back, uint32_t seed) {
         for (int x = 0; x < 32; x++) {
             int lx = x % 16;
             if (lx < 6) {
-                float v = 0.6f - (float)lx * 0.07f + (vnoise((float)x * 3, (float)y, 4, 8, seed + 5) - 0.5f) * 0.3f;
+                float v =
+                    0.6f - (float)lx * 0.07f + (vnoise((float)x * 3, (float)y, 4, 8, seed + 5) - 0.5f) * 0.3f;
                 c.set(x, y, wood.pick(v, x, y));
             } else if (lx == 6) {
                 c.set(x, y, wood.at(0));
@@ -248,7 +277,8 @@ Canvas tex_cloth(const Ramp& cloth, uint32_t seed, bool folds) {
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
             float v = 0.5f + (hashf(x, y, seed) - 0.5f) * 0.12f + ((x + y) % 2 ? 0.04f : -0.04f);
-            if (folds) v += dm::sin((float)x * 6.2831853f / 8.f) * 0.28f;
+            if (folds)
+                v += dm::sin((float)x * 6.2831853f / 8.f) * 0.28f;
             c.set(x, y, cloth.pick(v, x, y));
         }
     return c;
@@ -269,13 +299,15 @@ void tone(Canvas& c, float f) {
     for (auto& p : c.px)
         if (p.a) {
             p = scale(p, f);
-            if (p.r == 0 && p.g == 0 && p.b == 0) p = Rgba{8, 8, 8, 255};
+            if (p.r == 0 && p.g == 0 && p.b == 0)
+                p = Rgba{8, 8, 8, 255};
         }
 }
 
 static Rgba darker(Rgba c, float f) {
     Rgba d = scale(c, f);
-    if (d.r == 0 && d.g == 0 && d.b == 0) d = Rgba{8, 8, 8, 255};
+    if (d.r == 0 && d.g == 0 && d.b == 0)
+        d = Rgba{8, 8, 8, 255};
     return d;
 }
 
@@ -298,7 +330,8 @@ void deco_moss(Canvas& c, const Ramp& moss, uint32_t seed, float amount, bool fr
         for (int x = 0; x < 32; x++) {
             float bias = from_top ? (1.f - (float)y / 32.f) : (float)y / 32.f;
             float n = fbm((float)x, (float)y, 32, seed, 3) * 0.7f + bias * 0.5f + hashf(x, y, seed) * 0.15f;
-            if (n > 1.f - amount) c.set(x, y, moss.pick(0.3f + (n - (1 - amount)) * 2.f, x, y));
+            if (n > 1.f - amount)
+                c.set(x, y, moss.pick(0.3f + (n - (1 - amount)) * 2.f, x, y));
         }
 }
 
@@ -308,7 +341,8 @@ void deco_streaks(Canvas& c, const Ramp& rust, uint32_t seed, int count) {
         int x = rng.range(0, 31), y0 = rng.range(0, 16), len = rng.range(6, 18);
         for (int y = y0; y < y0 + len; y++) {
             float t = 1.f - (float)(y - y0) / (float)len;
-            if (hashf(x, y, seed) < t + 0.2f) c.setw(x, y, mix(c.getw(x, y), rust.pick(0.4f + t * 0.3f, x, y), 0.7f * t + 0.2f));
+            if (hashf(x, y, seed) < t + 0.2f)
+                c.setw(x, y, mix(c.getw(x, y), rust.pick(0.4f + t * 0.3f, x, y), 0.7f * t + 0.2f));
         }
     }
 }
@@ -317,9 +351,11 @@ void deco_vent(Canvas& c, const Ramp& metal, int x, int y, int w, int h) {
     rect(c, x, y, w, h, metal.at(1));
     for (int j = y + 1; j < y + h - 1; j++) {
         bool slot = (j - y) % 2 == 1;
-        for (int i = x + 1; i < x + w - 1; i++) c.set(i, j, slot ? metal.at(0) : metal.at(metal.size() - 2));
+        for (int i = x + 1; i < x + w - 1; i++)
+            c.set(i, j, slot ? metal.at(0) : metal.at(metal.size() - 2));
     }
-    for (int i = x; i < x + w; i++) c.set(i, y, metal.at(metal.size() - 1));
+    for (int i = x; i < x + w; i++)
+        c.set(i, y, metal.at(metal.size() - 1));
 }
 
 void deco_blood(Canvas& c, uint32_t seed, int count) {
@@ -331,10 +367,12 @@ void deco_blood(Canvas& c, uint32_t seed, int count) {
             for (int x = 0; x < 32; x++) {
                 float dx = (float)x - cx, dy = (float)y - cy;
                 float d = std::sqrt(dx * dx + dy * dy) + (hashf(x, y, seed + (uint32_t)k) - 0.5f) * 2.f;
-                if (d < r) c.set(x, y, blood.pick(0.6f - d / r * 0.4f, x, y));
+                if (d < r)
+                    c.set(x, y, blood.pick(0.6f - d / r * 0.4f, x, y));
             }
         int x = (int)cx;
-        for (int y = (int)cy; y < (int)cy + rng.range(3, 9); y++) c.set(x, y, blood.at(1));
+        for (int y = (int)cy; y < (int)cy + rng.range(3, 9); y++)
+            c.set(x, y, blood.at(1));
     }
 }
 
@@ -353,22 +391,26 @@ void deco_plaque(Canvas& c, const Ramp& plate, const std::string& text, Rgba ink
     int x = (32 - w) / 2;
     rect(c, x - 1, y - 1, w + 2, 10, plate.at(0));
     rect(c, x, y, w, 8, plate.at(plate.size() - 2));
-    for (int i = x; i < x + w; i++) c.set(i, y, plate.at(plate.size() - 1));
+    for (int i = x; i < x + w; i++)
+        c.set(i, y, plate.at(plate.size() - 1));
     text3x5(c, x + 2, y + 2, text, ink);
 }
 
 void deco_arrow(Canvas& c, Rgba col) {
     for (int x = 7; x < 21; x++)
-        for (int y = 14; y < 18; y++) c.set(x, y, col);
+        for (int y = 14; y < 18; y++)
+            c.set(x, y, col);
     for (int i = 0; i < 6; i++)
-        for (int y = 10 + i; y < 22 - i; y++) c.set(20 + i, y, col);
+        for (int y = 10 + i; y < 22 - i; y++)
+            c.set(20 + i, y, col);
 }
 
 void deco_tally(Canvas& c, Rgba col, uint32_t seed) {
     Rng rng(seed);
     for (int g = 0; g < 3; g++) {
         int x0 = 4 + g * 9, y0 = 8 + (g % 2) * 10;
-        for (int i = 0; i < 4; i++) line(c, x0 + i * 2, y0, x0 + i * 2 + rng.range(-1, 0), y0 + 7, col);
+        for (int i = 0; i < 4; i++)
+            line(c, x0 + i * 2, y0, x0 + i * 2 + rng.range(-1, 0), y0 + 7, col);
         line(c, x0 - 1, y0 + 5, x0 + 7, y0 + 2, col);
     }
 }
@@ -377,7 +419,8 @@ void deco_glow_niche(Canvas& c, const Ramp& dark, const Ramp& flame, bool round)
     for (int y = 8; y < 26; y++)
         for (int x = 10; x < 22; x++) {
             float dx = ((float)x - 15.5f) / 6.f, dy = ((float)y - 14.f) / 6.f;
-            if (round && y < 14 && dx * dx + dy * dy > 1.f) continue;
+            if (round && y < 14 && dx * dx + dy * dy > 1.f)
+                continue;
             float glow = clampf(1.f - std::sqrt(dx * dx + (dy - 0.6f) * (dy - 0.6f)) * 0.8f);
             c.set(x, y, mix(dark.at(1), flame.at(2), glow));
         }
@@ -392,13 +435,15 @@ void deco_window(Canvas& c, const Ramp& frame, const Ramp& glass, bool lit, bool
             float dx = ((float)x - 15.5f) / 8.f, dy = ((float)y - 14.5f) / 9.f;
             bool in = round ? dx * dx + dy * dy <= 1.f : true;
             bool inner = round ? dx * dx + dy * dy <= 0.62f : (x > 9 && x < 22 && y > 7 && y < 22);
-            if (!in) continue;
+            if (!in)
+                continue;
             if (!inner) {
                 c.set(x, y, frame.pick(0.6f - dy * 0.3f - dx * 0.2f, x, y));
                 continue;
             }
             float v = lit ? 0.55f + (1.f - (float)(y - 6) / 18.f) * 0.4f : 0.15f + (float)(y - 6) / 60.f;
-            if (lit && (x + y) % 7 == 0) v += 0.2f;
+            if (lit && (x + y) % 7 == 0)
+                v += 0.2f;
             c.set(x, y, glass.pick(v, x, y));
         }
     if (barred)
@@ -408,8 +453,10 @@ void deco_window(Canvas& c, const Ramp& frame, const Ramp& glass, bool lit, bool
                 c.set(x + 1, y, frame.at(0));
             }
     else if (!round) {
-        for (int y = 8; y < 22; y++) c.set(15, y, frame.at(2));
-        for (int x = 10; x < 22; x++) c.set(x, 14, frame.at(2));
+        for (int y = 8; y < 22; y++)
+            c.set(15, y, frame.at(2));
+        for (int x = 10; x < 22; x++)
+            c.set(x, 14, frame.at(2));
     }
 }
 
@@ -437,17 +484,20 @@ void deco_shelves(Canvas& c, const Ramp& wood, const Ramp* items, int nitems, ui
 }
 
 void deco_banner(Canvas& c, const Ramp& cloth, const Ramp& trim) {
-    for (int x = 7; x < 25; x++) c.set(x, 2, trim.at(1));
+    for (int x = 7; x < 25; x++)
+        c.set(x, 2, trim.at(1));
     for (int y = 3; y < 28; y++)
         for (int x = 9; x < 23; x++) {
             int tip = y - 22;
-            if (tip > 0 && std::abs(x - 16) < tip + 0) continue;
+            if (tip > 0 && std::abs(x - 16) < tip + 0)
+                continue;
             float v = 0.5f + dm::sin((float)x * 0.9f) * 0.2f - (float)y * 0.006f;
             c.set(x, y, cloth.pick(v, x, y));
         }
     for (int y = 8; y < 16; y++)  // emblem
         for (int x = 13; x < 19; x++)
-            if (std::abs(x - 15.5f) + std::abs(y - 11.5f) < 4.f) c.set(x, y, trim.pick(0.7f, x, y));
+            if (std::abs(x - 15.5f) + std::abs(y - 11.5f) < 4.f)
+                c.set(x, y, trim.pick(0.7f, x, y));
 }
 
 void deco_shackles(Canvas& c, const Ramp& iron) {
@@ -455,10 +505,12 @@ void deco_shackles(Canvas& c, const Ramp& iron) {
         int x = side ? 22 : 9;
         c.set(x, 6, iron.at(4));
         c.set(x + 1, 6, iron.at(2));
-        for (int y = 7; y < 16; y++) c.set(x + (y % 2), y, iron.at(y % 2 ? 1 : 3));
+        for (int y = 7; y < 16; y++)
+            c.set(x + (y % 2), y, iron.at(y % 2 ? 1 : 3));
         for (int y = 16; y < 21; y++)
             for (int i = -2; i <= 3; i++)
-                if ((y == 16 || y == 20) || i == -2 || i == 3) c.set(x + i, y, iron.at(y == 16 ? 4 : 2));
+                if ((y == 16 || y == 20) || i == -2 || i == 3)
+                    c.set(x + i, y, iron.at(y == 16 ? 4 : 2));
     }
 }
 
@@ -476,7 +528,8 @@ void deco_door(Canvas& c, const Ramp& body, const Ramp& trim, int style) {
             }
             if (style == 3 || style == 4) {
                 float dx = (float)x - 15.5f;
-                if (y < 6 && std::abs(dx) > 8 + (y - y0) * 2) continue;
+                if (y < 6 && std::abs(dx) > 8 + (y - y0) * 2)
+                    continue;
             }
             c.set(x, y, edge ? trim.at(1) : body.pick(v, x, y));
         }
@@ -503,7 +556,8 @@ void deco_door(Canvas& c, const Ramp& body, const Ramp& trim, int style) {
         rect(c, 22, 16, 3, 3, trim.at(4));
     }
     if (style == 5) {
-        for (int y = y0; y < 32; y++) c.set(16, y, trim.at(0));
+        for (int y = y0; y < 32; y++)
+            c.set(16, y, trim.at(0));
         for (int x = x0; x < x1; x++) {
             c.set(x, 16, trim.at(3));
             c.set(x, 17, trim.at(1));
@@ -517,7 +571,8 @@ void deco_door(Canvas& c, const Ramp& body, const Ramp& trim, int style) {
         if (style == 4) {
             for (int a = 0; a < 24; a++) {
                 float t = (float)a / 24.f * 6.2831853f;
-                c.set(16 + (int)std::lround(dm::cos(t) * 5), 18 + (int)std::lround(dm::sin(t) * 5), trim.at(4));
+                c.set(16 + (int)std::lround(dm::cos(t) * 5), 18 + (int)std::lround(dm::sin(t) * 5),
+                      trim.at(4));
             }
             line(c, 11, 18, 21, 18, trim.at(3));
             line(c, 16, 13, 16, 23, trim.at(3));
@@ -561,5 +616,6 @@ void deco_cornice(Canvas& c, const Ramp& stone) {
 
 void deco_stripe(Canvas& c, Rgba a, Rgba b, int y0, int h) {
     for (int y = y0; y < y0 + h; y++)
-        for (int x = 0; x < 32; x++) c.set(x, y, ((x + y) / 4) % 2 ? a : b);
+        for (int x = 0; x < 32; x++)
+            c.set(x, y, ((x + y) / 4) % 2 ? a : b);
 }

@@ -13,9 +13,13 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-static void fail(const std::string& what) { throw std::runtime_error(what); }
+static void fail(const std::string& what) {
+    throw std::runtime_error(what);
+}
 
-void make_dirs(const std::string& path) { std::filesystem::create_directories(path); }
+void make_dirs(const std::string& path) {
+    std::filesystem::create_directories(path);
+}
 
 void write_png(const std::string& path, const Canvas& c) {
     std::vector<unsigned char> bytes((size_t)c.w * c.h * 4);
@@ -26,7 +30,8 @@ void write_png(const std::string& path, const Canvas& c) {
         bytes[i * 4 + 2] = p.b;
         bytes[i * 4 + 3] = p.a;
     }
-    if (!stbi_write_png(path.c_str(), c.w, c.h, 4, bytes.data(), c.w * 4)) fail("cannot write " + path);
+    if (!stbi_write_png(path.c_str(), c.w, c.h, 4, bytes.data(), c.w * 4))
+        fail("cannot write " + path);
 }
 
 static void put16(std::vector<unsigned char>& b, unsigned v) {
@@ -58,16 +63,20 @@ void write_wav(const std::string& path, const std::vector<float>& samples, int r
         put16(b, (unsigned)(v & 0xFFFF));
     }
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(b.data(), 1, b.size(), f) != b.size()) fail("cannot write " + path);
+    if (!f || std::fwrite(b.data(), 1, b.size(), f) != b.size())
+        fail("cannot write " + path);
     std::fclose(f);
 }
 
-void write_ogg(const std::string& path, const std::vector<float>& stereo, int rate, int serial, float quality) {
+void write_ogg(const std::string& path, const std::vector<float>& stereo, int rate, int serial,
+               float quality) {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) fail("cannot write " + path);
+    if (!f)
+        fail("cannot write " + path);
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 2, rate, quality)) fail("vorbis setup failed");
+    if (vorbis_encode_init_vbr(&vi, 2, rate, quality))
+        fail("vorbis setup failed");
     vorbis_comment vc;
     vorbis_comment_init(&vc);
     vorbis_comment_add_tag(&vc, "ENCODER", "tolve assetgen");
@@ -112,7 +121,8 @@ void write_ogg(const std::string& path, const std::vector<float>& stereo, int ra
                 while (ogg_stream_pageout(&os, &og)) {
                     std::fwrite(og.header, 1, (size_t)og.header_len, f);
                     std::fwrite(og.body, 1, (size_t)og.body_len, f);
-                    if (ogg_page_eos(&og)) eos = true;
+                    if (ogg_page_eos(&og))
+                        eos = true;
                 }
             }
         }

@@ -34,7 +34,8 @@ std::vector<Checkpoint> replay(const char* path) {
         exit(1);
     }
     if (header.startLevel < 0 || header.startLevel >= VANTOR_LEVEL_COUNT) {
-        fprintf(stderr, "demo-hash: demo %s refused: starting level %d does not exist\n", path, header.startLevel);
+        fprintf(stderr, "demo-hash: demo %s refused: starting level %d does not exist\n", path,
+                header.startLevel);
         exit(1);
     }
     vantorline_init();
@@ -83,7 +84,7 @@ std::string read_text(const std::string& path) {
     return text;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {

@@ -29,7 +29,8 @@ struct Options {
 bool parse_long(const char* text, long low, long high, long* out) {
     char* end = nullptr;
     long value = strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < low || value > high) return false;
+    if (end == text || *end != '\0' || value < low || value > high)
+        return false;
     *out = value;
     return true;
 }
@@ -40,13 +41,20 @@ bool parse(int argc, char** argv, Options* o) {
         const char* value = argv[i + 1];
         long level = o->level;
         bool ok = true;
-        if (strcmp(name, "--ticks") == 0) ok = parse_long(value, 1, 1000000, &o->ticks);
-        else if (strcmp(name, "--seed") == 0) ok = parse_long(value, 0, 0xFFFFFFFFL, &o->seed);
-        else if (strcmp(name, "--level") == 0) ok = parse_long(value, 0, VANTOR_LEVEL_COUNT - 1, &level);
-        else if (strcmp(name, "--view") == 0) o->view = value;
-        else if (strcmp(name, "--overlay") == 0) o->overlay = value;
-        else ok = false;
-        if (!ok) return false;
+        if (strcmp(name, "--ticks") == 0)
+            ok = parse_long(value, 1, 1000000, &o->ticks);
+        else if (strcmp(name, "--seed") == 0)
+            ok = parse_long(value, 0, 0xFFFFFFFFL, &o->seed);
+        else if (strcmp(name, "--level") == 0)
+            ok = parse_long(value, 0, VANTOR_LEVEL_COUNT - 1, &level);
+        else if (strcmp(name, "--view") == 0)
+            o->view = value;
+        else if (strcmp(name, "--overlay") == 0)
+            o->overlay = value;
+        else
+            ok = false;
+        if (!ok)
+            return false;
         o->level = static_cast<int>(level);
     }
     return argc % 2 == 1 && o->ticks > 0 && o->seed >= 0 && !o->view.empty();
@@ -55,7 +63,8 @@ bool parse(int argc, char** argv, Options* o) {
 // Writes `height` rows of 320 words; memory rows run bottom-up.
 bool write_upright(const std::string& path, const void* bottomUp) {
     FILE* out = fopen(path.c_str(), "wb");
-    if (out == nullptr) return false;
+    if (out == nullptr)
+        return false;
     const unsigned char* bytes = static_cast<const unsigned char*>(bottomUp);
     bool ok = true;
     for (int y = SCREEN_HEIGHT - 1; y >= 0 && ok; y--) {
@@ -64,7 +73,7 @@ bool write_upright(const std::string& path, const void* bottomUp) {
     return fclose(out) == 0 && ok;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     Options options;
@@ -84,8 +93,9 @@ int main(int argc, char** argv) {
     int w = 0, h = 0;
     const Color* overlay = platform_test_texture_pixels(vantor_renderTexture.texture, &w, &h);
     bool ok = write_upright(options.view, pixeldata);
-    if (!options.overlay.empty()) ok = ok && overlay != nullptr && w == SCREEN_WIDTH && h == SCREEN_HEIGHT &&
-                                      write_upright(options.overlay, overlay);
+    if (!options.overlay.empty())
+        ok = ok && overlay != nullptr && w == SCREEN_WIDTH && h == SCREEN_HEIGHT &&
+             write_upright(options.overlay, overlay);
     if (!ok) {
         fputs("frame-dump: could not write the pictures\n", stderr);
         return 1;

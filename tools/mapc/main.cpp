@@ -8,12 +8,13 @@
 #include "mapc.h"
 
 static void mapc_usage(FILE* out) {
-    fputs("usage: mapc SOURCE.lvl OUTPUT.MAP\n"
-          "\n"
-          "Compiles a level source into the map file the game reads. The level format\n"
-          "(directives, layers, special cells, checks) is described in docs/levels.md;\n"
-          "play the result with: tolve --map OUTPUT.MAP [--level N]\n",
-          out);
+    fputs(
+        "usage: mapc SOURCE.lvl OUTPUT.MAP\n"
+        "\n"
+        "Compiles a level source into the map file the game reads. The level format\n"
+        "(directives, layers, special cells, checks) is described in docs/levels.md;\n"
+        "play the result with: tolve --map OUTPUT.MAP [--level N]\n",
+        out);
 }
 
 int main(int argc, char** argv) {
@@ -28,15 +29,18 @@ int main(int argc, char** argv) {
     auto map = std::make_unique<World>();
     std::vector<std::string> errors, warnings;
     bool ok = mapc_compile_file(argv[1], *map, errors, &warnings);
-    for (const std::string& w : warnings) fprintf(stderr, "%s\n", w.c_str());
+    for (const std::string& w : warnings)
+        fprintf(stderr, "%s\n", w.c_str());
     if (!ok) {
-        for (const std::string& e : errors) fprintf(stderr, "%s\n", e.c_str());
+        for (const std::string& e : errors)
+            fprintf(stderr, "%s\n", e.c_str());
         return 1;
     }
     FILE* f = fopen(argv[2], "wb");
     if (f == nullptr || fwrite(map.get(), sizeof(World), 1, f) != 1) {
         fprintf(stderr, "mapc: cannot write %s\n", argv[2]);
-        if (f) fclose(f);
+        if (f)
+            fclose(f);
         return 1;
     }
     if (fclose(f) != 0) {

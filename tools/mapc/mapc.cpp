@@ -53,7 +53,11 @@ struct SpriteSpec {
 };
 
 struct MarkItem {
-    enum Kind { TRIGGER, SPAWN, SPRITE } kind = TRIGGER;
+    enum Kind {
+        TRIGGER,
+        SPAWN,
+        SPRITE
+    } kind = TRIGGER;
     int value = 0;
     SpriteSpec sprite;
 };
@@ -77,8 +81,8 @@ struct Compiler {
     std::map<std::string, std::vector<GridRow>> grids;
     std::map<std::string, int> gridLines;
 
-    Pos tilePos[MAP_TILES];   // where each tile was written in `tiles`
-    Pos markPos[MAP_TILES];   // and in `marks`
+    Pos tilePos[MAP_TILES];  // where each tile was written in `tiles`
+    Pos markPos[MAP_TILES];  // and in `marks`
 
     std::vector<std::string>* warnings = nullptr;
 
@@ -87,13 +91,14 @@ struct Compiler {
     std::set<std::string> badCells;
     std::set<int> badTriggers;
     std::set<char> badLegend[3], reportedLegend[3];
-    bool quietFailure = false; // a failure already reported elsewhere
+    bool quietFailure = false;  // a failure already reported elsewhere
 
     Compiler(const std::string& n, std::vector<std::string>& e, World& w) : name(n), errors(e), out(w) {}
 
     void warning(int line, int col, const std::string& message) {
         if (warnings != nullptr) {
-            warnings->push_back(name + ":" + std::to_string(line) + ":" + std::to_string(col) + ": warning: " + message);
+            warnings->push_back(name + ":" + std::to_string(line) + ":" + std::to_string(col) +
+                                ": warning: " + message);
         }
     }
 
@@ -138,7 +143,8 @@ struct Compiler {
                 toks.push_back(t);
             } else {
                 Token t{"", static_cast<int>(i) + 1, false};
-                while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r' && s[i] != '#' && s[i] != '"') {
+                while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r' && s[i] != '#' &&
+                       s[i] != '"') {
                     t.text += s[i++];
                 }
                 toks.push_back(t);
@@ -148,16 +154,19 @@ struct Compiler {
     }
 
     static bool parse_int_text(const std::string& s, int* v) {
-        if (s.empty()) return false;
+        if (s.empty())
+            return false;
         char* end = nullptr;
         long n = strtol(s.c_str(), &end, 10);
-        if (*end != '\0' || n < -1000000 || n > 1000000) return false;
+        if (*end != '\0' || n < -1000000 || n > 1000000)
+            return false;
         *v = static_cast<int>(n);
         return true;
     }
 
     static bool parse_float_text(const std::string& s, float* v) {
-        if (s.empty()) return false;
+        if (s.empty())
+            return false;
         char* end = nullptr;
         *v = strtof(s.c_str(), &end);
         return *end == '\0';
@@ -214,31 +223,37 @@ struct Compiler {
     }
 
     bool check_new_legend(bool exists, char c, int line, int col) {
-        if (exists) error(line, col, std::string("legend character '") + c + "' defined twice");
+        if (exists)
+            error(line, col, std::string("legend character '") + c + "' defined twice");
         return !exists;
     }
 
     void directive_tile(const std::string& s, size_t kwEnd, int line) {
         char c = 0;
         size_t rest = 0;
-        if (!legend_char(s, kwEnd, line, &c, &rest)) return;
-        if (!check_new_legend(tileLegend.count(c) != 0, c, line, static_cast<int>(rest))) return;
+        if (!legend_char(s, kwEnd, line, &c, &rest))
+            return;
+        if (!check_new_legend(tileLegend.count(c) != 0, c, line, static_cast<int>(rest)))
+            return;
         std::vector<Token> t;
-        if (!tokenize(s, rest, line, t)) return;
+        if (!tokenize(s, rest, line, t))
+            return;
         TileKind k;
         for (const Token& tok : t) {
             size_t eq = tok.text.find('=');
             std::string key = tok.text.substr(0, eq);
-            int* field = key == "wall" ? &k.wall
-                       : key == "floor" ? &k.floor
-                       : key == "ceiling" ? &k.ceiling
-                       : key == "high" ? &k.high
-                       : key == "highwall" ? &k.highwall : nullptr;
+            int* field = key == "wall"       ? &k.wall
+                         : key == "floor"    ? &k.floor
+                         : key == "ceiling"  ? &k.ceiling
+                         : key == "high"     ? &k.high
+                         : key == "highwall" ? &k.highwall
+                                             : nullptr;
             if (eq == std::string::npos || field == nullptr) {
                 error(line, tok.col, "expected wall=, floor=, ceiling=, high= or highwall=");
                 return;
             }
-            if (!parse_cell(tok.text.substr(eq + 1), line, tok.col + static_cast<int>(eq) + 1, field)) return;
+            if (!parse_cell(tok.text.substr(eq + 1), line, tok.col + static_cast<int>(eq) + 1, field))
+                return;
             if (field == &k.wall && *field == 0) {
                 warning(line, tok.col, "wall=0 means no wall; leave it out, or give a wall cell from 1");
             }
@@ -249,10 +264,13 @@ struct Compiler {
     void directive_edge(const std::string& s, size_t kwEnd, int line) {
         char c = 0;
         size_t rest = 0;
-        if (!legend_char(s, kwEnd, line, &c, &rest)) return;
-        if (!check_new_legend(edgeLegend.count(c) != 0, c, line, static_cast<int>(rest))) return;
+        if (!legend_char(s, kwEnd, line, &c, &rest))
+            return;
+        if (!check_new_legend(edgeLegend.count(c) != 0, c, line, static_cast<int>(rest)))
+            return;
         std::vector<Token> t;
-        if (!tokenize(s, rest, line, t)) return;
+        if (!tokenize(s, rest, line, t))
+            return;
         EdgeKind k;
         for (const Token& tok : t) {
             size_t eq = tok.text.find('=');
@@ -274,7 +292,8 @@ struct Compiler {
                 value = value.substr(0, colon);
             }
             int cell = 0;
-            if (!parse_cell(value, line, tok.col + static_cast<int>(eq) + 1, &cell)) return;
+            if (!parse_cell(value, line, tok.col + static_cast<int>(eq) + 1, &cell))
+                return;
             if (solid && cell == 0) {
                 error(line, tok.col, "solid edge without an edge texture");
                 return;
@@ -300,7 +319,8 @@ struct Compiler {
             return;
         }
         static const std::map<std::string, int> activables = {{"never", 0}, {"once", 1}, {"repeat", 2}};
-        static const std::map<std::string, int> types = {{"none", 0}, {"alarm", 1}, {"message", 2}, {"event", 3}};
+        static const std::map<std::string, int> types = {
+            {"none", 0}, {"alarm", 1}, {"message", 2}, {"event", 3}};
         TriggerDef d;
         if (!activables.count(t[2].text)) {
             error(line, t[2].col, "expected once, repeat or never");
@@ -328,7 +348,8 @@ struct Compiler {
     }
 
     // Sprite options after the cell; `mark` says whether at= is allowed.
-    bool parse_sprite_options(const std::vector<Token>& t, size_t first, int line, bool mark, SpriteSpec* sp) {
+    bool parse_sprite_options(const std::vector<Token>& t, size_t first, int line, bool mark,
+                              SpriteSpec* sp) {
         for (size_t i = first; i < t.size(); i++) {
             const std::string& w = t[i].text;
             size_t eq = w.find('=');
@@ -350,7 +371,8 @@ struct Compiler {
                 size_t colon = value.find(':');
                 float fx = 0, fy = 0;
                 if (colon == std::string::npos || !parse_float_text(value.substr(0, colon), &fx) ||
-                    !parse_float_text(value.substr(colon + 1), &fy) || fx < 0 || fx >= 1 || fy < 0 || fy >= 1) {
+                    !parse_float_text(value.substr(colon + 1), &fy) || fx < 0 || fx >= 1 || fy < 0 ||
+                    fy >= 1) {
                     error(line, col, "expected at=FX:FY inside the tile (0 <= F < 1)");
                     return false;
                 }
@@ -392,7 +414,8 @@ struct Compiler {
             return;
         }
         float x = sp.x, y = sp.y;
-        if (!parse_sprite_frame(t[3], line, &sp) || !parse_sprite_options(t, 4, line, false, &sp)) return;
+        if (!parse_sprite_frame(t[3], line, &sp) || !parse_sprite_options(t, 4, line, false, &sp))
+            return;
         sp.x = x;
         sp.y = y;
         sprites.push_back(sp);
@@ -400,14 +423,17 @@ struct Compiler {
 
     bool parse_mark_item(const std::string& s, size_t from, size_t to, int line, MarkItem* item) {
         std::vector<Token> t;
-        if (!tokenize(s.substr(0, to), from, line, t)) return false;
+        if (!tokenize(s.substr(0, to), from, line, t))
+            return false;
         if (t.empty()) {
             error(line, static_cast<int>(from) + 1, "empty mark item");
             return false;
         }
-        static const std::map<std::string, int> kinds = {
-            {"monk", SPAWN_MONK}, {"dog", SPAWN_DOG}, {"static", SPAWN_STATIC},
-            {"rocketeer", SPAWN_ROCKETEER}, {"floater", SPAWN_FLOATER}};
+        static const std::map<std::string, int> kinds = {{"monk", SPAWN_MONK},
+                                                         {"dog", SPAWN_DOG},
+                                                         {"static", SPAWN_STATIC},
+                                                         {"rocketeer", SPAWN_ROCKETEER},
+                                                         {"floater", SPAWN_FLOATER}};
         if (t[0].text == "trigger" && t.size() == 2) {
             item->kind = MarkItem::TRIGGER;
             if (!parse_int_text(t[1].text, &item->value) || item->value < 1 || item->value > 254) {
@@ -438,21 +464,26 @@ struct Compiler {
     void directive_mark(const std::string& s, size_t kwEnd, int line) {
         char c = 0;
         size_t rest = 0;
-        if (!legend_char(s, kwEnd, line, &c, &rest)) return;
+        if (!legend_char(s, kwEnd, line, &c, &rest))
+            return;
         if (c == ' ' || c == '.') {
             error(line, static_cast<int>(rest), "' ' and '.' mean an empty tile in the marks grid");
             return;
         }
-        if (!check_new_legend(markLegend.count(c) != 0, c, line, static_cast<int>(rest))) return;
+        if (!check_new_legend(markLegend.count(c) != 0, c, line, static_cast<int>(rest)))
+            return;
         size_t end = s.find('#', rest);
-        if (end == std::string::npos) end = s.size();
+        if (end == std::string::npos)
+            end = s.size();
         std::vector<MarkItem> items;
         size_t from = rest;
         while (from <= end) {
             size_t comma = s.find(',', from);
-            if (comma == std::string::npos || comma > end) comma = end;
+            if (comma == std::string::npos || comma > end)
+                comma = end;
             MarkItem item;
-            if (!parse_mark_item(s, from, comma, line, &item)) return;
+            if (!parse_mark_item(s, from, comma, line, &item))
+                return;
             item.sprite.pos.line = line;
             items.push_back(item);
             from = comma + 1;
@@ -469,7 +500,8 @@ struct Compiler {
         std::string openGrid;
         while (std::getline(in, s)) {
             line++;
-            if (!s.empty() && s.back() == '\r') s.pop_back();
+            if (!s.empty() && s.back() == '\r')
+                s.pop_back();
             if (!openGrid.empty()) {
                 size_t a = s.find_first_not_of(' ');
                 if (a != std::string::npos && s.compare(a, std::string::npos, "end") == 0 &&
@@ -481,24 +513,31 @@ struct Compiler {
                 continue;
             }
             size_t a = s.find_first_not_of(" \t");
-            if (a == std::string::npos || s[a] == '#') continue;
+            if (a == std::string::npos || s[a] == '#')
+                continue;
             size_t kwEnd = s.find_first_of(" \t", a);
-            if (kwEnd == std::string::npos) kwEnd = s.size();
+            if (kwEnd == std::string::npos)
+                kwEnd = s.size();
             std::string kw = s.substr(a, kwEnd - a);
             size_t errorsBefore = errors.size();
             quietFailure = false;
             if (kw == "tile" || kw == "edge" || kw == "mark") {
                 int layer = kw == "tile" ? 0 : kw == "edge" ? 1 : 2;
                 bool had = kwEnd + 1 < s.size() && legend_defined(layer, s[kwEnd + 1]);
-                if (layer == 0) directive_tile(s, kwEnd, line);
-                if (layer == 1) directive_edge(s, kwEnd, line);
-                if (layer == 2) directive_mark(s, kwEnd, line);
+                if (layer == 0)
+                    directive_tile(s, kwEnd, line);
+                if (layer == 1)
+                    directive_edge(s, kwEnd, line);
+                if (layer == 2)
+                    directive_mark(s, kwEnd, line);
                 bool failed = errors.size() != errorsBefore || quietFailure;
-                if (failed && !had && kwEnd + 1 < s.size()) badLegend[layer].insert(s[kwEnd + 1]);
+                if (failed && !had && kwEnd + 1 < s.size())
+                    badLegend[layer].insert(s[kwEnd + 1]);
                 continue;
             }
             std::vector<Token> t;
-            if (!tokenize(s, a, line, t)) continue;
+            if (!tokenize(s, a, line, t))
+                continue;
             if (kw == "cell") {
                 directive_cell(t, line);
                 if (errors.size() != errorsBefore && t.size() >= 2 && !cells.count(t[1].text)) {
@@ -530,17 +569,21 @@ struct Compiler {
                 error(line, static_cast<int>(a) + 1, "unknown directive '" + kw + "'");
             }
         }
-        if (!openGrid.empty()) error(line, 1, "grid not closed by 'end'");
+        if (!openGrid.empty())
+            error(line, 1, "grid not closed by 'end'");
     }
 
     bool legend_defined(int layer, char c) {
-        return layer == 0 ? tileLegend.count(c) != 0 : layer == 1 ? edgeLegend.count(c) != 0 : markLegend.count(c) != 0;
+        return layer == 0   ? tileLegend.count(c) != 0
+               : layer == 1 ? edgeLegend.count(c) != 0
+                            : markLegend.count(c) != 0;
     }
 
     // A grid character without a legend entry: reported at its first use,
     // silent where its definition already failed or was reported.
     void unknown_character(int layer, const char* kind, char c, Pos p) {
-        if (badLegend[layer].count(c) || !reportedLegend[layer].insert(c).second) return;
+        if (badLegend[layer].count(c) || !reportedLegend[layer].insert(c).second)
+            return;
         error(p, std::string("unknown ") + kind + " character '" + c + "' (its other uses are not reported)");
     }
 
@@ -548,12 +591,15 @@ struct Compiler {
     template <typename F>
     void each_cell(const std::string& grid, F f) {
         const std::vector<GridRow>& rows = grids[grid];
-        if (rows.size() > MAP_SIZE) error(rows[MAP_SIZE].line, 1, "grid " + grid + " has more than 128 rows");
+        if (rows.size() > MAP_SIZE)
+            error(rows[MAP_SIZE].line, 1, "grid " + grid + " has more than 128 rows");
         for (size_t y = 0; y < rows.size() && y < MAP_SIZE; y++) {
             const GridRow& row = rows[y];
-            if (row.text.size() > MAP_SIZE) error(row.line, MAP_SIZE + 1, "row longer than 128 columns");
+            if (row.text.size() > MAP_SIZE)
+                error(row.line, MAP_SIZE + 1, "row longer than 128 columns");
             for (size_t x = 0; x < row.text.size() && x < MAP_SIZE; x++) {
-                f(static_cast<int>(x), static_cast<int>(y), row.text[x], Pos{row.line, static_cast<int>(x) + 1});
+                f(static_cast<int>(x), static_cast<int>(y), row.text[x],
+                  Pos{row.line, static_cast<int>(x) + 1});
             }
         }
     }
@@ -570,7 +616,8 @@ struct Compiler {
         // A legend entry for ' ' also fills everything outside the grid.
         auto blank = tileLegend.find(' ');
         if (blank != tileLegend.end()) {
-            for (int i = 0; i < MAP_TILES; i++) set_tile(i, blank->second);
+            for (int i = 0; i < MAP_TILES; i++)
+                set_tile(i, blank->second);
         }
         each_cell("tiles", [&](int x, int y, char c, Pos p) {
             auto k = tileLegend.find(c);
@@ -586,7 +633,8 @@ struct Compiler {
 
     void apply_edges() {
         each_cell("edges", [&](int x, int y, char c, Pos p) {
-            if (c == ' ' || c == '.') return;
+            if (c == ' ' || c == '.')
+                return;
             auto k = edgeLegend.find(c);
             if (k == edgeLegend.end()) {
                 unknown_character(1, "edge", c, p);
@@ -602,7 +650,8 @@ struct Compiler {
 
     void apply_marks(std::vector<SpriteSpec>& markSprites) {
         each_cell("marks", [&](int x, int y, char c, Pos p) {
-            if (c == ' ' || c == '.') return;
+            if (c == ' ' || c == '.')
+                return;
             auto k = markLegend.find(c);
             if (k == markLegend.end()) {
                 unknown_character(2, "mark", c, p);
@@ -642,7 +691,8 @@ struct Compiler {
             t.activable = d.activable;
             t.type = d.type;
             memcpy(t.data, d.text.c_str(), d.text.size() + 1);
-            if (d.tiles == 0) error(d.pos, "trigger " + std::to_string(n) + " is placed on no tile");
+            if (d.tiles == 0)
+                error(d.pos, "trigger " + std::to_string(n) + " is placed on no tile");
         }
     }
 
@@ -660,7 +710,8 @@ struct Compiler {
                                   (sp.directional ? " (+7 when directional)" : "") + " is outside the atlas");
             }
             if (sp.frame == FRAME_GUN_PICKUP || sp.frame == FRAME_HEALTH_PICKUP) {
-                if (++pickups == MAX_PICKUPS + 1) error(sp.pos, "more than 48 gun and health pickups");
+                if (++pickups == MAX_PICKUPS + 1)
+                    error(sp.pos, "more than 48 gun and health pickups");
             }
             Sprite& s = out.sprites[i];
             s.active = 1;
@@ -678,8 +729,10 @@ struct Compiler {
     // --- checks on the finished record --------------------------------------
 
     Pos tile_pos(int i) {
-        if (markPos[i].line) return markPos[i];
-        if (tilePos[i].line) return tilePos[i];
+        if (markPos[i].line)
+            return markPos[i];
+        if (tilePos[i].line)
+            return tilePos[i];
         return Pos{gridLines.count("marks") ? gridLines["marks"] : 1, 1};
     }
 
@@ -692,15 +745,18 @@ struct Compiler {
         std::vector<int> tiles;
         for (int i = 0; i < MAP_TILES; i++) {
             int n = out.triggerIds[i];
-            if (n != 0 && strcmp(out.triggers[n].data, text) == 0) tiles.push_back(i);
+            if (n != 0 && strcmp(out.triggers[n].data, text) == 0)
+                tiles.push_back(i);
         }
         return tiles;
     }
 
     void check_placement() {
         for (int i = 0; i < MAP_TILES; i++) {
-            if (out.walls[i] == 0) continue;
-            if (out.spawnerTypes[i] != 0) error(tile_pos(i), "spawner inside a wall at " + tile_name(i));
+            if (out.walls[i] == 0)
+                continue;
+            if (out.spawnerTypes[i] != 0)
+                error(tile_pos(i), "spawner inside a wall at " + tile_name(i));
             if (out.triggerIds[i] != 0 && out.walls[i] != 50 && out.walls[i] != 51) {
                 error(tile_pos(i), "trigger inside a wall at " + tile_name(i) + " can never be entered");
             }
@@ -726,14 +782,16 @@ struct Compiler {
             error(tile_pos(spawn[1]), "second \"PLAYERSPAWN\" tile at " + tile_name(spawn[1]));
             return;
         }
-        if (out.walls[spawn[0]] != 0) error(tile_pos(spawn[0]), "\"PLAYERSPAWN\" tile inside a wall");
+        if (out.walls[spawn[0]] != 0)
+            error(tile_pos(spawn[0]), "\"PLAYERSPAWN\" tile inside a wall");
         std::vector<int> exits = event_tiles("NEXTMAP");
         if (exits.empty()) {
             error(1, 1, "no \"NEXTMAP\" tile");
             return;
         }
         std::vector<uint8_t> open(MAP_TILES), seen(MAP_TILES);
-        for (int i = 0; i < MAP_TILES; i++) open[i] = out.walls[i] == 0;
+        for (int i = 0; i < MAP_TILES; i++)
+            open[i] = out.walls[i] == 0;
         std::vector<int> stack = {spawn[0]};
         seen[spawn[0]] = 1;
         bool grew = true;
@@ -750,7 +808,8 @@ struct Compiler {
                     out.southEdges[i] && out.southEdgeSolid[i],
                     y > 0 && out.southEdges[i - 1] && out.southEdgeSolid[i - 1]};
                 for (int k = 0; k < 4; k++) {
-                    if (blocked[k] || !tile_inside(nx[k], ny[k])) continue;
+                    if (blocked[k] || !tile_inside(nx[k], ny[k]))
+                        continue;
                     int j = tile_index(nx[k], ny[k]);
                     if (open[j] && !seen[j]) {
                         seen[j] = 1;
@@ -761,10 +820,12 @@ struct Compiler {
             grew = open_reached_traps(open, seen, stack);
         }
         bool any = false;
-        for (int e : exits) any = any || (seen[e] && out.triggers[out.triggerIds[e]].activable != TRIGGER_NEVER);
+        for (int e : exits)
+            any = any || (seen[e] && out.triggers[out.triggerIds[e]].activable != TRIGGER_NEVER);
         if (!any) {
             error(tile_pos(exits[0]), "\"NEXTMAP\" tile " + tile_name(exits[0]) +
-                                          " cannot be reached from the \"PLAYERSPAWN\" tile " + tile_name(spawn[0]));
+                                          " cannot be reached from the \"PLAYERSPAWN\" tile " +
+                                          tile_name(spawn[0]));
         }
     }
 
@@ -773,7 +834,8 @@ struct Compiler {
     bool open_reached_traps(std::vector<uint8_t>& open, std::vector<uint8_t>& seen, std::vector<int>& stack) {
         bool opened = false;
         for (int t : event_tiles("TRAP")) {
-            if (!seen[t] || out.triggers[out.triggerIds[t]].activable == TRIGGER_NEVER) continue;
+            if (!seen[t] || out.triggers[out.triggerIds[t]].activable == TRIGGER_NEVER)
+                continue;
             int x = t / MAP_SIZE, y = t % MAP_SIZE;
             for (int i = x - 10; i <= x + 10; i++) {
                 for (int j = y - 10; j <= y + 10; j++) {
@@ -786,10 +848,12 @@ struct Compiler {
                 }
             }
         }
-        if (!opened) return false;
+        if (!opened)
+            return false;
         // Restart from every reached tile so newly opened ones are found.
         for (int i = 0; i < MAP_TILES; i++) {
-            if (seen[i]) stack.push_back(i);
+            if (seen[i])
+                stack.push_back(i);
         }
         return true;
     }
@@ -812,8 +876,8 @@ struct Compiler {
 
 }  // namespace
 
-bool mapc_compile(const std::string& name, const std::string& text, World& out, std::vector<std::string>& errors,
-                  std::vector<std::string>* warnings) {
+bool mapc_compile(const std::string& name, const std::string& text, World& out,
+                  std::vector<std::string>& errors, std::vector<std::string>* warnings) {
     size_t before = errors.size();
     auto compiler = std::make_unique<Compiler>(name, errors, out);
     compiler->warnings = warnings;

@@ -40,9 +40,10 @@ void load_cell_colours(const char* sheet) {
     for (int c = 0; c < ATLAS_CELLS; c++) {
         if (px == nullptr) {
             // Fallback: walls grey-brown, see-through blue-grey, floors sand.
-            cellColour[c] = c == 0 ? Rgb{120, 110, 95}
-                          : c < 64 ? Rgb{90 + (c * 37) % 60, 80 + (c * 53) % 40, 70 + (c * 29) % 30}
-                          : c < 144 ? Rgb{90, 110, 130} : Rgb{150, 140, 110};
+            cellColour[c] = c == 0    ? Rgb{120, 110, 95}
+                            : c < 64  ? Rgb{90 + (c * 37) % 60, 80 + (c * 53) % 40, 70 + (c * 29) % 30}
+                            : c < 144 ? Rgb{90, 110, 130}
+                                      : Rgb{150, 140, 110};
             continue;
         }
         long sum[3] = {0, 0, 0};
@@ -51,12 +52,15 @@ void load_cell_colours(const char* sheet) {
         for (int y = cy; y < cy + TEXTURE_SIZE && y < h; y++) {
             for (int x = cx; x < cx + TEXTURE_SIZE && x < w; x++) {
                 const unsigned char* p = px + (y * w + x) * 4;
-                if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
-                for (int k = 0; k < 3; k++) sum[k] += p[k];
+                if (p[0] == 0 && p[1] == 0 && p[2] == 0)
+                    continue;
+                for (int k = 0; k < 3; k++)
+                    sum[k] += p[k];
                 count++;
             }
         }
-        cellColour[c] = count ? Rgb{int(sum[0] / count), int(sum[1] / count), int(sum[2] / count)} : Rgb{40, 40, 40};
+        cellColour[c] =
+            count ? Rgb{int(sum[0] / count), int(sum[1] / count), int(sum[2] / count)} : Rgb{40, 40, 40};
     }
     UnloadImage(image);
 }
@@ -66,7 +70,8 @@ struct Canvas {
     std::vector<unsigned char> px;
 
     void set(int x, int y, Rgb c) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
         unsigned char* p = &px[(y * w + x) * 4];
         p[0] = static_cast<unsigned char>(std::clamp(c.r, 0, 255));
         p[1] = static_cast<unsigned char>(std::clamp(c.g, 0, 255));
@@ -75,7 +80,8 @@ struct Canvas {
     }
     void fill(int x0, int y0, int x1, int y1, Rgb c) {
         for (int y = y0; y < y1; y++) {
-            for (int x = x0; x < x1; x++) set(x, y, c);
+            for (int x = x0; x < x1; x++)
+                set(x, y, c);
         }
     }
     void frame(int x0, int y0, int x1, int y1, Rgb c, int step = 1) {
@@ -92,7 +98,8 @@ struct Canvas {
         for (int y = -r; y <= r; y++) {
             for (int x = -r; x <= r; x++) {
                 int d = x * x + y * y;
-                if (d <= r * r && (!ring || d >= (r - 1) * (r - 1))) set(cx + x, cy + y, c);
+                if (d <= r * r && (!ring || d >= (r - 1) * (r - 1)))
+                    set(cx + x, cy + y, c);
             }
         }
     }
@@ -140,10 +147,12 @@ struct View {
     // background and does not widen the picture.
     uint64_t background_key() const {
         std::map<uint64_t, int> counts;
-        for (int i = 0; i < MAP_TILES; i++) counts[surface_key(m, i)]++;
+        for (int i = 0; i < MAP_TILES; i++)
+            counts[surface_key(m, i)]++;
         auto most = counts.begin();
         for (auto it = counts.begin(); it != counts.end(); ++it) {
-            if (it->second > most->second) most = it;
+            if (it->second > most->second)
+                most = it;
         }
         return most->first;
     }
@@ -161,7 +170,8 @@ struct View {
                 }
             }
         }
-        if (x1 == 0) x0 = y0 = 0, x1 = y1 = MAP_SIZE;
+        if (x1 == 0)
+            x0 = y0 = 0, x1 = y1 = MAP_SIZE;
         x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1);
         x1 = std::min(MAP_SIZE, x1 + 1), y1 = std::min(MAP_SIZE, y1 + 1);
     }
@@ -171,21 +181,26 @@ struct View {
         int ax = px(x), ay = py(y), bx = ax + scale, by = ay + scale;
         float cover = m.ceilings[i] ? 0.45f : m.highCeilings[i] ? 0.7f : 1.0f;
         Rgb floor = shade(cellColour[m.floors[i]], cover);
-        if (!m.ceilings[i] && !m.highCeilings[i]) floor = Rgb{floor.r + 10, floor.g + 10, floor.b + 25};
+        if (!m.ceilings[i] && !m.highCeilings[i])
+            floor = Rgb{floor.r + 10, floor.g + 10, floor.b + 25};
         cv.fill(ax, ay, bx, by, floor);
         int w = m.walls[i];
         if (w >= 1 && w <= 63) {
             cv.fill(ax, ay, bx, by, cellColour[w]);
-            if (w == 50 || w == 51) cv.frame(ax + 1, ay + 1, bx - 1, by - 1, Rgb{255, 140, 0});
+            if (w == 50 || w == 51)
+                cv.frame(ax + 1, ay + 1, bx - 1, by - 1, Rgb{255, 140, 0});
         } else if (w >= 64) {
             for (int yy = ay; yy < by; yy++) {
                 for (int xx = ax; xx < bx; xx++) {
-                    if ((xx + yy) % 3 == 0) cv.set(xx, yy, shade(cellColour[w], 0.45f));
-                    else if ((xx - yy + 300) % 3 == 0) cv.set(xx, yy, shade(cellColour[w], 1.3f));
+                    if ((xx + yy) % 3 == 0)
+                        cv.set(xx, yy, shade(cellColour[w], 0.45f));
+                    else if ((xx - yy + 300) % 3 == 0)
+                        cv.set(xx, yy, shade(cellColour[w], 1.3f));
                 }
             }
         }
-        if (m.highWalls[i]) cv.frame(ax + 2, ay + 2, bx - 2, by - 2, shade(cellColour[m.highWalls[i]], 1.4f), 2);
+        if (m.highWalls[i])
+            cv.frame(ax + 2, ay + 2, bx - 2, by - 2, shade(cellColour[m.highWalls[i]], 1.4f), 2);
         // Faint grid so tiles can be counted.
         cv.set(ax, ay, shade(floor, 0.6f));
     }
@@ -214,9 +229,11 @@ struct View {
             const Trigger& t = m.triggers[n];
             bool spawn = strcmp(t.data, "PLAYERSPAWN") == 0;
             bool exit = t.type == TRIGGER_EVENT && strcmp(t.data, "NEXTMAP") == 0;
-            Rgb c = spawn ? Rgb{255, 255, 255} : exit ? Rgb{80, 255, 80}
-                  : t.type == TRIGGER_ALARM ? Rgb{255, 60, 60}
-                  : t.type == TRIGGER_MESSAGE ? Rgb{80, 220, 255} : Rgb{255, 80, 255};
+            Rgb c = spawn                       ? Rgb{255, 255, 255}
+                    : exit                      ? Rgb{80, 255, 80}
+                    : t.type == TRIGGER_ALARM   ? Rgb{255, 60, 60}
+                    : t.type == TRIGGER_MESSAGE ? Rgb{80, 220, 255}
+                                                : Rgb{255, 80, 255};
             cv.frame(ax, ay, ax + scale, ay + scale, c);
             if (spawn) {
                 cv.text(ax + 2, ay + 1, "S", c);
@@ -224,8 +241,10 @@ struct View {
                 cv.text(ax + 2, ay + 1, "X", c);
             } else if (!labelled[n]) {
                 labelled[n] = true;
-                const char* kind = t.type == TRIGGER_ALARM ? "A" : t.type == TRIGGER_MESSAGE ? "M"
-                                 : t.type == TRIGGER_EVENT ? "E" : "-";
+                const char* kind = t.type == TRIGGER_ALARM     ? "A"
+                                   : t.type == TRIGGER_MESSAGE ? "M"
+                                   : t.type == TRIGGER_EVENT   ? "E"
+                                                               : "-";
                 char label[16];
                 snprintf(label, sizeof label, "%d%s", n, kind);
                 cv.text(ax + 1, ay + 1, label, c);
@@ -243,8 +262,10 @@ struct View {
     void draw_sprites() {
         for (const Sprite& s : m.sprites) {
             // A NaN position passes every comparison below; it is nowhere.
-            if (!s.active || !std::isfinite(s.x) || !std::isfinite(s.y)) continue;
-            if (s.x < x0 || s.y < y0 || s.x >= x1 || s.y >= y1) continue;
+            if (!s.active || !std::isfinite(s.x) || !std::isfinite(s.y))
+                continue;
+            if (s.x < x0 || s.y < y0 || s.x >= x1 || s.y >= y1)
+                continue;
             int cx = int((s.x - x0) * scale), cy = int((s.y - y0) * scale);
             if (s.frame == FRAME_GUN_PICKUP || s.frame == FRAME_HEALTH_PICKUP) {
                 bool gun = s.frame == FRAME_GUN_PICKUP;
@@ -256,7 +277,8 @@ struct View {
             } else {
                 Rgb c = s.frame >= 0 && s.frame < ATLAS_CELLS ? cellColour[s.frame] : Rgb{255, 0, 255};
                 int r = std::max(2, scale / 4);
-                if (s.solid) cv.disc(cx, cy, r + 1, Rgb{0, 0, 0});
+                if (s.solid)
+                    cv.disc(cx, cy, r + 1, Rgb{0, 0, 0});
                 cv.disc(cx, cy, r, shade(c, 1.2f));
             }
         }
@@ -269,15 +291,18 @@ struct View {
         cv.h = mapHeight + KEY_HEIGHT;
         cv.px.assign(size_t(cv.w) * cv.h * 4, 0);
         for (int x = x0; x < x1; x++) {
-            for (int y = y0; y < y1; y++) draw_tile(x, y);
+            for (int y = y0; y < y1; y++)
+                draw_tile(x, y);
         }
         for (int x = x0; x < x1; x++) {
-            for (int y = y0; y < y1; y++) draw_edges(x, y);
+            for (int y = y0; y < y1; y++)
+                draw_edges(x, y);
         }
         draw_sprites();
         std::vector<bool> labelled(MAX_TRIGGERS);
         for (int y = y0; y < y1; y++) {
-            for (int x = x0; x < x1; x++) draw_marks(x, y, labelled);
+            for (int x = x0; x < x1; x++)
+                draw_marks(x, y, labelled);
         }
         draw_key(mapHeight);
     }
@@ -312,7 +337,8 @@ int main(int argc, char** argv) {
     }
     load_cell_colours(argc >= 4 ? argv[3] : nullptr);
     int scale = argc >= 5 ? atoi(argv[4]) : 12;
-    if (scale < 4 || scale > 64) scale = 12;
+    if (scale < 4 || scale > 64)
+        scale = 12;
     View view{*map, scale, 0, 0, 0, 0, {}};
     view.draw();
     Image picture{view.cv.px.data(), view.cv.w, view.cv.h, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};

@@ -11,22 +11,22 @@
 
 namespace {
 
-constexpr float BOT_RAD_PER_PIXEL = 0.25f * 0.0484f; // turn per pointer pixel at sensitivity 1
-constexpr float BOT_MAX_TURN = 0.2f;                 // radians per tick, like a quick hand
-constexpr float BOT_WALK_AIM = 0.35f;                // walk only when this close to the heading
+constexpr float BOT_RAD_PER_PIXEL = 0.25f * 0.0484f;  // turn per pointer pixel at sensitivity 1
+constexpr float BOT_MAX_TURN = 0.2f;                  // radians per tick, like a quick hand
+constexpr float BOT_WALK_AIM = 0.35f;                 // walk only when this close to the heading
 constexpr float BOT_WAYPOINT_REACH = 0.2f;
 constexpr float BOT_SIGHT_RANGE = 9.0f;
-constexpr int BOT_ENGAGE_LIMIT = 300;                // ticks on one enemy before moving on
+constexpr int BOT_ENGAGE_LIMIT = 300;  // ticks on one enemy before moving on
 constexpr int BOT_IGNORE_TICKS = 600;
-constexpr int BOT_UNHURT_LIMIT = 90;                 // ticks of aimed fire without a hit
+constexpr int BOT_UNHURT_LIMIT = 90;  // ticks of aimed fire without a hit
 constexpr int BOT_REPLAN_TICKS = 30;
 constexpr int BOT_STUCK_TICKS = 24;
 constexpr int BOT_UNSTICK_TICKS = 12;
 constexpr int BOT_PATH_MAX = MAP_TILES;
 constexpr int BOT_LOW_HEALTH = 50;
-constexpr int BOT_HEALTH_DETOUR = 40;                // tiles
+constexpr int BOT_HEALTH_DETOUR = 40;  // tiles
 
-int bot_path[BOT_PATH_MAX]; // tile indices, from the next step to the goal
+int bot_path[BOT_PATH_MAX];  // tile indices, from the next step to the goal
 int bot_path_length = 0;
 int bot_path_at = 0;
 int bot_parent[MAP_TILES];
@@ -34,10 +34,10 @@ int bot_queue[MAP_TILES];
 bool bot_blocked_by_sprite[MAP_TILES];
 int bot_tick = 0;
 int bot_next_plan = 0;
-int bot_target = -1;          // enemy slot being shot at
+int bot_target = -1;  // enemy slot being shot at
 int bot_target_ticks = 0;
-int bot_target_health = 0;   // the target's health when it was last hurt
-int bot_target_unhurt = 0;   // ticks of aimed fire since then
+int bot_target_health = 0;  // the target's health when it was last hurt
+int bot_target_unhurt = 0;  // ticks of aimed fire since then
 int bot_ignore_until[MAX_ENEMIES];
 Vector2 bot_last_position = {0.0f, 0.0f};
 int bot_still_ticks = 0;
@@ -52,8 +52,10 @@ float bot_facing(void) {
 }
 
 float bot_wrap(float angle) {
-    while (angle > 3.14159265f) angle -= 6.2831853f;
-    while (angle < -3.14159265f) angle += 6.2831853f;
+    while (angle > 3.14159265f)
+        angle -= 6.2831853f;
+    while (angle < -3.14159265f)
+        angle += 6.2831853f;
     return angle;
 }
 
@@ -117,7 +119,8 @@ bool bot_plan(Goal goal) {
         return false;
     }
     bot_mark_sprites();
-    for (int& p : bot_parent) p = -2;
+    for (int& p : bot_parent)
+        p = -2;
     int start = tile_index(sx, sy);
     bot_blocked_by_sprite[start] = false;
     int head = 0, tail = 0;
@@ -129,9 +132,11 @@ bool bot_plan(Goal goal) {
         int x = at / MAP_SIZE, y = at % MAP_SIZE;
         if (at != start && goal(x, y)) {
             bot_path_length = 0;
-            for (int t = at; t != start; t = bot_parent[t]) bot_path_length++;
+            for (int t = at; t != start; t = bot_parent[t])
+                bot_path_length++;
             int i = bot_path_length;
-            for (int t = at; t != start; t = bot_parent[t]) bot_path[--i] = t;
+            for (int t = at; t != start; t = bot_parent[t])
+                bot_path[--i] = t;
             bot_path_at = 0;
             return true;
         }
@@ -148,9 +153,11 @@ bool bot_plan(Goal goal) {
 
 bool bot_trigger_is(int x, int y, int type, const char* text, bool unfired) {
     int n = world.triggerIds[tile_index(x, y)];
-    if (n == 0 || n >= MAX_TRIGGERS) return false;
+    if (n == 0 || n >= MAX_TRIGGERS)
+        return false;
     const Trigger& t = world.triggers[n];
-    if (t.type != type || strcmp(t.data, text) != 0) return false;
+    if (t.type != type || strcmp(t.data, text) != 0)
+        return false;
     return !unfired || t.activationCount == 0;
 }
 
@@ -161,7 +168,8 @@ bool bot_mark_health(void) {
     memset(bot_health_tile, 0, sizeof(bot_health_tile));
     bool any = false;
     for (const Sprite* s : world_pickup_sprites) {
-        if (s == nullptr || !s->active || s->frame != FRAME_HEALTH_PICKUP) continue;
+        if (s == nullptr || !s->active || s->frame != FRAME_HEALTH_PICKUP)
+            continue;
         int x = bot_tile(s->x), y = bot_tile(s->y);
         if (tile_inside(x, y)) {
             bot_health_tile[tile_index(x, y)] = true;
@@ -187,8 +195,10 @@ void bot_replan(void) {
 }
 
 int bot_pixels_for_turn(float turn) {
-    if (turn > BOT_MAX_TURN) turn = BOT_MAX_TURN;
-    if (turn < -BOT_MAX_TURN) turn = -BOT_MAX_TURN;
+    if (turn > BOT_MAX_TURN)
+        turn = BOT_MAX_TURN;
+    if (turn < -BOT_MAX_TURN)
+        turn = -BOT_MAX_TURN;
     float perPixel = BOT_RAD_PER_PIXEL * controls_mouse_sensitivity;
     return static_cast<int>(lroundf(turn / perPixel));
 }
@@ -204,7 +214,8 @@ int bot_pick_target(void) {
     float bestD = BOT_SIGHT_RANGE * BOT_SIGHT_RANGE;
     for (int i = 0; i < MAX_ENEMIES; i++) {
         Enemy& e = enemies[i];
-        if (!bot_shootable(e) || bot_ignore_until[i] > bot_tick) continue;
+        if (!bot_shootable(e) || bot_ignore_until[i] > bot_tick)
+            continue;
         float dx = e.sprite->x - playerPosition.x, dy = e.sprite->y - playerPosition.y;
         float d = dx * dx + dy * dy;
         if (d < bestD && enemy_can_see_player(&e)) {
@@ -216,14 +227,15 @@ int bot_pick_target(void) {
 }
 
 void bot_track_stuck(BotControls& c) {
-    float moved = fabsf(playerPosition.x - bot_last_position.x) + fabsf(playerPosition.y - bot_last_position.y);
+    float moved =
+        fabsf(playerPosition.x - bot_last_position.x) + fabsf(playerPosition.y - bot_last_position.y);
     bot_last_position = playerPosition;
     bot_still_ticks = c.forward && moved < 0.005f ? bot_still_ticks + 1 : 0;
     if (bot_still_ticks > BOT_STUCK_TICKS) {
         bot_still_ticks = 0;
         bot_unstick = BOT_UNSTICK_TICKS;
         bot_unstick_side ^= 1;
-        bot_next_plan = bot_tick; // plan again once free
+        bot_next_plan = bot_tick;  // plan again once free
     }
     if (bot_unstick > 0) {
         bot_unstick--;
@@ -275,7 +287,8 @@ void bot_walk(BotControls& c) {
     while (bot_path_at < bot_path_length) {
         int t = bot_path[bot_path_at];
         float tx = t / MAP_SIZE + 0.5f, ty = t % MAP_SIZE + 0.5f;
-        if (hypotf(tx - playerPosition.x, ty - playerPosition.y) > BOT_WAYPOINT_REACH) break;
+        if (hypotf(tx - playerPosition.x, ty - playerPosition.y) > BOT_WAYPOINT_REACH)
+            break;
         bot_path_at++;
     }
     if (bot_path_at >= bot_path_length) {
@@ -287,14 +300,15 @@ void bot_walk(BotControls& c) {
     c.forward = fabsf(error) < BOT_WALK_AIM;
 }
 
-} // namespace
+}  // namespace
 
 void bot_reset(void) {
     bot_path_length = bot_path_at = 0;
     bot_next_plan = bot_tick;
     bot_target = -1;
     bot_still_ticks = bot_unstick = 0;
-    for (int& t : bot_ignore_until) t = 0;
+    for (int& t : bot_ignore_until)
+        t = 0;
     bot_last_position = playerPosition;
 }
 
@@ -302,7 +316,7 @@ BotControls bot_decide(void) {
     bot_tick++;
     BotControls c = {};
     if (playerScene == 1) {
-        c.restart = bot_tick % 2 == 0; // press and release Space
+        c.restart = bot_tick % 2 == 0;  // press and release Space
         bot_pending_turn = 0.0f;
         return c;
     }

@@ -13,8 +13,8 @@ struct BotControls {
     bool stepLeft;
     bool stepRight;
     bool fire;
-    bool restart; // Space, after death
-    int mouseDx;  // pointer motion in pixels (the pointer is captured)
+    bool restart;  // Space, after death
+    int mouseDx;   // pointer motion in pixels (the pointer is captured)
 };
 
 // Forgets the plan; call when a level (re)starts.

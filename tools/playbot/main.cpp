@@ -31,7 +31,7 @@ struct LevelReport {
     int deaths;
 };
 
-constexpr int LEVELS_TO_PLAY = 3; // 0, 1 and 2, then 0 is reached again
+constexpr int LEVELS_TO_PLAY = 3;  // 0, 1 and 2, then 0 is reached again
 
 struct Held {
     bool forward, stepLeft, stepRight, fire, restart;
@@ -80,7 +80,7 @@ int usage(void) {
     return 2;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     const char* record = nullptr;
@@ -90,14 +90,21 @@ int main(int argc, char** argv) {
     int startLevel = 0;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
-        if (a == "--record" && i + 1 < argc) record = argv[++i];
-        else if (a == "--budget" && i + 1 < argc) budget = strtol(argv[++i], nullptr, 10);
-        else if (a == "--seed" && i + 1 < argc) seed = strtoul(argv[++i], nullptr, 10);
-        else if (a == "--verbose") verbose = true;
-        else if (a == "--level" && i + 1 < argc) startLevel = static_cast<int>(strtol(argv[++i], nullptr, 10));
-        else return usage();
+        if (a == "--record" && i + 1 < argc)
+            record = argv[++i];
+        else if (a == "--budget" && i + 1 < argc)
+            budget = strtol(argv[++i], nullptr, 10);
+        else if (a == "--seed" && i + 1 < argc)
+            seed = strtoul(argv[++i], nullptr, 10);
+        else if (a == "--verbose")
+            verbose = true;
+        else if (a == "--level" && i + 1 < argc)
+            startLevel = static_cast<int>(strtol(argv[++i], nullptr, 10));
+        else
+            return usage();
     }
-    if (budget <= 0 || startLevel < 0 || startLevel >= VANTOR_LEVEL_COUNT) return usage();
+    if (budget <= 0 || startLevel < 0 || startLevel >= VANTOR_LEVEL_COUNT)
+        return usage();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (record != nullptr && !platform_demo_record(record, static_cast<uint32_t>(seed))) {
@@ -130,26 +137,33 @@ int main(int argc, char** argv) {
             // A new level, or the same one restarted after a death.
             if (lastLevel != -1 && lastLevel != vantor_current_level_index) {
                 played++;
-                if (played < LEVELS_TO_PLAY) reports[played].level = vantor_current_level_index;
+                if (played < LEVELS_TO_PLAY)
+                    reports[played].level = vantor_current_level_index;
             }
             lastLevel = vantor_current_level_index;
             lastHealth = playerHealth;
             count_kills();
             bot_reset();
         }
-        if (played >= LEVELS_TO_PLAY) break;
+        if (played >= LEVELS_TO_PLAY)
+            break;
         LevelReport& r = reports[played];
         r.ticks++;
-        if (playerHealth < lastHealth) r.damage += lastHealth - playerHealth;
+        if (playerHealth < lastHealth)
+            r.damage += lastHealth - playerHealth;
         lastHealth = playerHealth;
         r.kills += count_kills();
-        if (playerScene == 1 && !lastDead) r.deaths++;
+        if (playerScene == 1 && !lastDead)
+            r.deaths++;
         lastDead = playerScene == 1;
         BotControls controls = bot_decide();
         if (verbose && (tick % 120 == 0 || (tick > 100 && tick < 112))) {
-            fprintf(stderr, "tick %ld level %d at %.2f %.2f facing %.2f health %d dead %d fwd %d fire %d dx %d captured %d input %.2f\n", tick,
-                    vantor_current_level_index, playerPosition.x, playerPosition.y, playerRotation, playerHealth,
-                    playerScene, controls.forward, controls.fire, controls.mouseDx, IsCursorHidden(), controls_input_x);
+            fprintf(stderr,
+                    "tick %ld level %d at %.2f %.2f facing %.2f health %d dead %d fwd %d fire %d dx %d "
+                    "captured %d input %.2f\n",
+                    tick, vantor_current_level_index, playerPosition.x, playerPosition.y, playerRotation,
+                    playerHealth, playerScene, controls.forward, controls.fire, controls.mouseDx,
+                    IsCursorHidden(), controls_input_x);
         }
         apply(controls);
     }

@@ -28,11 +28,11 @@
 namespace {
 
 constexpr int FPS = 60;
-constexpr int LEVEL_TICK_LIMIT = 20 * 60 * FPS;   // give up on a level after 20 minutes
-constexpr int STUCK_TICKS = 8 * FPS;              // no progress toward a goal for this long
+constexpr int LEVEL_TICK_LIMIT = 20 * 60 * FPS;  // give up on a level after 20 minutes
+constexpr int STUCK_TICKS = 8 * FPS;             // no progress toward a goal for this long
 constexpr int DEATH_LIMIT = 8;
 constexpr float SIGHT_RANGE = 14.0f;
-constexpr float TURN_PER_PIXEL = 0.25f * 0.0484f; // pointer scale x turn rate, sensitivity 1
+constexpr float TURN_PER_PIXEL = 0.25f * 0.0484f;  // pointer scale x turn rate, sensitivity 1
 constexpr float PI = 3.14159265f;
 
 const char* const KIND_NAMES[7] = {"idol", "monk", "dog", "rocketeer", "shot", "rocket", "floater"};
@@ -48,13 +48,13 @@ struct LevelReport {
     int ticks = 0;
     int deaths = 0;
     int minHealth = 100;
-    int kindsPresent = 0;   // bit per EnemyKind
+    int kindsPresent = 0;  // bit per EnemyKind
     int kindsMet = 0;
     int kills[7] = {};
-    int projectiles = 0;   // enemy shots fired
+    int projectiles = 0;  // enemy shots fired
     std::vector<int> gunTicks;
-    int firstFightTick = -1;   // two or more enemies in sight at once
-    int hardestFight = 0;      // most enemies in sight at once
+    int firstFightTick = -1;  // two or more enemies in sight at once
+    int hardestFight = 0;     // most enemies in sight at once
     int hardestFightTick = -1;
     int gunsAtHardestFight = 0;
     std::vector<const char*> unreached;
@@ -82,9 +82,12 @@ bool edge_open(int x, int y, int dx, int dy) {
     if (!tile_inside(nx, ny)) {
         return false;
     }
-    if (dx == 1) return !world.eastEdgeSolid[tile_index(x, y)];
-    if (dx == -1) return !world.eastEdgeSolid[tile_index(nx, ny)];
-    if (dy == 1) return !world.southEdgeSolid[tile_index(x, y)];
+    if (dx == 1)
+        return !world.eastEdgeSolid[tile_index(x, y)];
+    if (dx == -1)
+        return !world.eastEdgeSolid[tile_index(nx, ny)];
+    if (dy == 1)
+        return !world.southEdgeSolid[tile_index(x, y)];
     return !world.southEdgeSolid[tile_index(nx, ny)];
 }
 
@@ -92,7 +95,8 @@ bool edge_open(int x, int y, int dx, int dy) {
 // it is the goal, so exploring never ends the level by accident.
 void build_distance_field(int gx, int gy) {
     static int queue[MAP_TILES];
-    for (int& d : distanceField) d = -1;
+    for (int& d : distanceField)
+        d = -1;
     int head = 0, tail = 0;
     distanceField[tile_index(gx, gy)] = 0;
     queue[tail++] = tile_index(gx, gy);
@@ -102,9 +106,12 @@ void build_distance_field(int gx, int gy) {
         int x = at / MAP_SIZE, y = at % MAP_SIZE;
         for (const auto& s : steps) {
             int nx = x + s[0], ny = y + s[1];
-            if (!tile_inside(nx, ny) || distanceField[tile_index(nx, ny)] >= 0) continue;
-            if (!passable(nx, ny) || !edge_open(x, y, s[0], s[1])) continue;
-            if (nx == exitX && ny == exitY && !(gx == exitX && gy == exitY)) continue;
+            if (!tile_inside(nx, ny) || distanceField[tile_index(nx, ny)] >= 0)
+                continue;
+            if (!passable(nx, ny) || !edge_open(x, y, s[0], s[1]))
+                continue;
+            if (nx == exitX && ny == exitY && !(gx == exitX && gy == exitY))
+                continue;
             distanceField[tile_index(nx, ny)] = distanceField[at] + 1;
             queue[tail++] = tile_index(nx, ny);
         }
@@ -124,9 +131,11 @@ void survey_level(LevelReport& report) {
     memset(blockedByProp, 0, sizeof(blockedByProp));
     exitX = exitY = -1;
     for (const Sprite& sprite : world.sprites) {
-        if (!sprite.active) continue;
+        if (!sprite.active)
+            continue;
         int x = static_cast<int>(sprite.x), y = static_cast<int>(sprite.y);
-        if (!tile_inside(x, y)) continue;
+        if (!tile_inside(x, y))
+            continue;
         if (sprite.frame == FRAME_GUN_PICKUP || sprite.frame == FRAME_HEALTH_PICKUP) {
             goals.push_back({x, y, sprite.frame == FRAME_GUN_PICKUP ? "gun" : "health", false});
         } else if (sprite.solid) {
@@ -139,14 +148,17 @@ void survey_level(LevelReport& report) {
             int n = world.triggerIds[tile_index(x, y)];
             int spawn = world.spawnerTypes[tile_index(x, y)];
             if (spawn > 0) {
-                const int kindOf[6] = {-1, ENEMY_MONK, ENEMY_DOG, ENEMY_STATIC, ENEMY_ROCKETEER, ENEMY_FLOATER};
-                if (spawn <= 5) report.kindsPresent |= 1 << kindOf[spawn];
+                const int kindOf[6] = {-1,           ENEMY_MONK,      ENEMY_DOG,
+                                       ENEMY_STATIC, ENEMY_ROCKETEER, ENEMY_FLOATER};
+                if (spawn <= 5)
+                    report.kindsPresent |= 1 << kindOf[spawn];
                 goals.push_back({x, y, "spawner", false});
             }
             if (world.walls[tile_index(x, y)] == 50 || world.walls[tile_index(x, y)] == 51) {
                 report.kindsPresent |= 1 << ENEMY_ROCKETEER;
             }
-            if (n == 0 || n >= MAX_TRIGGERS || seen[n]) continue;
+            if (n == 0 || n >= MAX_TRIGGERS || seen[n])
+                continue;
             seen[n] = true;
             const Trigger& t = world.triggers[n];
             if (TextIsEqual(t.data, "NEXTMAP")) {
@@ -179,8 +191,10 @@ void button(bool down) {
 }
 
 float wrap_angle(float a) {
-    while (a > PI) a -= 2 * PI;
-    while (a < -PI) a += 2 * PI;
+    while (a > PI)
+        a -= 2 * PI;
+    while (a < -PI)
+        a += 2 * PI;
     return a;
 }
 
@@ -192,9 +206,12 @@ float bearing_to(float x, float y) {
 float turn_toward(float bearing) {
     float diff = wrap_angle(bearing - playerRotation);
     int pixels = static_cast<int>(std::lround(diff / TURN_PER_PIXEL));
-    if (pixels > 12) pixels = 12;   // a quick flick of the mouse: about 8.7 rad/s
-    if (pixels < -12) pixels = -12;
-    if (pixels != 0) platform_test_mouse_move(pixels, 0);
+    if (pixels > 12)
+        pixels = 12;  // a quick flick of the mouse: about 8.7 rad/s
+    if (pixels < -12)
+        pixels = -12;
+    if (pixels != 0)
+        platform_test_mouse_move(pixels, 0);
     return diff - pixels * TURN_PER_PIXEL;
 }
 
@@ -213,9 +230,11 @@ int enemies_in_sight(Enemy** nearest, int tick) {
         }
         float dx = enemy.sprite->x - playerPosition.x, dy = enemy.sprite->y - playerPosition.y;
         float d = std::sqrt(dx * dx + dy * dy);
-        if (d > SIGHT_RANGE || !enemy_can_see_player(&enemy)) continue;
+        if (d > SIGHT_RANGE || !enemy_can_see_player(&enemy))
+            continue;
         count++;
-        if (ignoredUntil[&enemy - enemies] > tick) continue;
+        if (ignoredUntil[&enemy - enemies] > tick)
+            continue;
         if (d < best) {
             best = d;
             *nearest = &enemy;
@@ -249,7 +268,8 @@ void walk(int tick) {
     (void)tick;
     int px = static_cast<int>(playerPosition.x), py = static_cast<int>(playerPosition.y);
     int here = distance_at(px, py);
-    if (here < 0) here = 1 << 30;
+    if (here < 0)
+        here = 1 << 30;
     float tx = px + 0.5f, ty = py + 0.5f;
     const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     int best = here;
@@ -263,8 +283,10 @@ void walk(int tick) {
     }
     // Off-centre across the way ahead: line up with the tile centre first.
     float cx = px + 0.5f - playerPosition.x, cy = py + 0.5f - playerPosition.y;
-    if (tx != px + 0.5f && std::fabs(cy) > 0.2f) tx = px + 0.5f;
-    if (ty != py + 0.5f && std::fabs(cx) > 0.2f) ty = py + 0.5f;
+    if (tx != px + 0.5f && std::fabs(cy) > 0.2f)
+        tx = px + 0.5f;
+    if (ty != py + 0.5f && std::fabs(cx) > 0.2f)
+        ty = py + 0.5f;
     float left = std::fabs(turn_toward(bearing_to(tx, ty)));
     key(KEY_W, left < 0.6f);
     button(false);
@@ -280,17 +302,20 @@ int goal_distance(const Goal& g) {
 void print_report(const LevelReport& r) {
     printf("\n== %s ==\n", vantor_levels[r.level].title);
     printf("  %s in %d:%02d game time (%d ticks), %d death%s, lowest health %d\n",
-           r.finished ? "finished" : "NOT finished", r.ticks / FPS / 60, r.ticks / FPS % 60, r.ticks, r.deaths,
-           r.deaths == 1 ? "" : "s", r.minHealth);
+           r.finished ? "finished" : "NOT finished", r.ticks / FPS / 60, r.ticks / FPS % 60, r.ticks,
+           r.deaths, r.deaths == 1 ? "" : "s", r.minHealth);
     printf("  enemy kinds:");
     for (int k = 0; k < 7; k++) {
-        if (!(r.kindsPresent & (1 << k))) continue;
+        if (!(r.kindsPresent & (1 << k)))
+            continue;
         printf(" %s (%s, %d killed)", KIND_NAMES[k], (r.kindsMet & (1 << k)) ? "met" : "NOT met", r.kills[k]);
     }
     printf("\n  enemy shots fired: %d", r.projectiles);
     printf("\n  guns found at:");
-    for (int t : r.gunTicks) printf(" %d:%02d", t / FPS / 60, t / FPS % 60);
-    if (r.gunTicks.empty()) printf(" none");
+    for (int t : r.gunTicks)
+        printf(" %d:%02d", t / FPS / 60, t / FPS % 60);
+    if (r.gunTicks.empty())
+        printf(" none");
     printf("\n  first fight with two or more in sight: ");
     if (r.firstFightTick < 0) {
         printf("none\n");
@@ -302,7 +327,8 @@ void print_report(const LevelReport& r) {
                r.hardestFightTick / FPS / 60, r.hardestFightTick / FPS % 60, r.gunsAtHardestFight,
                r.gunsAtHardestFight == 1 ? "" : "s");
     }
-    for (const char* what : r.unreached) printf("  could not reach: %s\n", what);
+    for (const char* what : r.unreached)
+        printf("  could not reach: %s\n", what);
     fflush(stdout);
 }
 
@@ -314,16 +340,20 @@ int main(int argc, char** argv) {
     int first = 0;
     bool trace = false;
     for (int i = 1; i < argc; i++) {
-        if (!strcmp(argv[i], "--levels") && i + 1 < argc) levels = atoi(argv[++i]);
-        else if (!strcmp(argv[i], "--seed") && i + 1 < argc) seed = static_cast<unsigned>(atoi(argv[++i]));
-        else if (!strcmp(argv[i], "--first") && i + 1 < argc) first = atoi(argv[++i]);
-        else if (!strcmp(argv[i], "--trace")) trace = true;
+        if (!strcmp(argv[i], "--levels") && i + 1 < argc)
+            levels = atoi(argv[++i]);
+        else if (!strcmp(argv[i], "--seed") && i + 1 < argc)
+            seed = static_cast<unsigned>(atoi(argv[++i]));
+        else if (!strcmp(argv[i], "--first") && i + 1 < argc)
+            first = atoi(argv[++i]);
+        else if (!strcmp(argv[i], "--trace"))
+            trace = true;
         else {
             fprintf(stderr, "usage: playthrough [--levels N] [--seed S] [--first L] [--trace]\n");
             return 2;
         }
     }
-    setvbuf(stdout, nullptr, _IOLBF, 0);   // reports show as they come, also into a pipe
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // reports show as they come, also into a pipe
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     vantorline_init();
@@ -346,7 +376,8 @@ int main(int argc, char** argv) {
             PlatformPollInput();
             vantorline_tick();
             if (loaded && vantor_current_level_index != level) {
-                if (trace) printf("  [%d:%02d] left the level\n", tick / FPS / 60, tick / FPS % 60);
+                if (trace)
+                    printf("  [%d:%02d] left the level\n", tick / FPS / 60, tick / FPS % 60);
                 report.finished = true;
                 break;
             }
@@ -356,21 +387,25 @@ int main(int argc, char** argv) {
                 loaded = true;
                 guns = player_current_hand_count;
                 if (played == 0) {
-                    button(true);   // capture the pointer as a player would, with a click
+                    button(true);  // capture the pointer as a player would, with a click
                     continue;
                 }
             }
             lastPlayerScene = playerScene;
-            if (playerHealth < report.minHealth) report.minHealth = playerHealth;
+            if (playerHealth < report.minHealth)
+                report.minHealth = playerHealth;
             if (player_current_hand_count > guns) {
-                for (int g = guns; g < player_current_hand_count && g < 7; g++) report.gunTicks.push_back(tick);
+                for (int g = guns; g < player_current_hand_count && g < 7; g++)
+                    report.gunTicks.push_back(tick);
                 guns = player_current_hand_count;
             }
             if (playerScene == 1) {
                 report.deaths++;
-                if (trace) printf("  [%d:%02d] died at (%.1f, %.1f)\n", tick / FPS / 60, tick / FPS % 60,
-                                  playerPosition.x, playerPosition.y);
-                if (report.deaths > DEATH_LIMIT) break;
+                if (trace)
+                    printf("  [%d:%02d] died at (%.1f, %.1f)\n", tick / FPS / 60, tick / FPS % 60,
+                           playerPosition.x, playerPosition.y);
+                if (report.deaths > DEATH_LIMIT)
+                    break;
                 key(KEY_W, false);
                 button(false);
                 // Wait for the death fade, then Space.
@@ -392,7 +427,8 @@ int main(int argc, char** argv) {
             static EnemyKind wasKind[MAX_ENEMIES];
             for (int i = 0; i < MAX_ENEMIES; i++) {
                 if (!wasActive[i] && enemies[i].active &&
-                    (enemies[i].kind == ENEMY_UNGUIDED_PROJECTILE || enemies[i].kind == ENEMY_GUIDED_PROJECTILE)) {
+                    (enemies[i].kind == ENEMY_UNGUIDED_PROJECTILE ||
+                     enemies[i].kind == ENEMY_GUIDED_PROJECTILE)) {
                     report.projectiles++;
                 }
                 if (wasActive[i] && !enemies[i].active && wasKind[i] != ENEMY_UNGUIDED_PROJECTILE &&
@@ -417,14 +453,15 @@ int main(int argc, char** argv) {
             }
             if (target != nullptr) {
                 report.kindsMet |= 1 << target->kind;
-                if (inSight >= 2 && report.firstFightTick < 0) report.firstFightTick = tick;
+                if (inSight >= 2 && report.firstFightTick < 0)
+                    report.firstFightTick = tick;
                 if (inSight > report.hardestFight) {
                     report.hardestFight = inSight;
                     report.hardestFightTick = tick;
                     report.gunsAtHardestFight = player_current_hand_count;
                 }
                 fight(target, tick, fightingSince);
-                goalSince = tick;   // fighting is progress
+                goalSince = tick;  // fighting is progress
                 continue;
             }
 
@@ -434,10 +471,12 @@ int main(int argc, char** argv) {
                 int best = 1 << 30;
                 build_distance_field(static_cast<int>(playerPosition.x), static_cast<int>(playerPosition.y));
                 for (Goal& g : goals) {
-                    if (g.done) continue;
+                    if (g.done)
+                        continue;
                     int d = goal_distance(g);
                     // A gun the level has pointed out is worth a detour.
-                    if (d >= 0 && !strcmp(g.what, "gun")) d /= 3;
+                    if (d >= 0 && !strcmp(g.what, "gun"))
+                        d /= 3;
                     if (d >= 0 && d < best) {
                         best = d;
                         goal = &g;
@@ -448,10 +487,11 @@ int main(int argc, char** argv) {
                     exitGoal = {exitX, exitY, "exit", false};
                     goal = &exitGoal;
                 }
-                if (goal == nullptr) break;
+                if (goal == nullptr)
+                    break;
                 if (trace && goal != lastTraced) {
-                    printf("  [%d:%02d] heading for %s at (%d, %d) from (%.1f, %.1f)\n", tick / FPS / 60, tick / FPS % 60,
-                           goal->what, goal->x, goal->y, playerPosition.x, playerPosition.y);
+                    printf("  [%d:%02d] heading for %s at (%d, %d) from (%.1f, %.1f)\n", tick / FPS / 60,
+                           tick / FPS % 60, goal->what, goal->x, goal->y, playerPosition.x, playerPosition.y);
                     lastTraced = goal;
                 }
                 build_distance_field(goal->x, goal->y);
@@ -470,22 +510,27 @@ int main(int argc, char** argv) {
                 goalSince = tick;
             }
             if (d < 0 || tick - goalSince > STUCK_TICKS) {
-                if (trace) printf("  [%d:%02d] gave up on %s at (%d, %d), standing at (%.2f, %.2f)\n", tick / FPS / 60,
-                                  tick / FPS % 60, goal->what, goal->x, goal->y, playerPosition.x, playerPosition.y);
+                if (trace)
+                    printf("  [%d:%02d] gave up on %s at (%d, %d), standing at (%.2f, %.2f)\n",
+                           tick / FPS / 60, tick / FPS % 60, goal->what, goal->x, goal->y, playerPosition.x,
+                           playerPosition.y);
                 report.unreached.push_back(goal->what);
                 goal->done = true;
-                if (!strcmp(goal->what, "exit")) break;
+                if (!strcmp(goal->what, "exit"))
+                    break;
                 continue;
             }
             walk(tick);
         }
         report.ticks = tick;
         for (Goal& g : goals) {
-            if (!g.done) report.unreached.push_back(g.what);
+            if (!g.done)
+                report.unreached.push_back(g.what);
         }
         print_report(report);
         allFinished &= report.finished ? 1 : 0;
-        if (!report.finished) break;
+        if (!report.finished)
+            break;
     }
     return allFinished ? 0 : 1;
 }

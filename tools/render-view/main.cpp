@@ -30,7 +30,7 @@ struct Options {
     float x = 0.0f;
     float y = 0.0f;
     bool haveCamera = false;
-    float rotation = 0.0f;   // radians
+    float rotation = 0.0f;  // radians
     int scale = 1;
     float muzzle = 0.0f;
     bool noSprites = false;
@@ -96,7 +96,8 @@ bool parse_options(int argc, char** argv, Options& options) {
             print_help();
             exit(0);
         } else if (arg == "--level" && need(1)) {
-            ok = parse_int(argv[++i], options.level) && options.level >= 0 && options.level < VANTOR_LEVEL_COUNT;
+            ok = parse_int(argv[++i], options.level) && options.level >= 0 &&
+                 options.level < VANTOR_LEVEL_COUNT;
         } else if (arg == "--sheet" && need(1)) {
             options.sheet = argv[++i];
         } else if (arg == "--map" && need(1)) {
@@ -144,7 +145,9 @@ bool write_view(const PixelFrame& view, const std::string& path, int scale) {
             picture[static_cast<size_t>(y) * width + x] = source[x / scale] | 0xFF000000u;
         }
     }
-    return ExportImage(Image{const_cast<void*>(static_cast<const void*>(picture.data())), width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}, path.c_str());
+    return ExportImage(Image{const_cast<void*>(static_cast<const void*>(picture.data())), width, height, 1,
+                             PIXELFORMAT_UNCOMPRESSED_R8G8B8A8},
+                       path.c_str());
 }
 
 }  // namespace
@@ -191,8 +194,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "render-view: cannot write %s\n", options.out.c_str());
         return 1;
     }
-    printf("render-view: %s at (%.3f, %.3f) facing %.4f rad -> %s (%dx%d)\n", mapPath, options.x,
-           options.y, options.rotation, options.out.c_str(), SCREEN_WIDTH * options.scale,
+    printf("render-view: %s at (%.3f, %.3f) facing %.4f rad -> %s (%dx%d)\n", mapPath, options.x, options.y,
+           options.rotation, options.out.c_str(), SCREEN_WIDTH * options.scale,
            SCREEN_HEIGHT * options.scale);
     return 0;
 }

@@ -24,8 +24,8 @@ using SettingsFile = ConfigFile;
 // The setting names of the 13 binding slots. Slots 8 and 9 are always 1 and
 // 2 in the game whatever the file says; 0, 10 and 11 do nothing.
 const char* const SLOT_NAMES[CONTROL_SLOTS] = {
-    "slot0", "forward", "back", "step-left", "step-right", "turn-left", "turn-right",
-    "act", "slot8", "slot9", "slot10", "slot11", "act-button",
+    "slot0", "forward", "back",  "step-left", "step-right", "turn-left",  "turn-right",
+    "act",   "slot8",   "slot9", "slot10",    "slot11",     "act-button",
 };
 
 struct KeyName {
@@ -34,20 +34,53 @@ struct KeyName {
 };
 
 const KeyName KEY_NAMES[] = {
-    {"SPACE", KEY_SPACE}, {"APOSTROPHE", KEY_APOSTROPHE}, {"COMMA", KEY_COMMA}, {"MINUS", KEY_MINUS},
-    {"PERIOD", KEY_PERIOD}, {"SLASH", KEY_SLASH}, {"SEMICOLON", KEY_SEMICOLON}, {"EQUAL", KEY_EQUAL},
-    {"LEFT_BRACKET", KEY_LEFT_BRACKET}, {"BACKSLASH", KEY_BACKSLASH}, {"RIGHT_BRACKET", KEY_RIGHT_BRACKET},
-    {"GRAVE", KEY_GRAVE}, {"ESCAPE", KEY_ESCAPE}, {"ENTER", KEY_ENTER}, {"TAB", KEY_TAB},
-    {"BACKSPACE", KEY_BACKSPACE}, {"INSERT", KEY_INSERT}, {"DELETE", KEY_DELETE}, {"RIGHT", KEY_RIGHT},
-    {"LEFT", KEY_LEFT}, {"DOWN", KEY_DOWN}, {"UP", KEY_UP}, {"PAGE_UP", KEY_PAGE_UP},
-    {"PAGE_DOWN", KEY_PAGE_DOWN}, {"HOME", KEY_HOME}, {"END", KEY_END}, {"CAPS_LOCK", KEY_CAPS_LOCK},
-    {"SCROLL_LOCK", KEY_SCROLL_LOCK}, {"NUM_LOCK", KEY_NUM_LOCK}, {"PRINT_SCREEN", KEY_PRINT_SCREEN},
-    {"PAUSE", KEY_PAUSE}, {"KP_DECIMAL", KEY_KP_DECIMAL}, {"KP_DIVIDE", KEY_KP_DIVIDE},
-    {"KP_MULTIPLY", KEY_KP_MULTIPLY}, {"KP_SUBTRACT", KEY_KP_SUBTRACT}, {"KP_ADD", KEY_KP_ADD},
-    {"KP_ENTER", KEY_KP_ENTER}, {"KP_EQUAL", KEY_KP_EQUAL}, {"LEFT_SHIFT", KEY_LEFT_SHIFT},
-    {"LEFT_CONTROL", KEY_LEFT_CONTROL}, {"LEFT_ALT", KEY_LEFT_ALT}, {"LEFT_SUPER", KEY_LEFT_SUPER},
-    {"RIGHT_SHIFT", KEY_RIGHT_SHIFT}, {"RIGHT_CONTROL", KEY_RIGHT_CONTROL}, {"RIGHT_ALT", KEY_RIGHT_ALT},
-    {"RIGHT_SUPER", KEY_RIGHT_SUPER}, {"MENU", KEY_KB_MENU},
+    {"SPACE", KEY_SPACE},
+    {"APOSTROPHE", KEY_APOSTROPHE},
+    {"COMMA", KEY_COMMA},
+    {"MINUS", KEY_MINUS},
+    {"PERIOD", KEY_PERIOD},
+    {"SLASH", KEY_SLASH},
+    {"SEMICOLON", KEY_SEMICOLON},
+    {"EQUAL", KEY_EQUAL},
+    {"LEFT_BRACKET", KEY_LEFT_BRACKET},
+    {"BACKSLASH", KEY_BACKSLASH},
+    {"RIGHT_BRACKET", KEY_RIGHT_BRACKET},
+    {"GRAVE", KEY_GRAVE},
+    {"ESCAPE", KEY_ESCAPE},
+    {"ENTER", KEY_ENTER},
+    {"TAB", KEY_TAB},
+    {"BACKSPACE", KEY_BACKSPACE},
+    {"INSERT", KEY_INSERT},
+    {"DELETE", KEY_DELETE},
+    {"RIGHT", KEY_RIGHT},
+    {"LEFT", KEY_LEFT},
+    {"DOWN", KEY_DOWN},
+    {"UP", KEY_UP},
+    {"PAGE_UP", KEY_PAGE_UP},
+    {"PAGE_DOWN", KEY_PAGE_DOWN},
+    {"HOME", KEY_HOME},
+    {"END", KEY_END},
+    {"CAPS_LOCK", KEY_CAPS_LOCK},
+    {"SCROLL_LOCK", KEY_SCROLL_LOCK},
+    {"NUM_LOCK", KEY_NUM_LOCK},
+    {"PRINT_SCREEN", KEY_PRINT_SCREEN},
+    {"PAUSE", KEY_PAUSE},
+    {"KP_DECIMAL", KEY_KP_DECIMAL},
+    {"KP_DIVIDE", KEY_KP_DIVIDE},
+    {"KP_MULTIPLY", KEY_KP_MULTIPLY},
+    {"KP_SUBTRACT", KEY_KP_SUBTRACT},
+    {"KP_ADD", KEY_KP_ADD},
+    {"KP_ENTER", KEY_KP_ENTER},
+    {"KP_EQUAL", KEY_KP_EQUAL},
+    {"LEFT_SHIFT", KEY_LEFT_SHIFT},
+    {"LEFT_CONTROL", KEY_LEFT_CONTROL},
+    {"LEFT_ALT", KEY_LEFT_ALT},
+    {"LEFT_SUPER", KEY_LEFT_SUPER},
+    {"RIGHT_SHIFT", KEY_RIGHT_SHIFT},
+    {"RIGHT_CONTROL", KEY_RIGHT_CONTROL},
+    {"RIGHT_ALT", KEY_RIGHT_ALT},
+    {"RIGHT_SUPER", KEY_RIGHT_SUPER},
+    {"MENU", KEY_KB_MENU},
 };
 
 const KeyName BUTTON_NAMES[] = {
@@ -69,7 +102,8 @@ void key_name(int code, char* out, size_t size) {
     } else {
         snprintf(out, size, "%d", code);
         for (const KeyName& k : KEY_NAMES) {
-            if (k.code == code) snprintf(out, size, "%s", k.name);
+            if (k.code == code)
+                snprintf(out, size, "%s", k.name);
         }
     }
 }
@@ -113,7 +147,8 @@ bool key_code(const char* name, int* code) {
 void button_name(int code, char* out, size_t size) {
     snprintf(out, size, "%d", code);
     for (const KeyName& b : BUTTON_NAMES) {
-        if (b.code == code) snprintf(out, size, "%s", b.name);
+        if (b.code == code)
+            snprintf(out, size, "%s", b.name);
     }
 }
 
@@ -144,13 +179,16 @@ SettingsFile settings_defaults(void) {
 const char* settings_read(const char* path, SettingsFile* s) {
     *s = settings_defaults();
     FILE* f = fopen(path, "rb");
-    if (f == nullptr) return "missing";
+    if (f == nullptr)
+        return "missing";
     SettingsFile read;
     size_t got = fread(&read, 1, sizeof(read), f);
     bool longer = fgetc(f) != EOF;
     fclose(f);
-    if (got != sizeof(read) || longer) return "not 64 bytes";
-    if (read.bindings[CONTROL_FORWARD] == 0) return "blank (forward is 0)";
+    if (got != sizeof(read) || longer)
+        return "not 64 bytes";
+    if (read.bindings[CONTROL_FORWARD] == 0)
+        return "blank (forward is 0)";
     *s = read;
     return nullptr;
 }
@@ -172,7 +210,8 @@ bool parse_float(const char* text, float* value) {
     char* end = nullptr;
     errno = 0;
     double v = strtod(text, &end);
-    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(v)) return false;
+    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(v))
+        return false;
     *value = static_cast<float>(v);
     return true;
 }
@@ -180,7 +219,8 @@ bool parse_float(const char* text, float* value) {
 bool set_float(const char* name, const char* value, float low, float high, float* field) {
     float v = 0.0f;
     if (!parse_float(value, &v) || v < low || v > high) {
-        fprintf(stderr, "tolve-settings: %s must be a number from %g to %g, not \"%s\"\n", name, low, high, value);
+        fprintf(stderr, "tolve-settings: %s must be a number from %g to %g, not \"%s\"\n", name, low, high,
+                value);
         return false;
     }
     *field = v;
@@ -199,16 +239,20 @@ bool settings_set(SettingsFile* s, const char* assignment) {
     snprintf(name, sizeof(name), "%.*s", static_cast<int>(length < sizeof(name) ? length : sizeof(name) - 1),
              assignment);
     const char* value = equals + 1;
-    if (strcmp(name, "sensitivity") == 0) return set_float(name, value, 0.1f, 3.0f, &s->mouseSensitivity);
-    if (strcmp(name, "music") == 0) return set_float(name, value, 0.0f, 1.0f, &s->musicVolume);
-    if (strcmp(name, "effects") == 0) return set_float(name, value, 0.0f, 1.0f, &s->sfxVolume);
+    if (strcmp(name, "sensitivity") == 0)
+        return set_float(name, value, 0.1f, 3.0f, &s->mouseSensitivity);
+    if (strcmp(name, "music") == 0)
+        return set_float(name, value, 0.0f, 1.0f, &s->musicVolume);
+    if (strcmp(name, "effects") == 0)
+        return set_float(name, value, 0.0f, 1.0f, &s->sfxVolume);
     for (int slot = 1; slot < CONTROL_SLOTS; slot++) {
-        if (strcmp(name, SLOT_NAMES[slot]) != 0) continue;
+        if (strcmp(name, SLOT_NAMES[slot]) != 0)
+            continue;
         int code = 0;
         bool mouse = slot == CONTROL_ACT_MOUSE;
         if (!(mouse ? button_code(value, &code) : key_code(value, &code))) {
-            fprintf(stderr, "tolve-settings: unknown %s \"%s\" for %s (see --keys)\n", mouse ? "mouse button" : "key",
-                    value, name);
+            fprintf(stderr, "tolve-settings: unknown %s \"%s\" for %s (see --keys)\n",
+                    mouse ? "mouse button" : "key", value, name);
             return false;
         }
         s->bindings[slot] = code;
@@ -221,37 +265,41 @@ bool settings_set(SettingsFile* s, const char* assignment) {
 bool settings_write(const char* path, const SettingsFile& s) {
     FILE* f = fopen(path, "wb");
     bool ok = f != nullptr && fwrite(&s, sizeof(s), 1, f) == 1;
-    if (f != nullptr && fclose(f) != 0) ok = false;
-    if (!ok) fprintf(stderr, "tolve-settings: cannot write %s\n", path);
+    if (f != nullptr && fclose(f) != 0)
+        ok = false;
+    if (!ok)
+        fprintf(stderr, "tolve-settings: cannot write %s\n", path);
     return ok;
 }
 
 void print_help(void) {
-    puts("Usage: tolve-settings [--file FILE] [show | set NAME=VALUE... | reset]\n"
-         "\n"
-         "Shows or writes the game's settings file (config.cc in the folder the game is\n"
-         "started from). `show` (the default) prints what the game will use; `set`\n"
-         "changes the named settings and keeps the rest; `reset` writes the defaults.\n"
-         "\n"
-         "Settings:\n"
-         "  forward back step-left step-right turn-left turn-right   keys (see --keys)\n"
-         "  act                  a key; stored, not used in play\n"
-         "  act-button           LEFT, RIGHT or MIDDLE; stored, not used in play\n"
-         "  slot8 slot9          stored, but the game always puts 1 and 2 there\n"
-         "  slot10 slot11        stored, not used\n"
-         "  sensitivity          mouse speed, 0.1 to 3.0\n"
-         "  music effects        volumes, 0 to 1; stored, but the game starts its sound at 0.8\n"
-         "\n"
-         "Example: tolve-settings set forward=UP back=DOWN turn-left=LEFT turn-right=RIGHT sensitivity=1.5");
+    puts(
+        "Usage: tolve-settings [--file FILE] [show | set NAME=VALUE... | reset]\n"
+        "\n"
+        "Shows or writes the game's settings file (config.cc in the folder the game is\n"
+        "started from). `show` (the default) prints what the game will use; `set`\n"
+        "changes the named settings and keeps the rest; `reset` writes the defaults.\n"
+        "\n"
+        "Settings:\n"
+        "  forward back step-left step-right turn-left turn-right   keys (see --keys)\n"
+        "  act                  a key; stored, not used in play\n"
+        "  act-button           LEFT, RIGHT or MIDDLE; stored, not used in play\n"
+        "  slot8 slot9          stored, but the game always puts 1 and 2 there\n"
+        "  slot10 slot11        stored, not used\n"
+        "  sensitivity          mouse speed, 0.1 to 3.0\n"
+        "  music effects        volumes, 0 to 1; stored, but the game starts its sound at 0.8\n"
+        "\n"
+        "Example: tolve-settings set forward=UP back=DOWN turn-left=LEFT turn-right=RIGHT sensitivity=1.5");
 }
 
 void print_keys(void) {
     printf("Keys: A..Z, 0..9, F1..F12, KP_0..KP_9, none");
-    for (const KeyName& k : KEY_NAMES) printf(", %s", k.name);
+    for (const KeyName& k : KEY_NAMES)
+        printf(", %s", k.name);
     printf("\nMouse buttons (act-button): LEFT, RIGHT, MIDDLE\n");
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     const char* path = "config.cc";
@@ -272,7 +320,8 @@ int main(int argc, char** argv) {
     SettingsFile settings;
     const char* unused = settings_read(path, &settings);
     if (strcmp(command, "show") == 0 && i == argc) {
-        if (unused != nullptr) printf("# %s: %s, so the game uses these defaults\n", path, unused);
+        if (unused != nullptr)
+            printf("# %s: %s, so the game uses these defaults\n", path, unused);
         settings_show(settings);
         return 0;
     }
@@ -281,9 +330,11 @@ int main(int argc, char** argv) {
     }
     if (strcmp(command, "set") == 0 && i < argc) {
         for (; i < argc; i++) {
-            if (!settings_set(&settings, argv[i])) return 2;
+            if (!settings_set(&settings, argv[i]))
+                return 2;
         }
-        if (!settings_write(path, settings)) return 1;
+        if (!settings_write(path, settings))
+            return 1;
         settings_show(settings);
         return 0;
     }

@@ -15,7 +15,11 @@ constexpr int MOUSE_BUTTONS = 3;
 constexpr const char* CANVAS = "#canvas";
 
 struct InputEvent {
-    enum Kind { KEY, BUTTON, MOTION } kind;
+    enum Kind {
+        KEY,
+        BUTTON,
+        MOTION
+    } kind;
     int code;
     bool down;
     int dx, dy;
@@ -28,7 +32,7 @@ bool key_release_late[PLATFORM_KEY_COUNT];
 bool button_now[MOUSE_BUTTONS], button_before[MOUSE_BUTTONS], button_live[MOUSE_BUTTONS];
 bool button_release_late[MOUSE_BUTTONS];
 
-int mouse_x = 0, mouse_y = 0; // virtual while captured, the pointer's otherwise
+int mouse_x = 0, mouse_y = 0;  // virtual while captured, the pointer's otherwise
 bool mouse_captured = false;
 
 bool input_ignored = false;
@@ -42,22 +46,53 @@ struct NamedKey {
 
 // KeyboardEvent.code names that are not a letter, digit or function key.
 constexpr NamedKey NAMED_KEYS[] = {
-    {"Space", KEY_SPACE},          {"Quote", KEY_APOSTROPHE},        {"Comma", KEY_COMMA},
-    {"Minus", KEY_MINUS},          {"Period", KEY_PERIOD},           {"Slash", KEY_SLASH},
-    {"Semicolon", KEY_SEMICOLON},  {"Equal", KEY_EQUAL},             {"BracketLeft", KEY_LEFT_BRACKET},
-    {"Backslash", KEY_BACKSLASH},  {"BracketRight", KEY_RIGHT_BRACKET}, {"Backquote", KEY_GRAVE},
-    {"Escape", KEY_ESCAPE},        {"Enter", KEY_ENTER},             {"Tab", KEY_TAB},
-    {"Backspace", KEY_BACKSPACE},  {"Insert", KEY_INSERT},           {"Delete", KEY_DELETE},
-    {"ArrowRight", KEY_RIGHT},     {"ArrowLeft", KEY_LEFT},          {"ArrowDown", KEY_DOWN},
-    {"ArrowUp", KEY_UP},           {"PageUp", KEY_PAGE_UP},          {"PageDown", KEY_PAGE_DOWN},
-    {"Home", KEY_HOME},            {"End", KEY_END},                 {"CapsLock", KEY_CAPS_LOCK},
-    {"ScrollLock", KEY_SCROLL_LOCK}, {"NumLock", KEY_NUM_LOCK},      {"PrintScreen", KEY_PRINT_SCREEN},
-    {"Pause", KEY_PAUSE},          {"NumpadDecimal", KEY_KP_DECIMAL}, {"NumpadDivide", KEY_KP_DIVIDE},
-    {"NumpadMultiply", KEY_KP_MULTIPLY}, {"NumpadSubtract", KEY_KP_SUBTRACT}, {"NumpadAdd", KEY_KP_ADD},
-    {"NumpadEnter", KEY_KP_ENTER}, {"NumpadEqual", KEY_KP_EQUAL},    {"ShiftLeft", KEY_LEFT_SHIFT},
-    {"ControlLeft", KEY_LEFT_CONTROL}, {"AltLeft", KEY_LEFT_ALT},    {"MetaLeft", KEY_LEFT_SUPER},
-    {"ShiftRight", KEY_RIGHT_SHIFT}, {"ControlRight", KEY_RIGHT_CONTROL}, {"AltRight", KEY_RIGHT_ALT},
-    {"MetaRight", KEY_RIGHT_SUPER}, {"ContextMenu", KEY_KB_MENU},
+    {"Space", KEY_SPACE},
+    {"Quote", KEY_APOSTROPHE},
+    {"Comma", KEY_COMMA},
+    {"Minus", KEY_MINUS},
+    {"Period", KEY_PERIOD},
+    {"Slash", KEY_SLASH},
+    {"Semicolon", KEY_SEMICOLON},
+    {"Equal", KEY_EQUAL},
+    {"BracketLeft", KEY_LEFT_BRACKET},
+    {"Backslash", KEY_BACKSLASH},
+    {"BracketRight", KEY_RIGHT_BRACKET},
+    {"Backquote", KEY_GRAVE},
+    {"Escape", KEY_ESCAPE},
+    {"Enter", KEY_ENTER},
+    {"Tab", KEY_TAB},
+    {"Backspace", KEY_BACKSPACE},
+    {"Insert", KEY_INSERT},
+    {"Delete", KEY_DELETE},
+    {"ArrowRight", KEY_RIGHT},
+    {"ArrowLeft", KEY_LEFT},
+    {"ArrowDown", KEY_DOWN},
+    {"ArrowUp", KEY_UP},
+    {"PageUp", KEY_PAGE_UP},
+    {"PageDown", KEY_PAGE_DOWN},
+    {"Home", KEY_HOME},
+    {"End", KEY_END},
+    {"CapsLock", KEY_CAPS_LOCK},
+    {"ScrollLock", KEY_SCROLL_LOCK},
+    {"NumLock", KEY_NUM_LOCK},
+    {"PrintScreen", KEY_PRINT_SCREEN},
+    {"Pause", KEY_PAUSE},
+    {"NumpadDecimal", KEY_KP_DECIMAL},
+    {"NumpadDivide", KEY_KP_DIVIDE},
+    {"NumpadMultiply", KEY_KP_MULTIPLY},
+    {"NumpadSubtract", KEY_KP_SUBTRACT},
+    {"NumpadAdd", KEY_KP_ADD},
+    {"NumpadEnter", KEY_KP_ENTER},
+    {"NumpadEqual", KEY_KP_EQUAL},
+    {"ShiftLeft", KEY_LEFT_SHIFT},
+    {"ControlLeft", KEY_LEFT_CONTROL},
+    {"AltLeft", KEY_LEFT_ALT},
+    {"MetaLeft", KEY_LEFT_SUPER},
+    {"ShiftRight", KEY_RIGHT_SHIFT},
+    {"ControlRight", KEY_RIGHT_CONTROL},
+    {"AltRight", KEY_RIGHT_ALT},
+    {"MetaRight", KEY_RIGHT_SUPER},
+    {"ContextMenu", KEY_KB_MENU},
 };
 
 bool digit_at(const char* s, int at) {
@@ -68,16 +103,21 @@ int key_from_code(const char* code) {
     if (strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == '\0') {
         return KEY_A + (code[3] - 'A');
     }
-    if (strncmp(code, "Digit", 5) == 0 && digit_at(code, 5) && code[6] == '\0') return KEY_ZERO + (code[5] - '0');
-    if (strncmp(code, "Numpad", 6) == 0 && digit_at(code, 6) && code[7] == '\0') return KEY_KP_0 + (code[6] - '0');
+    if (strncmp(code, "Digit", 5) == 0 && digit_at(code, 5) && code[6] == '\0')
+        return KEY_ZERO + (code[5] - '0');
+    if (strncmp(code, "Numpad", 6) == 0 && digit_at(code, 6) && code[7] == '\0')
+        return KEY_KP_0 + (code[6] - '0');
     if (code[0] == 'F' && digit_at(code, 1)) {
         int n = code[1] - '0';
-        if (digit_at(code, 2) && code[3] == '\0') n = n * 10 + (code[2] - '0');
-        else if (code[2] != '\0') return KEY_NULL;
+        if (digit_at(code, 2) && code[3] == '\0')
+            n = n * 10 + (code[2] - '0');
+        else if (code[2] != '\0')
+            return KEY_NULL;
         return n >= 1 && n <= 12 ? KEY_F1 + n - 1 : KEY_NULL;
     }
     for (const NamedKey& k : NAMED_KEYS) {
-        if (strcmp(code, k.code) == 0) return k.key;
+        if (strcmp(code, k.code) == 0)
+            return k.key;
     }
     return KEY_NULL;
 }
@@ -96,7 +136,7 @@ void apply_switch(bool* live, bool* late, const bool* fresh, int index, bool dow
         live[index] = true;
         late[index] = false;
     } else if (live[index] && !fresh[index]) {
-        late[index] = true; // pressed since the last poll: let the next poll see it down
+        late[index] = true;  // pressed since the last poll: let the next poll see it down
     } else {
         live[index] = false;
     }
@@ -105,10 +145,12 @@ void apply_switch(bool* live, bool* late, const bool* fresh, int index, bool dow
 void apply_event(const InputEvent& e) {
     switch (e.kind) {
     case InputEvent::KEY:
-        if (e.code > 0 && e.code < PLATFORM_KEY_COUNT) apply_switch(key_live, key_release_late, key_now, e.code, e.down);
+        if (e.code > 0 && e.code < PLATFORM_KEY_COUNT)
+            apply_switch(key_live, key_release_late, key_now, e.code, e.down);
         break;
     case InputEvent::BUTTON:
-        if (e.code >= 0 && e.code < MOUSE_BUTTONS) apply_switch(button_live, button_release_late, button_now, e.code, e.down);
+        if (e.code >= 0 && e.code < MOUSE_BUTTONS)
+            apply_switch(button_live, button_release_late, button_now, e.code, e.down);
         break;
     case InputEvent::MOTION:
         mouse_x += e.dx;
@@ -122,8 +164,10 @@ void apply_event(const InputEvent& e) {
 // instead of scrolling the page.
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
     int key = key_from_code(e->code);
-    if (key == KEY_NULL || input_ignored) return EM_FALSE;
-    if (!e->repeat) apply_event(InputEvent{InputEvent::KEY, key, type == EMSCRIPTEN_EVENT_KEYDOWN, 0, 0});
+    if (key == KEY_NULL || input_ignored)
+        return EM_FALSE;
+    if (!e->repeat)
+        apply_event(InputEvent{InputEvent::KEY, key, type == EMSCRIPTEN_EVENT_KEYDOWN, 0, 0});
     bool browser_key = (key >= KEY_F1 && key <= KEY_F12) || e->metaKey ||
                        (e->ctrlKey && key != KEY_LEFT_CONTROL && key != KEY_RIGHT_CONTROL);
     return browser_key ? EM_FALSE : EM_TRUE;
@@ -134,7 +178,8 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
 void pointer_to_frame(const EmscriptenMouseEvent* e) {
     double css_w = 0.0, css_h = 0.0;
     PlatformSurface* frame = platform_window_frame();
-    if (frame == nullptr || emscripten_get_element_css_size(CANVAS, &css_w, &css_h) != EMSCRIPTEN_RESULT_SUCCESS ||
+    if (frame == nullptr ||
+        emscripten_get_element_css_size(CANVAS, &css_w, &css_h) != EMSCRIPTEN_RESULT_SUCCESS ||
         css_w <= 0.0 || css_h <= 0.0) {
         return;
     }
@@ -144,13 +189,15 @@ void pointer_to_frame(const EmscriptenMouseEvent* e) {
 
 EM_BOOL on_mouse_button(int type, const EmscriptenMouseEvent* e, void*) {
     int button = button_from_dom(e->button);
-    if (button < 0 || input_ignored) return EM_FALSE;
+    if (button < 0 || input_ignored)
+        return EM_FALSE;
     apply_event(InputEvent{InputEvent::BUTTON, button, type == EMSCRIPTEN_EVENT_MOUSEDOWN, 0, 0});
     return EM_TRUE;
 }
 
 EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
-    if (input_ignored) return EM_FALSE;
+    if (input_ignored)
+        return EM_FALSE;
     if (mouse_captured) {
         apply_event(InputEvent{InputEvent::MOTION, 0, false, static_cast<int>(e->movementX),
                                static_cast<int>(e->movementY)});
@@ -163,7 +210,8 @@ EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
 // The browser can end the pointer lock on its own (Escape, a lost focus);
 // the game then sees the pointer released, as after a right click.
 EM_BOOL on_pointer_lock(int, const EmscriptenPointerlockChangeEvent* e, void*) {
-    if (!e->isActive && mouse_captured) mouse_captured = false;
+    if (!e->isActive && mouse_captured)
+        mouse_captured = false;
     return EM_FALSE;
 }
 
@@ -171,10 +219,12 @@ EM_BOOL on_pointer_lock(int, const EmscriptenPointerlockChangeEvent* e, void*) {
 // releases with it: let go of everything, as if released at that moment.
 EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
     for (int k = 1; k < PLATFORM_KEY_COUNT; k++) {
-        if (key_live[k]) apply_event(InputEvent{InputEvent::KEY, k, false, 0, 0});
+        if (key_live[k])
+            apply_event(InputEvent{InputEvent::KEY, k, false, 0, 0});
     }
     for (int b = 0; b < MOUSE_BUTTONS; b++) {
-        if (button_live[b]) apply_event(InputEvent{InputEvent::BUTTON, b, false, 0, 0});
+        if (button_live[b])
+            apply_event(InputEvent{InputEvent::BUTTON, b, false, 0, 0});
     }
     return EM_FALSE;
 }
@@ -182,11 +232,13 @@ EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
 void sample_gamepad(void) {
     pad_connected = false;
     pad_axis[0] = pad_axis[1] = 0.0f;
-    if (input_ignored || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    if (input_ignored || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS)
+        return;
     int count = emscripten_get_num_gamepads();
     for (int i = 0; i < count; i++) {
         EmscriptenGamepadEvent pad;
-        if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected) continue;
+        if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected)
+            continue;
         pad_connected = true;
         for (int a = 0; a < 2 && a < pad.numAxes; a++) {
             double v = pad.axis[a];
@@ -196,7 +248,7 @@ void sample_gamepad(void) {
     }
 }
 
-} // namespace
+}  // namespace
 
 void web_input_listen(void) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_key);
@@ -205,7 +257,8 @@ void web_input_listen(void) {
     // Releases count wherever the pointer is, so a button is never left held.
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, on_mouse_button);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, on_mouse_move);
-    emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, on_pointer_lock);
+    emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE,
+                                              on_pointer_lock);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_blur);
 }
 
@@ -219,10 +272,12 @@ void platform_input_init(void) {
 
 void platform_input_poll(void) {
     for (int k = 0; k < PLATFORM_KEY_COUNT; k++) {
-        if (key_release_late[k]) key_live[k] = key_release_late[k] = false;
+        if (key_release_late[k])
+            key_live[k] = key_release_late[k] = false;
     }
     for (int b = 0; b < MOUSE_BUTTONS; b++) {
-        if (button_release_late[b]) button_live[b] = button_release_late[b] = false;
+        if (button_release_late[b])
+            button_live[b] = button_release_late[b] = false;
     }
     sample_gamepad();
     memcpy(key_before, key_now, sizeof(key_now));
@@ -276,11 +331,13 @@ void EnableCursor(void) {
 }
 
 bool IsGamepadAvailable(int gamepad) {
-    if (gamepad != 0) return false;
+    if (gamepad != 0)
+        return false;
     return pad_connected;
 }
 
 float GetGamepadAxisMovement(int gamepad, int axis) {
-    if (!IsGamepadAvailable(gamepad)) return 0.0f;
+    if (!IsGamepadAvailable(gamepad))
+        return 0.0f;
     return axis == GAMEPAD_AXIS_LEFT_X || axis == GAMEPAD_AXIS_LEFT_Y ? pad_axis[axis] : 0.0f;
 }

@@ -28,18 +28,20 @@ constexpr long CATCH_UP_TICKS = 4;
 bool web_paused = false;  // the browser test runs the ticks itself
 long web_seed = -1;       // --seed: a fixed random seed instead of the clock
 double web_clock_start_ms = 0.0;
-long web_clock_ticks = 0; // ticks of the page's clock paid out, run or dropped
+long web_clock_ticks = 0;  // ticks of the page's clock paid out, run or dropped
 long web_ticks_run = 0;
 
 void web_frame(void) {
     long due = static_cast<long>((web_js_now_ms() - web_clock_start_ms) / TICK_MS) + 1;
-    if (due - web_clock_ticks > CATCH_UP_TICKS) web_clock_ticks = due - CATCH_UP_TICKS;
+    if (due - web_clock_ticks > CATCH_UP_TICKS)
+        web_clock_ticks = due - CATCH_UP_TICKS;
     while (web_clock_ticks < due && !vantor_quit) {
         vantorline_tick();
         web_clock_ticks++;
         web_ticks_run++;
     }
-    if (web_window_take_frame()) web_window_show_frame();
+    if (web_window_take_frame())
+        web_window_show_frame();
     if (vantor_quit) {
         emscripten_cancel_main_loop();
         web_js_game_ended();
@@ -68,11 +70,13 @@ void web_timedemo_report(void) {
 void web_timedemo_frame(void) {
     double limit_ms = web_timedemo_seconds * 1000.0;
     double start = web_js_now_ms(), now = start;
-    while (!vantor_quit && web_timedemo_spent_ms + (now - start) < limit_ms && now - start < TIMEDEMO_SLICE_MS) {
+    while (!vantor_quit && web_timedemo_spent_ms + (now - start) < limit_ms &&
+           now - start < TIMEDEMO_SLICE_MS) {
         vantorline_tick();
         web_ticks_run++;
         web_timedemo_frames++;
-        if (web_window_take_frame()) web_window_show_frame();
+        if (web_window_take_frame())
+            web_window_show_frame();
         now = web_js_now_ms();
     }
     web_timedemo_spent_ms += now - start;
@@ -83,7 +87,7 @@ void web_timedemo_frame(void) {
     }
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Probes for the browser test (tests/web/): read the game's state, and stop
@@ -137,10 +141,11 @@ EMSCRIPTEN_KEEPALIVE void web_probe_step(int ticks) {
         vantorline_tick();
         web_ticks_run++;
     }
-    if (web_window_take_frame()) web_window_show_frame();
+    if (web_window_take_frame())
+        web_window_show_frame();
 }
 
-} // extern "C"
+}  // extern "C"
 
 // The page passes what its address asks for as arguments ("?level=2"
 // becomes --level 2); anything else is ignored.
@@ -153,7 +158,8 @@ static void web_read_arguments(int argc, char** argv) {
         } else if (strcmp(argv[i], "--seed") == 0) {
             char* end = nullptr;
             long seed = strtol(value, &end, 10);
-            if (end != value && *end == '\0' && seed >= 0 && seed <= 0xFFFFFFFFL) web_seed = seed;
+            if (end != value && *end == '\0' && seed >= 0 && seed <= 0xFFFFFFFFL)
+                web_seed = seed;
         } else if (strcmp(argv[i], "--timedemo") == 0) {
             char* end = nullptr;
             double seconds = strtod(value, &end);
@@ -167,14 +173,17 @@ static void web_read_arguments(int argc, char** argv) {
 int main(int argc, char** argv) {
     web_read_arguments(argc, argv);
     vantorline_init();
-    if (web_seed >= 0) prng_seed(static_cast<uint32_t>(web_seed));
-    if (web_paused) return 0;
+    if (web_seed >= 0)
+        prng_seed(static_cast<uint32_t>(web_seed));
+    if (web_paused)
+        return 0;
     if (web_timedemo_seconds > 0.0) {
         // The first tick loads the level and is not timed.
         web_input_ignore_devices(true);
         vantorline_tick();
         web_ticks_run++;
-        if (web_window_take_frame()) web_window_show_frame();
+        if (web_window_take_frame())
+            web_window_show_frame();
         emscripten_set_main_loop(web_timedemo_frame, 0, 0);
         return 0;
     }

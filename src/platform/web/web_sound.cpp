@@ -14,9 +14,9 @@ constexpr int VOICES = 16;
 constexpr int SOUNDS_MAX = 64;
 
 bool audio_open = false;
-float sound_volume[SOUNDS_MAX + 1]; // by sound id
+float sound_volume[SOUNDS_MAX + 1];  // by sound id
 unsigned int sound_count = 0;
-unsigned int music_current = 0;     // the track started last, until unloaded
+unsigned int music_current = 0;  // the track started last, until unloaded
 float audio_master = 1.0f;
 int voice_latest = -1;
 
@@ -24,17 +24,20 @@ float volume_clamped(float v) {
     return std::isfinite(v) ? std::fmax(0.0f, std::fmin(1.0f, v)) : 0.0f;
 }
 
-} // namespace
+}  // namespace
 
 void InitAudioDevice(void) {
-    if (audio_open) return;
+    if (audio_open)
+        return;
     audio_open = web_js_audio_init(VOICES) != 0;
-    if (!audio_open) fputs("WARNING: AUDIO: no Web Audio in this browser, playing silently\n", stderr);
+    if (!audio_open)
+        fputs("WARNING: AUDIO: no Web Audio in this browser, playing silently\n", stderr);
 }
 
 void SetMasterVolume(float volume) {
     audio_master = std::isfinite(volume) ? std::fmax(0.0f, std::fmin(1.0f, volume)) : 1.0f;
-    if (audio_open) web_js_audio_master(audio_master);
+    if (audio_open)
+        web_js_audio_master(audio_master);
 }
 
 Sound LoadSound(const char* fileName) {
@@ -42,7 +45,8 @@ Sound LoadSound(const char* fileName) {
         platform_warn_missing("SOUND", fileName);
         return Sound{0, 0};
     }
-    if (!audio_open || sound_count >= SOUNDS_MAX) return Sound{0, 0};
+    if (!audio_open || sound_count >= SOUNDS_MAX)
+        return Sound{0, 0};
     unsigned int id = web_js_sound_load(fileName);
     if (id == 0) {
         platform_warn_missing("SOUND", fileName);
@@ -54,12 +58,14 @@ Sound LoadSound(const char* fileName) {
 }
 
 void SetSoundVolume(Sound sound, float volume) {
-    if (sound.id == 0 || sound.id > sound_count) return;
+    if (sound.id == 0 || sound.id > sound_count)
+        return;
     sound_volume[sound.id] = std::isfinite(volume) ? volume : 0.0f;
 }
 
 void PlaySoundMulti(Sound sound) {
-    if (!audio_open || sound.id == 0 || sound.id > sound_count) return;
+    if (!audio_open || sound.id == 0 || sound.id > sound_count)
+        return;
     int voice = -1;
     for (int v = 0; v < VOICES; v++) {
         if (web_js_voice_busy(v) == 0) {
@@ -67,8 +73,10 @@ void PlaySoundMulti(Sound sound) {
             break;
         }
     }
-    if (voice < 0) voice = voice_latest >= 0 ? voice_latest : 0;
-    if (web_js_voice_play(voice, sound.id, volume_clamped(sound_volume[sound.id])) != 0) voice_latest = voice;
+    if (voice < 0)
+        voice = voice_latest >= 0 ? voice_latest : 0;
+    if (web_js_voice_play(voice, sound.id, volume_clamped(sound_volume[sound.id])) != 0)
+        voice_latest = voice;
 }
 
 Music LoadMusicStream(const char* fileName) {
@@ -76,7 +84,8 @@ Music LoadMusicStream(const char* fileName) {
         platform_warn_missing("MUSIC", fileName);
         return Music{0, 0, false};
     }
-    if (!audio_open) return Music{0, 0, false};
+    if (!audio_open)
+        return Music{0, 0, false};
     unsigned int id = web_js_music_load(fileName);
     if (id == 0) {
         platform_warn_missing("MUSIC", fileName);
@@ -89,7 +98,8 @@ Music LoadMusicStream(const char* fileName) {
 // it repeats until stopped. A track waiting for its decoding counts as
 // playing, so a level change always stops it.
 void PlayMusicStream(Music music) {
-    if (!audio_open || music.id == 0) return;
+    if (!audio_open || music.id == 0)
+        return;
     music_current = music.id;
     web_js_music_play(music.id);
 }
@@ -99,7 +109,8 @@ bool IsMusicPlaying(Music music) {
 }
 
 void SetMusicVolume(Music music, float volume) {
-    if (!audio_open || music.id == 0) return;
+    if (!audio_open || music.id == 0)
+        return;
     web_js_music_volume(music.id, volume_clamped(volume));
 }
 
@@ -108,7 +119,9 @@ void UpdateMusicStream(Music) {
 }
 
 void UnloadMusicStream(Music music) {
-    if (!audio_open || music.id == 0) return;
-    if (music.id == music_current) music_current = 0;
+    if (!audio_open || music.id == 0)
+        return;
+    if (music.id == music_current)
+        music_current = 0;
     web_js_music_unload(music.id);
 }

@@ -14,9 +14,9 @@ constexpr int ATLAS_W = 16 * CELL_W, ATLAS_H = ((PLATFORM_FONT_GLYPHS + 15) / 16
 bool font_build(PlatformFont* out, const char* fileName) {
     Color* atlas = static_cast<Color*>(calloc(static_cast<size_t>(ATLAS_W) * ATLAS_H, sizeof(Color)));
     float metrics[PLATFORM_FONT_GLYPHS * 5];
-    bool ok = atlas != nullptr &&
-              web_js_font_rasterise(fileName, static_cast<float>(PLATFORM_FONT_BASE_SIZE), PLATFORM_FONT_FIRST_CHAR,
-                                    PLATFORM_FONT_GLYPHS, CELL_W, CELL_H, atlas, metrics) != 0;
+    bool ok = atlas != nullptr && web_js_font_rasterise(fileName, static_cast<float>(PLATFORM_FONT_BASE_SIZE),
+                                                        PLATFORM_FONT_FIRST_CHAR, PLATFORM_FONT_GLYPHS,
+                                                        CELL_W, CELL_H, atlas, metrics) != 0;
     if (ok) {
         for (int i = 0; i < PLATFORM_FONT_GLYPHS; i++) {
             const float* m = &metrics[i * 5];
@@ -31,7 +31,7 @@ bool font_build(PlatformFont* out, const char* fileName) {
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 Font LoadFont(const char* fileName) {
     PlatformFont loaded{};

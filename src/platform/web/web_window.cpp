@@ -36,34 +36,39 @@ int window_small_w = 0, window_small_h = 0;
 // left to the full-size frame, as natively.
 bool window_render_small(void) {
     PlatformSurface* s = platform_texture_surface(window_base.texture);
-    if (s == nullptr || window_base.flipX) return false;
+    if (s == nullptr || window_base.flipX)
+        return false;
     if (window_small == nullptr || window_small_w != s->width || window_small_h != s->height) {
         free(window_small);
         window_small = static_cast<Color*>(malloc(static_cast<size_t>(s->width) * s->height * sizeof(Color)));
         window_small_w = window_small != nullptr ? s->width : 0;
         window_small_h = window_small != nullptr ? s->height : 0;
-        if (window_small == nullptr) return false;
+        if (window_small == nullptr)
+            return false;
     }
-    present_blit(s->pixels, s->width, s->height, window_base.flipY, window_base.tint, window_small, s->width * 4, 0, 0,
-                 1, PRESENT_FORMAT_RGBA32);
+    present_blit(s->pixels, s->width, s->height, window_base.flipY, window_base.tint, window_small,
+                 s->width * 4, 0, 0, 1, PRESENT_FORMAT_RGBA32);
     return true;
 }
 
-} // namespace
+}  // namespace
 
 PlatformSurface* platform_window_frame(void) {
-    if (window_frame.pixels == nullptr) return nullptr;
+    if (window_frame.pixels == nullptr)
+        return nullptr;
     // Drawing onto the window itself: the kept blit goes first.
     if (window_base.set) {
         window_base.set = false;
         window_frame_used = true;
         PlatformSurface* base = platform_texture_surface(window_base.texture);
         if (base != nullptr) {
-            Texture2D tex{window_base.texture, base->width, base->height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+            Texture2D tex{window_base.texture, base->width, base->height, 1,
+                          PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
             float sw = static_cast<float>(base->width) * (window_base.flipX ? -1.0f : 1.0f);
             float sh = static_cast<float>(base->height) * (window_base.flipY ? -1.0f : 1.0f);
             DrawTexturePro(tex, Rectangle{0, 0, sw, sh},
-                           Rectangle{0, 0, static_cast<float>(window_frame.width), static_cast<float>(window_frame.height)},
+                           Rectangle{0, 0, static_cast<float>(window_frame.width),
+                                     static_cast<float>(window_frame.height)},
                            Vector2{0, 0}, 0.0f, window_base.tint);
         }
     }
@@ -72,9 +77,10 @@ PlatformSurface* platform_window_frame(void) {
 }
 
 void InitWindow(int width, int height, const char* title) {
-    (void)title; // the page carries the title
+    (void)title;  // the page carries the title
     prng_seed(web_js_time_seed());
-    if (window_frame.pixels != nullptr) return;
+    if (window_frame.pixels != nullptr)
+        return;
     if (width <= 0 || height <= 0 || width > PLATFORM_WINDOW_SIZE_MAX || height > PLATFORM_WINDOW_SIZE_MAX) {
         fprintf(stderr, "TOLVE: cannot open the window (size): bad size %dx%d\n", width, height);
         exit(1);
@@ -101,11 +107,13 @@ void BeginDrawing(void) {
 }
 
 void EndDrawing(void) {
-    if (window_frame.pixels == nullptr) return;
+    if (window_frame.pixels == nullptr)
+        return;
     // The kept blit alone goes out small; when it cannot, it is drawn into
     // the full-size frame after all.
     window_show_small = window_base.set && !window_frame_used && window_render_small();
-    if (window_base.set && !window_show_small) platform_window_frame();
+    if (window_base.set && !window_show_small)
+        platform_window_frame();
     window_base.set = false;
     window_frame_used = false;
     window_frame_waiting = true;
@@ -119,7 +127,8 @@ bool web_window_take_frame(void) {
 }
 
 void web_window_show_frame(void) {
-    if (window_frame.pixels == nullptr) return;
+    if (window_frame.pixels == nullptr)
+        return;
     if (window_show_small) {
         web_js_present(window_small, window_small_w, window_small_h);
     } else {
@@ -127,17 +136,21 @@ void web_window_show_frame(void) {
     }
 }
 
-bool platform_window_take_blit(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation,
-                               Color tint) {
+bool platform_window_take_blit(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin,
+                               float rotation, Color tint) {
     PlatformSurface* s = platform_texture_surface(texture.id);
-    if (window_frame.pixels == nullptr || window_frame_used || s == nullptr) return false;
-    bool whole = source.x == 0.0f && source.y == 0.0f && (source.width == s->width || source.width == -s->width) &&
+    if (window_frame.pixels == nullptr || window_frame_used || s == nullptr)
+        return false;
+    bool whole = source.x == 0.0f && source.y == 0.0f &&
+                 (source.width == s->width || source.width == -s->width) &&
                  (source.height == s->height || source.height == -s->height);
     bool covers = dest.x == 0.0f && dest.y == 0.0f && dest.width == window_frame.width &&
-                  dest.height == window_frame.height && origin.x == 0.0f && origin.y == 0.0f && rotation == 0.0f;
+                  dest.height == window_frame.height && origin.x == 0.0f && origin.y == 0.0f &&
+                  rotation == 0.0f;
     bool wholeScale = window_frame.width % s->width == 0 && window_frame.height % s->height == 0 &&
                       window_frame.width / s->width == window_frame.height / s->height;
-    if (!whole || !covers || !wholeScale || tint.a != 255) return false;
+    if (!whole || !covers || !wholeScale || tint.a != 255)
+        return false;
     window_base = BaseBlit{true, texture.id, source.width < 0.0f, source.height < 0.0f, tint};
     return true;
 }
