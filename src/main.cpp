@@ -33,6 +33,18 @@ static double main_cpu_seconds(void) {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The one-line figure of a timed run: frames, frames per second, wall and
+// processor milliseconds per frame.
+static void main_report_timedemo(long frames, double elapsed, double cpuStart) {
+    double fps = elapsed > 0.0 ? frames / elapsed : 0.0;
+    double ms = frames > 0 ? elapsed * 1000.0 / frames : 0.0;
+    double cpu = frames > 0 ? (main_cpu_seconds() - cpuStart) * 1000.0 / frames : 0.0;
+    printf(
+        "timedemo: %ld frames in %.2f s: %.1f frames per second, %.3f ms per frame (%.3f ms of processor "
+        "time)\n",
+        frames, elapsed, fps, ms, cpu);
+}
+
 // Plays the first tick (the level load) untimed, then as many unpaced ticks
 // as fit in `seconds`, with every input device ignored.
 static int main_timedemo(double seconds) {
@@ -47,13 +59,7 @@ static int main_timedemo(double seconds) {
         frames++;
         elapsed = GetTime() - start;
     }
-    double fps = elapsed > 0.0 ? frames / elapsed : 0.0;
-    double ms = frames > 0 ? elapsed * 1000.0 / frames : 0.0;
-    double cpu = frames > 0 ? (main_cpu_seconds() - cpuStart) * 1000.0 / frames : 0.0;
-    printf(
-        "timedemo: %ld frames in %.2f s: %.1f frames per second, %.3f ms per frame (%.3f ms of processor "
-        "time)\n",
-        frames, elapsed, fps, ms, cpu);
+    main_report_timedemo(frames, elapsed, cpuStart);
     return 0;
 }
 
@@ -86,13 +92,7 @@ static int main_timedemo_file(const DemoHeader& header) {
         frames++;
     }
     double elapsed = GetTime() - start;
-    double fps = elapsed > 0.0 ? frames / elapsed : 0.0;
-    double ms = frames > 0 ? elapsed * 1000.0 / frames : 0.0;
-    double cpu = frames > 0 ? (main_cpu_seconds() - cpuStart) * 1000.0 / frames : 0.0;
-    printf(
-        "timedemo: %ld frames in %.2f s: %.1f frames per second, %.3f ms per frame (%.3f ms of processor "
-        "time)\n",
-        frames, elapsed, fps, ms, cpu);
+    main_report_timedemo(frames, elapsed, cpuStart);
     return 0;
 }
 
