@@ -1,18 +1,14 @@
-// Input: keyboard, mouse and game controller state, sampled at each poll.
-// Every query answers from the state of the last poll; the "pressed" and
-// "released" edges compare it with the poll before.
+// Input devices through SDL: keyboard, mouse and game controller events,
+// read at each poll and handed to the shared key and button state
+// (input_state.cpp), which answers the game's queries.
 #include <SDL.h>
 
 #include <cmath>
-#include <cstring>
 
-#include "platform/demo.h"
-#include "platform/internal.h"
+#include "platform/input_state.h"
 #include "platform/platform_test.h"
 
 namespace {
-
-constexpr int MOUSE_BUTTONS = 3;
 
 // One change of a device, from SDL or from a test.
 struct InputEvent {
@@ -30,15 +26,7 @@ constexpr int INJECT_MAX = 64;
 InputEvent input_injected[INJECT_MAX];
 int input_injected_count = 0;
 
-bool key_now[PLATFORM_KEY_COUNT], key_before[PLATFORM_KEY_COUNT], key_live[PLATFORM_KEY_COUNT];
-// A key pressed and released between two polls still counts as down at the
-// first poll; its release is held back to the next one.
-bool key_release_late[PLATFORM_KEY_COUNT];
-bool button_now[MOUSE_BUTTONS], button_before[MOUSE_BUTTONS], button_live[MOUSE_BUTTONS];
-bool button_release_late[MOUSE_BUTTONS];
-
-int mouse_x = 0, mouse_y = 0;  // virtual while captured, the pointer's otherwise
-bool mouse_captured = false;
+bool mouse_captured = false;  // the pointer is virtual while captured
 
 SDL_GameController* pad = nullptr;
 bool pad_fake = false, pad_fake_connected = false;
@@ -134,32 +122,11 @@ int button_from_sdl(Uint8 b) {
     }
 }
 
-// Applies one change to the live state; `fresh` is the state of the last poll.
-void apply_switch(bool* live, bool* late, const bool* fresh, int index, bool down) {
-    if (down) {
-        live[index] = true;
-        late[index] = false;
-    } else if (live[index] && !fresh[index]) {
-        late[index] = true;  // pressed since the last poll: let the next poll see it down
-    } else {
-        live[index] = false;
-    }
-}
-
 void apply_event(const InputEvent& e) {
     switch (e.kind) {
-    case InputEvent::KEY:
-        if (e.code > 0 && e.code < PLATFORM_KEY_COUNT)
-            apply_switch(key_live, key_release_late, key_now, e.code, e.down);
-        break;
-    case InputEvent::BUTTON:
-        if (e.code >= 0 && e.code < MOUSE_BUTTONS)
-            apply_switch(button_live, button_release_late, button_now, e.code, e.down);
-        break;
-    case InputEvent::MOTION:
-        mouse_x += e.dx;
-        mouse_y += e.dy;
-        break;
+    case InputEvent::KEY: input_state_key(e.code, e.down); break;
+    case InputEvent::BUTTON: input_state_button(e.code, e.down); break;
+    case InputEvent::MOTION: input_state_move(e.dx, e.dy); break;
     }
 }
 
@@ -200,8 +167,7 @@ void handle_sdl_event(const SDL_Event& ev) {
         if (mouse_captured) {
             apply_event(InputEvent{InputEvent::MOTION, 0, false, ev.motion.xrel, ev.motion.yrel});
         } else {
-            mouse_x = ev.motion.x;
-            mouse_y = ev.motion.y;
+            input_state_point(ev.motion.x, ev.motion.y);
         }
         break;
     case SDL_CONTROLLERDEVICEADDED: open_first_controller(); break;
@@ -231,15 +197,6 @@ void platform_input_init(void) {
 }
 
 void platform_input_poll(void) {
-    // Releases held back from the last interval happen now.
-    for (int k = 0; k < PLATFORM_KEY_COUNT; k++) {
-        if (key_release_late[k])
-            key_live[k] = key_release_late[k] = false;
-    }
-    for (int b = 0; b < MOUSE_BUTTONS; b++) {
-        if (button_release_late[b])
-            button_live[b] = button_release_late[b] = false;
-    }
     for (int i = 0; i < input_injected_count; i++)
         apply_event(input_injected[i]);
     input_injected_count = 0;
@@ -248,40 +205,11 @@ void platform_input_poll(void) {
         while (SDL_PollEvent(&ev))
             handle_sdl_event(ev);
     }
-    memcpy(key_before, key_now, sizeof(key_now));
-    memcpy(key_now, key_live, sizeof(key_now));
-    memcpy(button_before, button_now, sizeof(button_now));
-    memcpy(button_now, button_live, sizeof(button_now));
-    platform_demo_poll(key_now, key_before, button_now, button_before, &mouse_x);
-}
-
-bool IsKeyDown(int key) {
-    return key > 0 && key < PLATFORM_KEY_COUNT && key_now[key];
-}
-
-bool IsKeyPressed(int key) {
-    return key > 0 && key < PLATFORM_KEY_COUNT && key_now[key] && !key_before[key];
-}
-
-bool IsKeyReleased(int key) {
-    return key > 0 && key < PLATFORM_KEY_COUNT && !key_now[key] && key_before[key];
-}
-
-bool IsMouseButtonDown(int button) {
-    return button >= 0 && button < MOUSE_BUTTONS && button_now[button];
-}
-
-bool IsMouseButtonPressed(int button) {
-    return button >= 0 && button < MOUSE_BUTTONS && button_now[button] && !button_before[button];
-}
-
-int GetMouseX(void) {
-    return mouse_x;
+    input_state_poll();
 }
 
 void SetMousePosition(int x, int y) {
-    mouse_x = x;
-    mouse_y = y;
+    input_state_point(x, y);
     SDL_Window* w = SDL_GetMouseFocus();
     if (!mouse_captured && w != nullptr)
         SDL_WarpMouseInWindow(w, x, y);
@@ -310,31 +238,21 @@ void EnableCursor(void) {
         SDL_SetRelativeMouseMode(SDL_FALSE);
 }
 
-bool IsGamepadAvailable(int gamepad) {
-    if (gamepad != 0)
-        return false;
-    bool demo_present = false;
-    float demo_x = 0.0f;
-    if (platform_demo_gamepad(&demo_present, &demo_x))
-        return demo_present;
+bool input_device_pad_present(void) {
     return pad_fake ? pad_fake_connected : pad != nullptr;
 }
 
-float GetGamepadAxisMovement(int gamepad, int axis) {
-    if (!IsGamepadAvailable(gamepad))
-        return 0.0f;
-    bool demo_present = false;
-    float demo_x = 0.0f;
-    if (platform_demo_gamepad(&demo_present, &demo_x))
-        return axis == GAMEPAD_AXIS_LEFT_X ? demo_x : 0.0f;
+float input_device_pad_axis(int axis) {
     if (pad_fake)
-        return axis == GAMEPAD_AXIS_LEFT_X ? pad_fake_x : 0.0f;
+        return pad_fake_connected && axis == GAMEPAD_AXIS_LEFT_X ? pad_fake_x : 0.0f;
     SDL_GameControllerAxis which;
     if (axis == GAMEPAD_AXIS_LEFT_X)
         which = SDL_CONTROLLER_AXIS_LEFTX;
     else if (axis == GAMEPAD_AXIS_LEFT_Y)
         which = SDL_CONTROLLER_AXIS_LEFTY;
     else
+        return 0.0f;
+    if (pad == nullptr)
         return 0.0f;
     float v = static_cast<float>(SDL_GameControllerGetAxis(pad, which)) / 32767.0f;
     return v < -1.0f ? -1.0f : v;
@@ -401,18 +319,11 @@ void platform_test_push_sdl_mouse_button(int sdlButton, bool down) {
 }
 
 void platform_test_reset_input(void) {
-    memset(key_now, 0, sizeof(key_now));
-    memset(key_before, 0, sizeof(key_before));
-    memset(key_live, 0, sizeof(key_live));
-    memset(key_release_late, 0, sizeof(key_release_late));
-    memset(button_now, 0, sizeof(button_now));
-    memset(button_before, 0, sizeof(button_before));
-    memset(button_live, 0, sizeof(button_live));
-    memset(button_release_late, 0, sizeof(button_release_late));
+    input_state_reset();
     input_injected_count = 0;
     if (SDL_WasInit(SDL_INIT_EVENTS) != 0)
         SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
     pad_fake = false;
     EnableCursor();
-    mouse_x = mouse_y = 0;
+    input_state_point(0, 0);
 }

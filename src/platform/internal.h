@@ -27,6 +27,10 @@ PlatformSurface* platform_texture_surface(unsigned int id);
 // Points later drawing at the window frame (nullptr) or a texture.
 void platform_draw_set_target(PlatformSurface* target);
 
+// --- images (image_pixels.cpp) ---------------------------------------------
+// The image of no picture, which loaders return on failure.
+Image platform_image_empty(void);
+
 // --- window (window.cpp) ---------------------------------------------------
 PlatformSurface* platform_window_frame(void);
 // Window events (focus, size) and the fullscreen keys, seen by the input

@@ -1,39 +1,21 @@
-// Input of the web build: the browser's keyboard, mouse, pointer lock and
-// Gamepad API, sampled at each poll exactly like the native layer does.
-// Keys are read by physical position (KeyboardEvent.code), so W A S D stay
-// where they are on any keyboard layout.
+// Input devices of the web build: the browser's keyboard, mouse, pointer
+// lock and Gamepad API. Their events arrive between polls and go to the
+// shared key and button state (input_state.cpp), which the native layer
+// uses too. Keys are read by physical position (KeyboardEvent.code), so
+// W A S D stay where they are on any keyboard layout.
 #include <emscripten/html5.h>
 
 #include <cmath>
 #include <cstring>
 
+#include "platform/input_state.h"
 #include "platform/web/web.h"
 
 namespace {
 
-constexpr int MOUSE_BUTTONS = 3;
 constexpr const char* CANVAS = "#canvas";
 
-struct InputEvent {
-    enum Kind {
-        KEY,
-        BUTTON,
-        MOTION
-    } kind;
-    int code;
-    bool down;
-    int dx, dy;
-};
-
-bool key_now[PLATFORM_KEY_COUNT], key_before[PLATFORM_KEY_COUNT], key_live[PLATFORM_KEY_COUNT];
-// A key pressed and released between two polls still counts as down at the
-// first poll; its release is held back to the next one.
-bool key_release_late[PLATFORM_KEY_COUNT];
-bool button_now[MOUSE_BUTTONS], button_before[MOUSE_BUTTONS], button_live[MOUSE_BUTTONS];
-bool button_release_late[MOUSE_BUTTONS];
-
-int mouse_x = 0, mouse_y = 0;  // virtual while captured, the pointer's otherwise
-bool mouse_captured = false;
+bool mouse_captured = false;  // the pointer is virtual while captured
 
 bool input_ignored = false;
 bool pad_connected = false;
@@ -131,34 +113,6 @@ int button_from_dom(unsigned short b) {
     }
 }
 
-void apply_switch(bool* live, bool* late, const bool* fresh, int index, bool down) {
-    if (down) {
-        live[index] = true;
-        late[index] = false;
-    } else if (live[index] && !fresh[index]) {
-        late[index] = true;  // pressed since the last poll: let the next poll see it down
-    } else {
-        live[index] = false;
-    }
-}
-
-void apply_event(const InputEvent& e) {
-    switch (e.kind) {
-    case InputEvent::KEY:
-        if (e.code > 0 && e.code < PLATFORM_KEY_COUNT)
-            apply_switch(key_live, key_release_late, key_now, e.code, e.down);
-        break;
-    case InputEvent::BUTTON:
-        if (e.code >= 0 && e.code < MOUSE_BUTTONS)
-            apply_switch(button_live, button_release_late, button_now, e.code, e.down);
-        break;
-    case InputEvent::MOTION:
-        mouse_x += e.dx;
-        mouse_y += e.dy;
-        break;
-    }
-}
-
 // The browser's own keys (function keys, and shortcuts with Control or
 // Meta held) keep working; every other key the game knows stays in the game
 // instead of scrolling the page.
@@ -167,7 +121,7 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
     if (key == KEY_NULL || input_ignored)
         return EM_FALSE;
     if (!e->repeat)
-        apply_event(InputEvent{InputEvent::KEY, key, type == EMSCRIPTEN_EVENT_KEYDOWN, 0, 0});
+        input_state_key(key, type == EMSCRIPTEN_EVENT_KEYDOWN);
     bool browser_key = (key >= KEY_F1 && key <= KEY_F12) || e->metaKey ||
                        (e->ctrlKey && key != KEY_LEFT_CONTROL && key != KEY_RIGHT_CONTROL);
     return browser_key ? EM_FALSE : EM_TRUE;
@@ -183,15 +137,15 @@ void pointer_to_frame(const EmscriptenMouseEvent* e) {
         css_w <= 0.0 || css_h <= 0.0) {
         return;
     }
-    mouse_x = static_cast<int>(e->targetX * frame->width / css_w);
-    mouse_y = static_cast<int>(e->targetY * frame->height / css_h);
+    input_state_point(static_cast<int>(e->targetX * frame->width / css_w),
+                      static_cast<int>(e->targetY * frame->height / css_h));
 }
 
 EM_BOOL on_mouse_button(int type, const EmscriptenMouseEvent* e, void*) {
     int button = button_from_dom(e->button);
     if (button < 0 || input_ignored)
         return EM_FALSE;
-    apply_event(InputEvent{InputEvent::BUTTON, button, type == EMSCRIPTEN_EVENT_MOUSEDOWN, 0, 0});
+    input_state_button(button, type == EMSCRIPTEN_EVENT_MOUSEDOWN);
     return EM_TRUE;
 }
 
@@ -199,8 +153,7 @@ EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
     if (input_ignored)
         return EM_FALSE;
     if (mouse_captured) {
-        apply_event(InputEvent{InputEvent::MOTION, 0, false, static_cast<int>(e->movementX),
-                               static_cast<int>(e->movementY)});
+        input_state_move(static_cast<int>(e->movementX), static_cast<int>(e->movementY));
     } else {
         pointer_to_frame(e);
     }
@@ -218,14 +171,7 @@ EM_BOOL on_pointer_lock(int, const EmscriptenPointerlockChangeEvent* e, void*) {
 // Leaving the page (another tab or window) takes the key and button
 // releases with it: let go of everything, as if released at that moment.
 EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
-    for (int k = 1; k < PLATFORM_KEY_COUNT; k++) {
-        if (key_live[k])
-            apply_event(InputEvent{InputEvent::KEY, k, false, 0, 0});
-    }
-    for (int b = 0; b < MOUSE_BUTTONS; b++) {
-        if (button_live[b])
-            apply_event(InputEvent{InputEvent::BUTTON, b, false, 0, 0});
-    }
+    input_state_release_all();
     return EM_FALSE;
 }
 
@@ -270,50 +216,15 @@ void platform_input_init(void) {
     web_input_listen();
 }
 
+// The browser's events came in since the last poll; the gamepad is read now.
 void platform_input_poll(void) {
-    for (int k = 0; k < PLATFORM_KEY_COUNT; k++) {
-        if (key_release_late[k])
-            key_live[k] = key_release_late[k] = false;
-    }
-    for (int b = 0; b < MOUSE_BUTTONS; b++) {
-        if (button_release_late[b])
-            button_live[b] = button_release_late[b] = false;
-    }
     sample_gamepad();
-    memcpy(key_before, key_now, sizeof(key_now));
-    memcpy(key_now, key_live, sizeof(key_now));
-    memcpy(button_before, button_now, sizeof(button_now));
-    memcpy(button_now, button_live, sizeof(button_now));
-}
-
-bool IsKeyDown(int key) {
-    return key > 0 && key < PLATFORM_KEY_COUNT && key_now[key];
-}
-
-bool IsKeyPressed(int key) {
-    return key > 0 && key < PLATFORM_KEY_COUNT && key_now[key] && !key_before[key];
-}
-
-bool IsKeyReleased(int key) {
-    return key > 0 && key < PLATFORM_KEY_COUNT && !key_now[key] && key_before[key];
-}
-
-bool IsMouseButtonDown(int button) {
-    return button >= 0 && button < MOUSE_BUTTONS && button_now[button];
-}
-
-bool IsMouseButtonPressed(int button) {
-    return button >= 0 && button < MOUSE_BUTTONS && button_now[button] && !button_before[button];
-}
-
-int GetMouseX(void) {
-    return mouse_x;
+    input_state_poll();
 }
 
 void SetMousePosition(int x, int y) {
     // A page cannot move the pointer; while captured the position is ours.
-    mouse_x = x;
-    mouse_y = y;
+    input_state_point(x, y);
 }
 
 bool IsCursorHidden(void) {
@@ -330,14 +241,11 @@ void EnableCursor(void) {
     web_js_pointer_lock(0);
 }
 
-bool IsGamepadAvailable(int gamepad) {
-    if (gamepad != 0)
-        return false;
+bool input_device_pad_present(void) {
     return pad_connected;
 }
 
-float GetGamepadAxisMovement(int gamepad, int axis) {
-    if (!IsGamepadAvailable(gamepad))
-        return 0.0f;
-    return axis == GAMEPAD_AXIS_LEFT_X || axis == GAMEPAD_AXIS_LEFT_Y ? pad_axis[axis] : 0.0f;
+float input_device_pad_axis(int axis) {
+    return pad_connected && (axis == GAMEPAD_AXIS_LEFT_X || axis == GAMEPAD_AXIS_LEFT_Y) ? pad_axis[axis]
+                                                                                         : 0.0f;
 }
