@@ -8,16 +8,21 @@ opening the page, and the size of everything the page loads.
 
     python3 tests/web/browser_test.py build-web [--chromium /usr/bin/chromium]
                                                 [--screenshot docs/web-page.png]
-    python3 tests/web/browser_test.py build-web --timedemo SECONDS
+    python3 tests/web/browser_test.py build-web --timedemo SECONDS|DEMO-URL
+    python3 tests/web/browser_test.py build-web --first-frame RUNS
 
-The second form only measures: it runs the page's timed demo (unpaced, no
-input) and prints its frame rate, for comparison with `tolve --timedemo`.
+The last two forms only measure: the page's timed run (unpaced; a number of
+seconds without input, or a demo such as demos/prison-start.tdem), for
+comparison with `tolve --timedemo`; or the time to the first frame over
+RUNS fresh page loads, as medians.
 """
 import argparse
 import base64
 import functools
 import http.server
 import os
+import re
+import statistics
 import struct
 import subprocess
 import sys
@@ -159,21 +164,76 @@ def check_keys(page, failures):
         failures.check(view_after != view_before, "%s changes the 3D view" % code)
 
 
-def run_timedemo(folder, chromium, seconds):
+# The page's timed run (?timedemo=SECONDS or ?timedemo=DEMO-URL); returns
+# the line it printed, or None.
+def page_timedemo(page, url, what, wait):
+    if not start_game(page, "%s?timedemo=%s" % (url, what), Failures(), {}):
+        return None
+    page.wait_for("window.tolve.ended", wait, poll=0.2)
+    lines = [line for line in page.console() if line.startswith("timedemo:")]
+    return lines[-1] if lines else None
+
+
+def run_timedemo(folder, chromium, what):
     server = serve(folder)
-    url = "http://127.0.0.1:%d/index.html?timedemo=%g" % (server.server_address[1], seconds)
+    url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
     browser = cdp.Browser(chromium)
     try:
-        page = browser.open_page()
-        if not start_game(page, url, Failures(), {}):
-            return 1
-        page.wait_for("window.tolve.ended", seconds * 4 + 60, poll=0.2)
-        lines = [line for line in page.console() if line.startswith("timedemo:")]
+        line = page_timedemo(browser.open_page(), url, what, 600)
     finally:
         browser.close()
         server.shutdown()
-    print(lines[0] if lines else "the page printed no timedemo line")
-    return 0 if lines else 1
+    print(line or "the page printed no timedemo line")
+    return 0 if line else 1
+
+
+def ms_per_frame(line):
+    match = re.search(r"([0-9.]+) ms per frame", line or "")
+    return float(match.group(1)) if match else None
+
+
+# The committed demo timed natively and in the page, side by side. Only
+# reported: this machine is shared, so no time is asserted.
+def report_speed(page, url, native_build):
+    if not native_build:
+        return
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    run = subprocess.run([os.path.join(native_build, "tolve"), "--timedemo",
+                          os.path.join(ROOT, "tests", "demos", DEMO)], cwd=ROOT, env=env, text=True,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=300)
+    native = [line for line in run.stdout.splitlines() if line.startswith("timedemo:")]
+    web = page_timedemo(page, url, DEMO_URL, 300)
+    print("speed of %s (reported, not checked):" % DEMO)
+    print("  native: %s" % (native[-1] if native else "no timedemo line"))
+    print("  web:    %s" % (web or "no timedemo line"))
+    a, b = ms_per_frame(native[-1] if native else None), ms_per_frame(web)
+    if a and b:
+        print("  web / native time per frame: %.2f" % (b / a))
+
+
+# Each page load in a fresh browser (nothing cached), clicked as soon as it
+# is ready: when the runtime, the prepared assets and the first frame came,
+# in ms after the page began to open. Prints the medians.
+def run_first_frame(folder, chromium, runs):
+    server = serve(folder)
+    url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+    marks = {}
+    try:
+        for _ in range(runs):
+            browser = cdp.Browser(chromium)
+            try:
+                page = browser.open_page()
+                if start_game(page, url, Failures(), {}):
+                    for name, ms in page.evaluate("window.tolve.marks").items():
+                        marks.setdefault(name, []).append(ms)
+            finally:
+                browser.close()
+    finally:
+        server.shutdown()
+    for name, values in marks.items():
+        print("first frame: %-9s median %5.0f ms (%s)" % (name, statistics.median(values),
+                                                          " ".join("%.0f" % v for v in values)))
+    return 0 if marks else 1
 
 
 # A settings file that binds walking forward to the up arrow (265).
@@ -202,6 +262,36 @@ def check_gamepad(page, failures):
                    % (before, after))
 
 
+# A key pressed and let go between two polls still counts as down for one
+# tick, and as released at the next (browser events arrive between polls,
+# not at the poll). A tick reads the input of the poll that ended the tick
+# before it.
+def check_tap(page, failures):
+    page.evaluate("Module._web_probe_pause()")
+    page.key("KeyS", "s", 83, True)
+    page.key("KeyS", "s", 83, False)
+    page.evaluate("Module._web_probe_step(2)")
+    down = page.evaluate("Module._web_probe_control_down(2)")
+    page.evaluate("Module._web_probe_step(1)")
+    up = not page.evaluate("Module._web_probe_control_down(2)")
+    failures.check(down and up, "a key tapped between two ticks is down for one tick (%s, then %s)"
+                   % ("down" if down else "up", "up" if up else "down"))
+
+
+# A demo that cannot be fetched, and one that is not a demo, stop the page
+# with a line saying so.
+def check_demo_refused(page, url, failures):
+    page.call("Page.navigate", {"url": url + "?demo=demos/missing.tdem"})
+    error = page.wait_for("window.tolve && window.tolve.error", 30) or ""
+    failures.check("could not fetch" in error, "a demo address that does not load: \"%s\"" % error)
+    page.call("Page.navigate", {"url": url + "?demo=index.html"})
+    if page.wait_for("window.tolve && window.tolve.ready", 60):
+        page.click(640, 480)
+    error = page.wait_for("window.tolve && window.tolve.error", 30) or ""
+    failures.check("refused" in error and page.evaluate("window.tolve.framesPresented") == 0,
+                   "a file that is not a demo is refused before any frame: \"%s\"" % error)
+
+
 def check_escape(page, failures):
     page.key("Escape", "Escape", 27, True)
     still = not page.wait_for("window.tolve.ended", 0.5)
@@ -220,12 +310,14 @@ def check_focus_loss(page, failures):
     failures.check(bool(held) and bool(released), "leaving the page lets go of a held key")
 
 
-# The same tick, seed and level, no input: the web build must draw exactly
-# the native build's pictures. By this tick the level title has faded, so
-# the overlays hold only pictures (text is drawn by each platform's own
-# font rasteriser and differs in its edges).
-PIXEL_TICKS = 240
-PIXEL_SEED = 12345
+# The committed demo, replayed natively and in the page: the same state
+# hashes at the same ticks, and the same pictures at a fixed tick. By that
+# tick no message is showing, so the overlays hold only pictures (text is
+# drawn by each platform's own font rasteriser and differs in its edges).
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DEMO = "prison-start.tdem"
+DEMO_URL = "demos/" + DEMO
+PIXEL_TICK = 600
 PICTURE = """(() => {
   const rows = new Uint8Array(Module.HEAPU8.buffer, Module._web_probe_%s(), 320 * 240 * 4);
   let text = '';
@@ -235,6 +327,7 @@ PICTURE = """(() => {
   }
   return btoa(text);
 })()"""
+STATE_HASH = "Module.UTF8ToString(Module._web_probe_state_hash())"
 
 
 # What the canvas shows, brought back to 320 x 240 (one pixel per block).
@@ -253,13 +346,29 @@ CANVAS = """(() => {
 })()"""
 
 
+def native_tool(native_build, name):
+    return os.path.join(native_build, "tools", name, name)
+
+
+# "tick hash" checkpoints of the demo: from the native build's demo-hash when
+# there is one, else the committed file that build checks in its own tests.
+def native_hashes(native_build):
+    demo = os.path.join(ROOT, "tests", "demos", DEMO)
+    if native_build:
+        run = subprocess.run([native_tool(native_build, "demo-hash"), demo], cwd=ROOT, check=True,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300, text=True)
+        text = run.stderr
+    else:
+        with open(demo + ".hashes") as f:
+            text = f.read()
+    return [(int(tick), value) for tick, value in (line.split() for line in text.splitlines() if line.strip())]
+
+
 def native_pictures(native_build, folder):
-    tool = os.path.join(native_build, "tools", "frame-dump", "frame-dump")
     view, overlay = os.path.join(folder, "view.rgba"), os.path.join(folder, "overlay.rgba")
-    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    subprocess.run([tool, "--ticks", str(PIXEL_TICKS), "--seed", str(PIXEL_SEED), "--level", "0",
-                    "--view", view, "--overlay", overlay], cwd=root, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    subprocess.run([native_tool(native_build, "frame-dump"), "--ticks", str(PIXEL_TICK), "--demo",
+                    os.path.join(ROOT, "tests", "demos", DEMO), "--view", view, "--overlay", overlay],
+                   cwd=ROOT, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
     with open(view, "rb") as v, open(overlay, "rb") as o:
         return v.read(), o.read()
 
@@ -268,28 +377,58 @@ def differing_pixels(a, b):
     return sum(1 for i in range(0, min(len(a), len(b)), 4) if a[i:i + 4] != b[i:i + 4]) + abs(len(a) - len(b)) // 4
 
 
-def check_pixels(page, url, native_build, failures):
-    if not native_build:
-        print("note the native comparison of pixels needs --native BUILD (a native build with tools)")
+# The demo as a player would watch it: paced by the page's clock, ending in
+# the native replay's last state.
+def check_demo_paced(page, url, expected, failures):
+    if not start_game(page, url + "?demo=" + DEMO_URL, failures, {}):
         return
-    with tempfile.TemporaryDirectory(prefix="tolve-frames-") as folder:
-        view, overlay = native_pictures(native_build, folder)
-    page.call("Page.navigate", {"url": "%s?seed=%d" % (url, PIXEL_SEED)})
+    last_tick, last_hash = expected[-1]
+    demo = page.wait_for("window.tolve.demo", last_tick / 60 * 4 + 60, poll=0.2) or {}
+    failures.check(demo.get("ticks") == last_tick and demo.get("hash") == last_hash,
+                   "?demo=%s replayed at 60 ticks per second ends at tick %s with state hash %s (native: tick %d, %s)"
+                   % (DEMO_URL, demo.get("ticks"), demo.get("hash"), last_tick, last_hash))
+    lines = [line for line in page.console() if line.startswith("demo: ")]
+    failures.check(bool(lines) and last_hash in lines[-1], "the console reports it: %s"
+                   % (lines[-1] if lines else "no demo line"))
+
+
+# The demo stepped tick by tick: the state hash at every native checkpoint,
+# and the pictures at PIXEL_TICK, the same as natively.
+def check_demo_stepped(page, url, expected, native_build, failures):
+    page.call("Page.navigate", {"url": url + "?demo=" + DEMO_URL})
     if not page.wait_for("window.tolve && window.tolve.ready", 60):
-        failures.check(False, "page ready for the pixel comparison")
+        failures.check(False, "page ready for the stepped replay")
         return
     page.evaluate("Module._web_probe_pause()")
     page.click(640, 480)
     page.wait_for("window.tolve.started", 10)
-    page.evaluate("Module._web_probe_step(%d)" % PIXEL_TICKS)
+    pictures = None
+    if native_build:
+        with tempfile.TemporaryDirectory(prefix="tolve-frames-") as folder:
+            pictures = native_pictures(native_build, folder)
+    differ = []
+    for tick, value in expected:
+        if pictures and PIXEL_TICK <= tick and page.evaluate("Module._web_probe_ticks()") < PIXEL_TICK:
+            page.evaluate("Module._web_probe_step(%d - Module._web_probe_ticks())" % PIXEL_TICK)
+            check_demo_pictures(page, pictures, failures)
+        page.evaluate("Module._web_probe_step(%d - Module._web_probe_ticks())" % tick)
+        got = page.evaluate(STATE_HASH)
+        if page.evaluate("Module._web_probe_ticks()") != tick or got != value:
+            differ.append("tick %d: %s, native %s" % (tick, got, value))
+    failures.check(not differ and expected, "stepped replay: the state hash equals native at %d checkpoints (%s)%s"
+                   % (len(expected), ", ".join(str(t) for t, _ in expected), "; " + "; ".join(differ) if differ else ""))
+    if not pictures:
+        print("note the native comparison of pixels needs --native BUILD (a native build with tools)")
+
+
+def check_demo_pictures(page, pictures, failures):
+    view, overlay = pictures
     ticks = page.evaluate("Module._web_probe_ticks()")
     message = page.evaluate("Module._web_probe_message_time()")
-    web_view = base64.b64decode(page.evaluate(PICTURE % "view"))
-    web_overlay = base64.b64decode(page.evaluate(PICTURE % "overlay"))
-    diff = differing_pixels(view, web_view)
-    failures.check(ticks == PIXEL_TICKS and diff == 0, "3D view at tick %d, seed %d: %d pixels differ from native"
-                   % (ticks, PIXEL_SEED, diff))
-    diff = differing_pixels(overlay, web_overlay)
+    diff = differing_pixels(view, base64.b64decode(page.evaluate(PICTURE % "view")))
+    failures.check(ticks == PIXEL_TICK and diff == 0, "3D view at tick %d of the demo: %d pixels differ from native"
+                   % (ticks, diff))
+    diff = differing_pixels(overlay, base64.b64decode(page.evaluate(PICTURE % "overlay")))
     failures.check(message <= 0 and diff == 0, "view with overlays at tick %d: %d pixels differ from native%s"
                    % (ticks, diff, " (a message is showing)" if message > 0 else ""))
     diff = differing_pixels(overlay, base64.b64decode(page.evaluate(CANVAS)))
@@ -302,11 +441,14 @@ def main():
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--screenshot", help="also save the page, after the walk and turn, as this PNG")
     parser.add_argument("--native", help="a native build folder with tools, for the comparison of pixels")
-    parser.add_argument("--timedemo", type=float, help="only run the page's timed demo for this many seconds")
+    parser.add_argument("--timedemo", help="only run the page's timed run: seconds, or a demo's address")
+    parser.add_argument("--first-frame", type=int, help="only time the first frame over this many page loads")
     args = parser.parse_args()
     folder = os.path.abspath(args.folder)
     if args.timedemo:
         return run_timedemo(folder, args.chromium, args.timedemo)
+    if args.first_frame:
+        return run_first_frame(folder, args.chromium, args.first_frame)
     failures = Failures()
     timings = {}
     check_size(folder, failures)
@@ -328,7 +470,10 @@ def main():
             check_focus_loss(page, failures)
             check_gamepad(page, failures)
             check_escape(page, failures)
-        check_pixels(page, url, args.native, failures)
+        expected = native_hashes(args.native)
+        check_demo_stepped(page, url, expected, args.native, failures)
+        check_demo_paced(page, url, expected, failures)
+        check_demo_refused(page, url, failures)
         write_settings(folder)
         if start_game(page, url + "?level=2&config=" + SETTINGS_NAME, failures, {}):
             level = page.evaluate("Module._web_probe_level()")
@@ -337,6 +482,8 @@ def main():
             held = page.wait_for("Module._web_probe_control_down(1)", 5)
             page.key("ArrowUp", "ArrowUp", 38, False)
             failures.check(bool(held), "?config= reads a settings file: the up arrow walks forward")
+            check_tap(page, failures)
+        report_speed(page, url, args.native)
         for line in page.console():
             print("  console: " + line)
     finally:

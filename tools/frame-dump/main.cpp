@@ -3,9 +3,11 @@
 // pictures of that tick as raw RGBA bytes, top row first: the 3D view as
 // the renderer left it, and the view with the guns, HUD and messages drawn
 // over it. The browser test of the web build compares the page's pictures
-// of the same tick with these.
+// of the same tick with these. With --demo, the input, seed, level and
+// settings come from a demo file instead.
 //
 //   frame-dump --ticks N --seed S [--level L] --view FILE [--overlay FILE]
+//   frame-dump --ticks N --demo DEMO --view FILE [--overlay FILE]
 //
 // Run it from the repository root (the game reads Assets/ from there).
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "demo.h"
 #include "platform/platform_test.h"
 #include "platform/prng.h"
 #include "vantorline.h"
@@ -23,7 +26,7 @@ struct Options {
     long ticks = -1;
     long seed = -1;
     int level = 0;
-    std::string view, overlay;
+    std::string view, overlay, demo;
 };
 
 bool parse_long(const char* text, long low, long high, long* out) {
@@ -51,13 +54,15 @@ bool parse(int argc, char** argv, Options* o) {
             o->view = value;
         else if (strcmp(name, "--overlay") == 0)
             o->overlay = value;
+        else if (strcmp(name, "--demo") == 0)
+            o->demo = value;
         else
             ok = false;
         if (!ok)
             return false;
         o->level = static_cast<int>(level);
     }
-    return argc % 2 == 1 && o->ticks > 0 && o->seed >= 0 && !o->view.empty();
+    return argc % 2 == 1 && o->ticks > 0 && (o->seed >= 0) != !o->demo.empty() && !o->view.empty();
 }
 
 // Writes `height` rows of 320 words; memory rows run bottom-up.
@@ -78,15 +83,31 @@ bool write_upright(const std::string& path, const void* bottomUp) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, &options)) {
-        fputs("usage: frame-dump --ticks N --seed S [--level L] --view FILE [--overlay FILE]\n", stderr);
+        fputs(
+            "usage: frame-dump --ticks N (--seed S [--level L] | --demo DEMO) --view FILE [--overlay FILE]\n",
+            stderr);
         return 2;
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    DemoHeader header;
+    if (!options.demo.empty()) {
+        // The demo's seed reaches the game when the window opens.
+        if (!platform_demo_play(options.demo.c_str(), &header))
+            return 1;
+        if (header.startLevel < 0 || header.startLevel >= VANTOR_LEVEL_COUNT) {
+            fputs("frame-dump: the demo starts on a level that does not exist\n", stderr);
+            return 1;
+        }
+        options.level = header.startLevel;
+    }
     vantor_current_level_index = options.level;
     vantorline_init();
     SetTargetFPS(0);
-    prng_seed(static_cast<uint32_t>(options.seed));
+    if (options.demo.empty())
+        prng_seed(static_cast<uint32_t>(options.seed));
+    else
+        demo_settings_apply(header.settings);
     for (long t = 0; t < options.ticks && !vantor_quit; t++) {
         vantorline_tick();
     }

@@ -10,6 +10,8 @@ void web_js_present(const void* pixels, int width, int height);
 double web_js_now_ms(void);
 unsigned int web_js_time_seed(void);
 void web_js_game_ended(void);
+// a replayed demo ran out after `ticks` ticks, leaving the state hash `hash`
+void web_js_demo_ended(int ticks, const char* hash);
 // pictures and fonts prepared by the page
 void* web_js_image_load(const char* path, int* width, int* height);
 int web_js_font_rasterise(const char* path, float pixelHeight, int firstChar, int count, int cellW, int cellH,

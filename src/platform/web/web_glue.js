@@ -41,6 +41,10 @@ mergeInto(LibraryManager.library, {
     if (Module['onGameEnded']) Module['onGameEnded']();
   },
 
+  web_js_demo_ended: function(ticks, hash) {
+    if (Module['onDemoEnded']) Module['onDemoEnded'](ticks, UTF8ToString(hash));
+  },
+
   // --- pictures and fonts (prepared by the page) ------------------------
   web_js_image_load__deps: ['malloc'],
   web_js_image_load: function(path, widthOut, heightOut) {

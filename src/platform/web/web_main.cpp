@@ -6,14 +6,20 @@
 //
 // With --timedemo SECONDS (the page's ?timedemo=SECONDS) the game instead
 // runs unpaced and without input, like the native --timedemo, and prints
-// the frame rate to the console.
+// the frame rate to the console; --timedemo FILE replays a demo unpaced and
+// reports the same. --playdemo FILE (?demo=URL) replays a demo recorded by
+// either build at the normal pace, then play goes on; when a replay ends
+// the console gets the ticks it took and the game's state hash, which the
+// native demo-hash tool prints for the same demo.
 #include <emscripten/emscripten.h>
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "controls.h"
+#include "demo.h"
 #include "messagePopup.h"
 #include "platform/prng.h"
 #include "platform/web/web.h"
@@ -31,14 +37,34 @@ double web_clock_start_ms = 0.0;
 long web_clock_ticks = 0;  // ticks of the page's clock paid out, run or dropped
 long web_ticks_run = 0;
 
+// The demo being replayed, if any: reported once when its records run out.
+const char* web_demo_path = nullptr;
+bool web_demo_timed = false;  // --timedemo FILE rather than --playdemo FILE
+bool web_demo_watching = false;
+char web_demo_hash_text[17] = "";
+
+// One tick of the game, whichever loop runs it. The tick in which a replay
+// runs out of records is the last the demo drives: its state is the one
+// the native replay ends in.
+void web_tick(void) {
+    vantorline_tick();
+    web_ticks_run++;
+    if (web_demo_watching && !platform_demo_playing()) {
+        web_demo_watching = false;
+        snprintf(web_demo_hash_text, sizeof(web_demo_hash_text), "%016" PRIx64, demo_state_hash());
+        printf("demo: %s ended after %ld ticks, state hash %s\n", web_demo_path, web_ticks_run,
+               web_demo_hash_text);
+        web_js_demo_ended(static_cast<int>(web_ticks_run), web_demo_hash_text);
+    }
+}
+
 void web_frame(void) {
     long due = static_cast<long>((web_js_now_ms() - web_clock_start_ms) / TICK_MS) + 1;
     if (due - web_clock_ticks > CATCH_UP_TICKS)
         web_clock_ticks = due - CATCH_UP_TICKS;
     while (web_clock_ticks < due && !vantor_quit) {
-        vantorline_tick();
+        web_tick();
         web_clock_ticks++;
-        web_ticks_run++;
     }
     if (web_window_take_frame())
         web_window_show_frame();
@@ -65,22 +91,27 @@ void web_timedemo_report(void) {
            elapsed, fps, ms);
 }
 
+// The timed run is over: the time is up, or the demo it replays has ended.
+bool web_timedemo_over(double spent_ms) {
+    if (web_demo_timed)
+        return !platform_demo_playing();
+    return spent_ms >= web_timedemo_seconds * 1000.0;
+}
+
 // Every frame is presented, as natively: putting it on the canvas is part
 // of the cost of a frame.
 void web_timedemo_frame(void) {
-    double limit_ms = web_timedemo_seconds * 1000.0;
     double start = web_js_now_ms(), now = start;
-    while (!vantor_quit && web_timedemo_spent_ms + (now - start) < limit_ms &&
+    while (!vantor_quit && !web_timedemo_over(web_timedemo_spent_ms + (now - start)) &&
            now - start < TIMEDEMO_SLICE_MS) {
-        vantorline_tick();
-        web_ticks_run++;
+        web_tick();
         web_timedemo_frames++;
         if (web_window_take_frame())
             web_window_show_frame();
         now = web_js_now_ms();
     }
     web_timedemo_spent_ms += now - start;
-    if (vantor_quit || web_timedemo_spent_ms >= limit_ms) {
+    if (vantor_quit || web_timedemo_over(web_timedemo_spent_ms)) {
         emscripten_cancel_main_loop();
         web_timedemo_report();
         web_js_game_ended();
@@ -137,12 +168,21 @@ EMSCRIPTEN_KEEPALIVE void web_probe_pause(void) {
 }
 
 EMSCRIPTEN_KEEPALIVE void web_probe_step(int ticks) {
-    for (int i = 0; i < ticks && !vantor_quit; i++) {
-        vantorline_tick();
-        web_ticks_run++;
-    }
+    for (int i = 0; i < ticks && !vantor_quit; i++)
+        web_tick();
     if (web_window_take_frame())
         web_window_show_frame();
+}
+
+// The game's state hash now, as 16 hexadecimal digits.
+EMSCRIPTEN_KEEPALIVE const char* web_probe_state_hash(void) {
+    static char text[17];
+    snprintf(text, sizeof(text), "%016" PRIx64, demo_state_hash());
+    return text;
+}
+
+EMSCRIPTEN_KEEPALIVE int web_probe_demo_playing(void) {
+    return platform_demo_playing() ? 1 : 0;
 }
 
 }  // extern "C"
@@ -161,30 +201,63 @@ static void web_read_arguments(int argc, char** argv) {
             if (end != value && *end == '\0' && seed >= 0 && seed <= 0xFFFFFFFFL)
                 web_seed = seed;
         } else if (strcmp(argv[i], "--timedemo") == 0) {
+            // A number of seconds, or else the path of a demo to time.
             char* end = nullptr;
             double seconds = strtod(value, &end);
-            if (end != value && *end == '\0' && seconds > 0.0 && seconds <= TIMEDEMO_SECONDS_MAX) {
-                web_timedemo_seconds = seconds;
+            if (end != value && *end == '\0') {
+                if (seconds > 0.0 && seconds <= TIMEDEMO_SECONDS_MAX)
+                    web_timedemo_seconds = seconds;
+            } else {
+                web_demo_path = value;
+                web_demo_timed = true;
             }
+        } else if (strcmp(argv[i], "--playdemo") == 0) {
+            web_demo_path = value;
+            web_demo_timed = false;
         }
     }
 }
 
+// Opens the demo to replay (before the window, whose seed it sets) and
+// starts on its level; false after one line on the console.
+static bool web_open_demo(DemoHeader* header) {
+    if (!platform_demo_play(web_demo_path, header))
+        return false;
+    if (header->startLevel < 0 || header->startLevel >= VANTOR_LEVEL_COUNT) {
+        fprintf(stderr, "TOLVE: demo %s refused: starting level %d does not exist\n", web_demo_path,
+                header->startLevel);
+        platform_demo_stop();
+        return false;
+    }
+    vantor_current_level_index = header->startLevel;
+    web_demo_watching = true;
+    return true;
+}
+
+// The first tick loads the level and is not timed; the rest run unpaced.
+static void web_start_timedemo(void) {
+    if (!web_demo_timed)
+        web_input_ignore_devices(true);
+    web_tick();
+    if (web_window_take_frame())
+        web_window_show_frame();
+    emscripten_set_main_loop(web_timedemo_frame, 0, 0);
+}
+
 int main(int argc, char** argv) {
     web_read_arguments(argc, argv);
+    DemoHeader header;
+    if (web_demo_path != nullptr && !web_open_demo(&header))
+        return 1;
     vantorline_init();
-    if (web_seed >= 0)
+    if (web_demo_path != nullptr)
+        demo_settings_apply(header.settings);
+    else if (web_seed >= 0)
         prng_seed(static_cast<uint32_t>(web_seed));
     if (web_paused)
         return 0;
-    if (web_timedemo_seconds > 0.0) {
-        // The first tick loads the level and is not timed.
-        web_input_ignore_devices(true);
-        vantorline_tick();
-        web_ticks_run++;
-        if (web_window_take_frame())
-            web_window_show_frame();
-        emscripten_set_main_loop(web_timedemo_frame, 0, 0);
+    if (web_timedemo_seconds > 0.0 || web_demo_timed) {
+        web_start_timedemo();
         return 0;
     }
     web_clock_start_ms = web_js_now_ms();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/demo.h"
 #include "platform/present.h"
 #include "platform/prng.h"
 #include "platform/web/web.h"
@@ -78,7 +79,7 @@ PlatformSurface* platform_window_frame(void) {
 
 void InitWindow(int width, int height, const char* title) {
     (void)title;  // the page carries the title
-    prng_seed(web_js_time_seed());
+    prng_seed(platform_demo_seed(web_js_time_seed()));
     if (window_frame.pixels != nullptr)
         return;
     if (width <= 0 || height <= 0 || width > PLATFORM_WINDOW_SIZE_MAX || height > PLATFORM_WINDOW_SIZE_MAX) {

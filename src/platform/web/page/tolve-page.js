@@ -8,8 +8,12 @@
 //   ?seed=N           a fixed random seed instead of the clock's
 //   ?timedemo=S       run unpaced without input for S seconds and print the
 //                     frame rate to the console
+//   ?demo=URL         replay the demo (recorded natively with --record, or
+//                     one of demos/ beside the page), then play on
+//   ?timedemo=URL     replay the demo unpaced and print the frame rate
 //
-// window.tolve reports the page's progress (tests read it).
+// window.tolve reports the page's progress (tests read it); when a replayed
+// demo runs out, tolve.demo holds its ticks and the game's state hash.
 (function () {
   'use strict';
 
@@ -19,8 +23,16 @@
   var params = new URLSearchParams(location.search);
   var state = window.tolve = {
     ready: false, started: false, ended: false, error: null,
-    framesPresented: 0, firstFrameMs: null, startedMs: null,
+    framesPresented: 0, firstFrameMs: null, startedMs: null, demo: null,
+    // When each step of the start was reached, in ms after the page began
+    // to open: code and data loaded, assets prepared, game started, frame.
+    marks: {},
   };
+  var lastError = '';
+
+  function mark(name) {
+    if (!(name in state.marks)) state.marks[name] = performance.now();
+  }
 
   function say(text) {
     status.textContent = text;
@@ -81,15 +93,29 @@
     });
   }
 
-  function fetchInto(url, path) {
+  // A missing settings file only warns (the game has defaults); a demo
+  // that cannot be fetched stops the page (`needed`).
+  function fetchInto(url, path, needed) {
     return fetch(url).then(function (response) {
       if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
       return response.arrayBuffer();
     }).then(function (bytes) {
       FS.writeFile(path, new Uint8Array(bytes));
     }).catch(function (e) {
-      console.warn('WARNING: could not fetch "' + url + '" (' + e.message + ')');
+      var text = 'could not fetch "' + url + '" (' + e.message + ')';
+      if (needed) throw new Error(text);
+      console.warn('WARNING: ' + text);
     });
+  }
+
+  // ?timedemo= takes seconds or, failing that, the address of a demo.
+  var SECONDS = /^[0-9]+(\.[0-9]+)?$/;
+  var DEMO_PATH = '/demo.tdem';
+
+  function demoAddress() {
+    if (params.has('demo')) return params.get('demo');
+    var timedemo = params.get('timedemo');
+    return timedemo !== null && timedemo !== '' && !SECONDS.test(timedemo) ? timedemo : null;
   }
 
   // Made while the assets are prepared, as setting it up takes a while;
@@ -111,7 +137,8 @@
       if (/\.png$/i.test(path)) work.push(decodePicture(path));
       else if (/\.(otf|ttf)$/i.test(path)) work.push(loadFont(path, i));
     });
-    if (params.has('config')) work.push(fetchInto(params.get('config'), '/config.cc'));
+    if (params.has('config')) work.push(fetchInto(params.get('config'), '/config.cc', false));
+    if (demoAddress() !== null) work.push(fetchInto(demoAddress(), DEMO_PATH, true));
     return Promise.all(work);
   }
 
@@ -122,7 +149,8 @@
     var seed = params.get('seed');
     if (seed !== null && /^[0-9]+$/.test(seed)) args.push('--seed', seed);
     var timedemo = params.get('timedemo');
-    if (timedemo !== null && /^[0-9]+(\.[0-9]+)?$/.test(timedemo)) args.push('--timedemo', timedemo);
+    if (timedemo !== null && SECONDS.test(timedemo)) args.push('--timedemo', timedemo);
+    else if (demoAddress() !== null) args.push(params.has('demo') ? '--playdemo' : '--timedemo', DEMO_PATH);
     return args;
   }
 
@@ -130,20 +158,30 @@
     if (state.started || !state.ready) return;
     state.started = true;
     state.startedMs = performance.now();
+    mark('started');
     say('');
     if (Module.audioContext) Module.audioContext.resume().catch(function () {});
     canvas.focus();
-    Module.callMain(gameArguments());
+    if (Module.callMain(gameArguments()) !== 0) fail(lastError || 'TOLVE could not start.');
   }
 
   var Module = window.Module = {
     canvas: canvas,
     noInitialRun: true,
     print: function (text) { console.log(text); },
-    printErr: function (text) { console.warn(text); },
+    printErr: function (text) {
+      lastError = text;
+      console.warn(text);
+    },
     onFramePresented: function () {
       state.framesPresented++;
-      if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
+      if (state.firstFrameMs === null) {
+        state.firstFrameMs = performance.now();
+        mark('frame');
+      }
+    },
+    onDemoEnded: function (ticks, hash) {
+      state.demo = {ticks: ticks, hash: hash};
     },
     onGameEnded: function () {
       state.ended = true;
@@ -154,7 +192,9 @@
       fail('TOLVE stopped: ' + what);
     },
     onRuntimeInitialized: function () {
+      mark('loaded');
       prepare().then(function () {
+        mark('prepared');
         Module.tolveImages = {};
         Module.tolveFonts = {};
         Object.keys(images).forEach(function (p) { Module.tolveImages[p.slice(1)] = images[p]; });
