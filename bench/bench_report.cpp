@@ -12,21 +12,26 @@
 //   build/bench/bench_report --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <ext/stdio_filebuf.h>
 #include <ostream>
 #include <map>
 #include <new>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "alloc_count.h"
+#include "audio.h"
 #include "controls.h"
 #include "enemy.h"
 #include "gib.h"
@@ -109,64 +114,158 @@ void BM_PlainForm12Cameras(benchmark::State& state) {
 }
 
 // The heavy scene on the first level: the player at the spawn with the ring
-// of eight firing, 64 enemies in a fan in front, 32 gibs and 16 casings.
+// of eight spinning at full speed and firing, 64 enemies on the open tiles
+// nearest the spawn in a fan in front (hardened so the ring cannot thin them
+// out), 32 gibs in the air and 16 casings in flight.
+constexpr int HEAVY_ENEMY_HEALTH = 1000000;
+constexpr float RING_TOP_SPEED = 13.333333f;
+
+// Open floor tiles within `range` of the spawn and within 60 degrees of the
+// facing, nearest first; returns how many were written.
+int heavy_fan_tiles(Vector2 at, float rotation, int range, Vector2* out, int capacity) {
+    int count = 0;
+    for (int ring = 2; ring <= range && count < capacity; ring++) {
+        for (int dx = -ring; dx <= ring && count < capacity; dx++) {
+            for (int dy = -ring; dy <= ring && count < capacity; dy++) {
+                if (std::max(std::abs(dx), std::abs(dy)) != ring) {
+                    continue;
+                }
+                int x = static_cast<int>(at.x) + dx, y = static_cast<int>(at.y) + dy;
+                Vector2 centre = {static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+                float angle = atan2f(centre.x - at.x, at.y - centre.y) - rotation;
+                angle = remainderf(angle, 6.2831855f);
+                if (tile_inside(x, y) && world.walls[tile_index(x, y)] == 0 && fabsf(angle) < 1.05f) {
+                    out[count++] = centre;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+struct HeavyCounts {
+    int enemies, enemiesInView, gibs, shells;
+};
+
+HeavyCounts heavy_count(void) {
+    HeavyCounts c = {0, 0, 0, 0};
+    for (const Enemy& e : enemies) {
+        if (e.active && e.sprite != nullptr) {
+            c.enemies++;
+            c.enemiesInView += e.sprite->depth > 0.0f && e.sprite->screenWidth > 0.0f ? 1 : 0;
+        }
+    }
+    for (const Gib& g : gibs) {
+        c.gibs += g.active ? 1 : 0;
+    }
+    for (const Shell& shell : player_shell_fx) {
+        c.shells += shell.frame >= 0 ? 1 : 0;
+    }
+    return c;
+}
+
+bool heavyBroken = false;
+
+void heavy_fail(const char* what, int have, int want) {
+    fprintf(stderr, "bench_report: heavy scene has %d %s, expected %d\n", have, what, want);
+    heavyBroken = true;
+}
+
 void build_heavy_scene(void) {
     ensure_level(0);
     vantorline_load_level(0);
     Vector2 at = playerPosition;
     playerHealth = 1000000;
+    blackoutSize = blackoutSizeTarget = 0.0f;
     player_current_hand_count = MAX_HANDS;
     playerHands = 2;
-    for (int i = 0; i < MAX_ENEMIES; i++) {
-        float angle = -0.6f + 1.2f * static_cast<float>(i % 16) / 15.0f;
-        float distance = 2.0f + static_cast<float>(i / 16) * 1.5f;
-        EnemyKind kind = static_cast<EnemyKind>(1 + i % 3);
-        enemy_create(at.x + sinf(angle) * distance, at.y - cosf(angle) * distance,
-                     kind == 3 ? ENEMY_FLOATER : kind);
+    playerRingVelocity = RING_TOP_SPEED;
+    playerHandsActivation = 1.0f;
+    static Vector2 tiles[MAX_ENEMIES];
+    int open = heavy_fan_tiles(at, playerRotation, 24, tiles, MAX_ENEMIES);
+    for (int i = 0; i < MAX_ENEMIES && open > 0; i++) {
+        static const EnemyKind kinds[] = {ENEMY_MONK, ENEMY_DOG, ENEMY_ROCKETEER, ENEMY_FLOATER};
+        Enemy* enemy = enemy_create(tiles[i % open].x, tiles[i % open].y, kinds[i % 4]);
+        if (enemy != nullptr) {
+            enemy->health = HEAVY_ENEMY_HEALTH;
+        }
     }
     for (int i = 0; i < MAX_GIBS; i++) {
-        gib_spawn(at.x + static_cast<float>(i % 8) * 0.2f - 0.7f, at.y - 1.5f);
+        gib_spawn(tiles[i % 8].x, tiles[i % 8].y);
     }
     for (int i = 0; i < MAX_SHELLS; i++) {
-        player_shell_fx[i] = Shell{i, static_cast<float>(i) * 20.0f, 160.0f, 200.0f, 1.0f, -2.0f};
+        player_shell_fx[i] = Shell{i % 10, 45.0f, static_cast<float>(i) * 20.0f, 160.0f, 1.0f, -2.0f};
     }
     platform_test_reset_input();
     platform_test_mouse_button(MOUSE_LEFT_BUTTON, true);
     platform_test_key(KEY_LEFT_CONTROL, true);
     PlatformPollInput();
     PlatformPollInput();
+    // One render so the counts below see the enemies' projection.
+    raycaster_render(playerPosition.x, playerPosition.y, playerRotation);
+    HeavyCounts c = heavy_count();
+    if (c.enemies != MAX_ENEMIES)
+        heavy_fail("enemies", c.enemies, MAX_ENEMIES);
+    if (c.enemiesInView < MAX_ENEMIES / 2)
+        heavy_fail("enemies in view", c.enemiesInView, MAX_ENEMIES / 2);
+    if (c.gibs != MAX_GIBS)
+        heavy_fail("gibs", c.gibs, MAX_GIBS);
+    if (c.shells != MAX_SHELLS)
+        heavy_fail("casings", c.shells, MAX_SHELLS);
 }
 
-// One tick as vantorline_tick runs it, up to the rendered view; the
-// presentation (overlays, scaling into the window) is left out.
+// One tick as vantorline_tick runs it, without the presentation: the game's
+// own steps up to the rendered view, the input read the presentation makes,
+// and the music update.
 void game_tick(void) {
-    controls_tick();
-    gib_tick_all();
-    enemy_tick_all();
-    player_move();
-    world_calculate_sprite_lighting(playerPosition, playerLightEmission);
-    raycaster_render(playerPosition.x, playerPosition.y, playerRotation);
+    // The ring turns in the overlay drawing, which is left out here; turn it
+    // as that drawing would, so that its guns pass the bottom and fire.
+    playerRingRotation += playerRingVelocity;
+    while (playerRingRotation > 360.0f) {
+        playerRingRotation -= 360.0f;
+    }
+    vantorline_update();
+    PlatformPollInput();
+    audio_tick();
 }
 
 constexpr int SCENE_TICKS = 60;  // the scene is rebuilt after this many ticks
 
 void BM_HeavyTick(benchmark::State& state) {
     build_heavy_scene();
-    long allocations = 0;
+    long allocations = 0, shots = 0;
     int ticks = 0;
+    HeavyCounts least = heavy_count();
     for (auto _ : state) {
         if (++ticks % SCENE_TICKS == 0) {
             state.PauseTiming();
+            HeavyCounts c = heavy_count();
+            least.enemies = std::min(least.enemies, c.enemies);
+            least.enemiesInView = std::min(least.enemiesInView, c.enemiesInView);
+            least.gibs = std::min(least.gibs, c.gibs);
             build_heavy_scene();
             state.ResumeTiming();
         }
         long before = bench_allocation_count();
         game_tick();
         allocations += bench_allocation_count() - before;
+        shots += playerLightEmission == 255.0f ? 1 : 0;
         benchmark::ClobberMemory();
     }
     frameAllocations += allocations;
     state.counters["allocations"] = static_cast<double>(allocations);
+    state.counters["enemies"] = least.enemies;
+    state.counters["in_view"] = least.enemiesInView;
+    state.counters["gibs"] = least.gibs;
+    state.counters["shots_per_tick"] = static_cast<double>(shots) / static_cast<double>(ticks);
+    // Every scene must still hold all its enemies and gibs when it is rebuilt,
+    // and the ring must have fired (a gun passes the bottom every 3.4 ticks).
+    if (least.enemies != MAX_ENEMIES)
+        heavy_fail("enemies left after a scene", least.enemies, MAX_ENEMIES);
+    if (least.gibs != MAX_GIBS)
+        heavy_fail("gibs left after a scene", least.gibs, MAX_GIBS);
+    if (ticks >= SCENE_TICKS && shots < ticks / 5)
+        heavy_fail("shots", static_cast<int>(shots), ticks / 4);
     loadedLevel = -1;
 }
 
@@ -177,6 +276,7 @@ void BM_HeavyRenderOnly(benchmark::State& state) {
         raycaster_render(playerPosition.x, playerPosition.y, playerRotation);
         benchmark::ClobberMemory();
     }
+    state.counters["in_view"] = heavy_count().enemiesInView;
     loadedLevel = -1;
 }
 
@@ -186,6 +286,81 @@ void BM_LevelLoad(benchmark::State& state) {
         vantorline_load_level(level);
     }
     loadedLevel = level;
+}
+
+// Start-up of the real game: from just before the process is started to the
+// moment it has shown its first frame in a real X window (--first-frame
+// prints that moment on the monotonic clock and quits). Needs a display:
+// run the report under xvfb-run.
+double monotonic_seconds(void) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Starts the game from the repository root; its standard error comes back
+// through the pipe. Returns the process id, or -1.
+pid_t launch_game(int* errorPipe) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return -1;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        int nullFd = open("/dev/null", O_WRONLY);
+        dup2(nullFd, STDOUT_FILENO);
+        dup2(fds[1], STDERR_FILENO);
+        close(fds[0]);
+        if (chdir(TOLVE_SOURCE_DIR) != 0) {
+            _exit(126);
+        }
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        execl(TOLVE_BINARY, TOLVE_BINARY, "--first-frame", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    *errorPipe = fds[0];
+    return pid;
+}
+
+// The monotonic time the game printed, or NAN when it printed none or failed.
+double first_frame_shown(pid_t pid, int errorPipe) {
+    char text[4096];
+    size_t length = 0;
+    ssize_t n;
+    while (length + 1 < sizeof(text) && (n = read(errorPipe, text + length, sizeof(text) - 1 - length)) > 0) {
+        length += static_cast<size_t>(n);
+    }
+    text[length] = '\0';
+    close(errorPipe);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const char* line = strstr(text, "(monotonic clock ");
+    double shown = NAN;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || line == nullptr ||
+        sscanf(line, "(monotonic clock %lf s)", &shown) != 1) {
+        fprintf(stderr, "bench_report: the game's start-up run failed: %s\n", text);
+        return NAN;
+    }
+    return shown;
+}
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+    if (getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("no X display: run the report under xvfb-run -a");
+        return;
+    }
+    for (auto _ : state) {
+        double start = monotonic_seconds();
+        int errorPipe = -1;
+        pid_t pid = launch_game(&errorPipe);
+        double shown = pid > 0 ? first_frame_shown(pid, errorPipe) : NAN;
+        if (std::isnan(shown)) {
+            state.SkipWithError("the game did not report its first frame");
+            return;
+        }
+        state.SetIterationTime(shown - start);
+    }
 }
 
 // Keeps the median of every aggregate for the table at the end.
@@ -199,8 +374,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            double ns = run.GetAdjustedCPUTime() * unit_to_ns(run.time_unit);
             std::string name = run.run_name.str();
+            // The start-up is waited for, not computed: its figure is the
+            // time on the clock.
+            bool wall = name.rfind("BM_StartToFirstFrame", 0) == 0;
+            double ns =
+                (wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) * unit_to_ns(run.time_unit);
             if (run.aggregate_name == "median") {
                 medians[name] = ns;
             } else if (run.aggregate_name.empty() && medians.find(name) == medians.end()) {
@@ -228,33 +407,48 @@ private:
     }
 };
 
-void print_table(const MedianReporter& r, std::ostream& stream) {
+// printf into the report stream.
+__attribute__((format(printf, 2, 3))) void report_line(std::ostream& stream, const char* format, ...) {
     char line[256];
-    auto fprintf = [&](std::ostream*, const char* format, auto... args) {
-        snprintf(line, sizeof(line), format, args...);
-        stream << line;
-    };
-    std::ostream* out = &stream;
-    fprintf(out, "\n| measure (processor time) | median | ratio | bound |\n|---|---|---|---|\n");
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    stream << line;
+}
+
+void print_table(const MedianReporter& r, std::ostream& stream) {
+    report_line(stream, "\n| measure (processor time) | median | ratio | bound |\n|---|---|---|---|\n");
     for (int level = 0; level < VANTOR_LEVEL_COUNT; level++) {
         std::string arg = "/" + std::to_string(level);
         double game = r.get("BM_Render12Cameras" + arg) / CAMERAS;
         double plain = r.get("BM_PlainForm12Cameras" + arg) / CAMERAS;
-        fprintf(out,
-                "| %s: render, per frame (12 cameras) | %.3f ms | %.2f of the plain form (%.3f ms) | at most "
-                "0.33 |\n",
-                vantor_levels[level].title, game / 1e6, game / plain, plain / 1e6);
+        report_line(
+            stream,
+            "| %s: render, per frame (12 cameras) | %.3f ms | %.2f of the plain form (%.3f ms) | at most "
+            "0.33 |\n",
+            vantor_levels[level].title, game / 1e6, game / plain, plain / 1e6);
     }
     double tick = r.get("BM_HeavyTick"), render = r.get("BM_HeavyRenderOnly");
-    fprintf(out,
-            "| heavy scene: tick without presentation | %.3f ms | %.2f of the render alone (%.3f ms) | at "
-            "most 1.5 |\n",
-            tick / 1e6, tick / render, render / 1e6);
+    report_line(
+        stream,
+        "| heavy scene: tick without presentation | %.3f ms | %.2f of the render alone (%.3f ms) | at "
+        "most 1.5 |\n",
+        tick / 1e6, tick / render, render / 1e6);
     for (int level = 0; level < VANTOR_LEVEL_COUNT; level++) {
-        fprintf(out, "| %s: level load | %.2f ms | | |\n", vantor_levels[level].title,
-                r.get("BM_LevelLoad/" + std::to_string(level)) / 1e6);
+        report_line(stream, "| %s: level load | %.2f ms | | |\n", vantor_levels[level].title,
+                    r.get("BM_LevelLoad/" + std::to_string(level)) / 1e6);
     }
-    fprintf(out, "| heap allocations in timed frames | %ld | | 0 |\n", frameAllocations);
+    double startup = r.get("BM_StartToFirstFrame/iterations:5/manual_time");
+    if (std::isnan(startup)) {
+        report_line(stream,
+                    "| start-up to the first frame shown (clock time) | not measured: no X display | | |\n");
+    } else {
+        report_line(stream,
+                    "| start-up to the first frame shown in an X window (clock time) | %.0f ms | | |\n",
+                    startup / 1e6);
+    }
+    report_line(stream, "| heap allocations in timed frames | %ld | | 0 |\n", frameAllocations);
 }
 
 }  // namespace
@@ -264,6 +458,7 @@ BENCHMARK(BM_PlainForm12Cameras)->DenseRange(0, VANTOR_LEVEL_COUNT - 1)->Unit(be
 BENCHMARK(BM_HeavyTick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeavyRenderOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelLoad)->DenseRange(0, VANTOR_LEVEL_COUNT - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -295,5 +490,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print_table(reporter, report);
     report.flush();
-    return 0;
+    return heavyBroken ? 1 : 0;
 }

@@ -96,7 +96,26 @@ static int main_timedemo_file(const DemoHeader& header) {
     return 0;
 }
 
+// Seconds on the system's monotonic clock, which every process shares: a
+// launcher can set the moment it started us against the one we print.
+static double main_monotonic_seconds(void) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// --first-frame: one tick (the level load and its first picture, presented),
+// then the time it took, and out.
+static int main_first_frame(double began) {
+    vantorline_tick();
+    double shown = main_monotonic_seconds();
+    fprintf(stderr, "first frame: shown %.1f ms after start-up began (monotonic clock %.6f s)\n",
+            (shown - began) * 1000.0, shown);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    double began = main_monotonic_seconds();
     Options options;
     OptionsResult result = options_parse(argc, argv, &options, stdout, stderr);
     if (result != OPTIONS_PLAY) {
@@ -127,6 +146,9 @@ int main(int argc, char** argv) {
         unsigned char settings[DEMO_SETTINGS_SIZE];
         demo_settings_pack(settings);
         platform_demo_record_header(vantor_current_level_index, settings);
+    }
+    if (options.firstFrame) {
+        return main_first_frame(began);
     }
     while (!vantor_quit) {
         vantorline_tick();

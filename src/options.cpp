@@ -25,6 +25,7 @@ enum OptionsId {
     OPTION_TIMEDEMO,
     OPTION_RECORD,
     OPTION_PLAYDEMO,
+    OPTION_FIRST_FRAME,
 };
 
 struct OptionsEntry {
@@ -49,6 +50,8 @@ static const OptionsEntry options_table[] = {
      "                   given a demo FILE instead, replay it unpaced and report the same"},
     {OPTION_RECORD, "--record", "FILE", "write the input read each tick to the demo FILE"},
     {OPTION_PLAYDEMO, "--playdemo", "FILE", "replay the demo FILE in the window, then play on"},
+    {OPTION_FIRST_FRAME, "--first-frame", nullptr,
+     "quit once the first frame is shown, printing how long start-up took"},
 };
 
 static const OptionsEntry* options_find(const char* name) {
@@ -158,12 +161,13 @@ static OptionsResult options_take(const OptionsEntry& entry, const char* value, 
         return OPTIONS_PLAY;
     case OPTION_RECORD: options->recordPath = value; return OPTIONS_PLAY;
     case OPTION_PLAYDEMO: return options_demo_file(value, "--playdemo", &options->playdemoPath, err);
+    case OPTION_FIRST_FRAME: options->firstFrame = true; return OPTIONS_PLAY;
     }
     return OPTIONS_BAD_USAGE;
 }
 
 OptionsResult options_parse(int argc, const char* const* argv, Options* options, FILE* out, FILE* err) {
-    *options = Options{-1, nullptr, OPTIONS_DISPLAY_WINDOW, 0.0, nullptr, nullptr, nullptr};
+    *options = Options{-1, nullptr, OPTIONS_DISPLAY_WINDOW, 0.0, nullptr, nullptr, nullptr, false};
     for (int i = 1; i < argc; i++) {
         // "--name=value" is the same as "--name value".
         char name[32];

@@ -19,6 +19,7 @@ struct Options {
     const char* recordPath;    // --record: write the input read to this demo
     const char* playdemoPath;  // --playdemo: replay this demo, paced, then play on
     const char* timedemoPath;  // --timedemo FILE: replay unpaced, report, exit
+    bool firstFrame;           // --first-frame: report when the first frame showed, exit
 };
 
 // What main does after parsing.

@@ -86,7 +86,7 @@ static void vantorline_next_level(void) {
 // The frame
 // ---------------------------------------------------------------------------
 
-void vantorline_tick(void) {
+bool vantorline_update(void) {
     if (!vantor_game_in_progress) {
         vantorline_load_level(vantor_current_level_index);
     }
@@ -105,14 +105,20 @@ void vantorline_tick(void) {
     if (playerScene == 1 && IsKeyPressed(KEY_SPACE)) {
         // The reloaded level shows its first frame on the next tick.
         vantorline_load_level(vantor_current_level_index);
-        return;
+        return false;
     }
     if (IsKeyReleased(KEY_ESCAPE)) {
         vantor_quit = true;
         controls_reset_mouse();
     }
-    vantorline_draw_to_window();
-    audio_tick();
+    return true;
+}
+
+void vantorline_tick(void) {
+    if (vantorline_update()) {
+        vantorline_draw_to_window();
+        audio_tick();
+    }
 }
 
 Color vantor_damage_tint(float damageFlash) {

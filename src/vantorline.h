@@ -28,6 +28,11 @@ extern int vantor_map_override_level;
 
 void vantorline_init(void);
 void vantorline_tick(void);
+// Every step of a tick before the presentation (the level switch, controls,
+// actors, player, light, the rendered view, restart and quit); false when
+// the level restarted and the tick shows nothing. vantorline_tick is this,
+// then vantorline_draw_to_window (which also reads the input) and the music.
+bool vantorline_update(void);
 void vantorline_draw_to_window(void);
 void vantorline_load_level(int levelIndex);
 

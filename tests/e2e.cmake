@@ -32,3 +32,21 @@ if(TOLVE_XVFB AND TOLVE_XDOTOOL)
     set_tests_properties(e2e.letterbox_and_fullscreen PROPERTIES TIMEOUT 120)
   endif()
 endif()
+
+# A short session as a player sees it: the title in the first second, the
+# HUD, a muzzle flash and a casing, walking and turning, then Escape. With
+# KEEP_SHOTS=docs in the environment it refreshes the README's pictures.
+if(TOLVE_XVFB AND TOLVE_XDOTOOL)
+  find_program(TOLVE_CONVERT convert)
+  find_program(TOLVE_IMPORT import)
+  find_program(TOLVE_COMPARE compare)
+  if(TOLVE_CONVERT AND TOLVE_IMPORT AND TOLVE_COMPARE)
+    add_test(NAME e2e.play_session
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run-game.sh --play 0 --timeout 60
+                     --check "bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/check-session.sh" $<TARGET_FILE:tolve>
+             WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    set_tests_properties(e2e.play_session PROPERTIES TIMEOUT 180)
+  else()
+    message(WARNING "ImageMagick missing: e2e.play_session is not registered")
+  endif()
+endif()

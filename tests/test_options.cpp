@@ -50,6 +50,7 @@ TEST(Options, NoOptionsPlaysAsAlways) {
     EXPECT_EQ(p.options.mapPath, nullptr);
     EXPECT_EQ(p.options.display, OPTIONS_DISPLAY_WINDOW);
     EXPECT_EQ(p.options.timedemoSeconds, 0.0);
+    EXPECT_FALSE(p.options.firstFrame);
     EXPECT_TRUE(p.out.empty() && p.err.empty());
 }
 
@@ -65,14 +66,15 @@ TEST(Options, EachOptionSetsItsField) {
     p = parse({"--fullscreen", "--window", "--level=1"});
     EXPECT_EQ(p.options.display, OPTIONS_DISPLAY_WINDOW);
     EXPECT_EQ(p.options.level, 1);
+    EXPECT_TRUE(parse({"--first-frame"}).options.firstFrame);
 }
 
 TEST(Options, HelpAndVersionPrintAndStop) {
     Parsed help = parse({"--help", "--level", "9"});
     EXPECT_EQ(help.result, OPTIONS_DONE);
     EXPECT_EQ(options_exit_status(help.result), 0);
-    for (const char* name :
-         {"--help", "--version", "--level", "--map", "--window", "--fullscreen", "--timedemo"}) {
+    for (const char* name : {"--help", "--version", "--level", "--map", "--window", "--fullscreen",
+                             "--timedemo", "--first-frame"}) {
         EXPECT_NE(help.out.find(name), std::string::npos) << name;
     }
     Parsed version = parse({"--version"});

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real binary's command line, headless (SDL's dummy drivers): --help,
 # --version, an unknown option, a bad value, a missing --map file, a short
-# --timedemo with --level and --map, and the one line about a missing
+# --timedemo with --level and --map, --first-frame, and the one line about a missing
 # Assets/ folder.
 #   usage: options.sh TOLVE_BINARY
 set -uo pipefail
@@ -53,6 +53,12 @@ grep -Eq '^timedemo: [1-9][0-9]* frames in [0-9.]+ s: [0-9.]+ frames per second,
   fail "--timedemo printed no result line"
 ship=$(grep -c 'Found' "$work/out")
 [ "$ship" -eq 1 ] || fail "--timedemo loaded $ship maps, expected 1"
+
+# --first-frame: the first frame's start-up time on one line, then out.
+run 0 --first-frame
+grep -Eq '^first frame: shown [0-9.]+ ms after start-up began \(monotonic clock [0-9.]+ s\)$' "$work/err" ||
+  fail "--first-frame printed no start-up line"
+[ "$(grep -c 'Found' "$work/out")" -eq 1 ] || fail "--first-frame did not load exactly the first level"
 
 # Started where there is no Assets/: one line says so, and the game runs on.
 mkdir "$work/elsewhere"

@@ -13,65 +13,7 @@ set -euo pipefail
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-pistol=Assets/pistol.png
-ui=Assets/ui.png
-
-shot() { import -window "$WINDOW" "png:$1"; }
-
-# The window region (x, y, w, h in overlay pixels) of a screenshot, at 1:1.
-overlay_crop() { # in x y w h out
-  convert "$1" -crop "$(($4 * 4))x$(($5 * 4))+$(($2 * 4))+$(($3 * 4))" +repage -sample 25% "png:$6"
-}
-
-# Pixels of a crop that differ from a sheet cell drawn over it.
-cell_difference() { # crop sheet sx sy w h
-  convert "$1" \( "$2" -crop "${5}x${6}+${3}+${4}" +repage \) -composite "png:$work/expected.png"
-  compare -metric AE "$1" "$work/expected.png" null: 2>&1 || true
-}
-
-# Which of `count` cells (sheet x = first + step * i) best explains the crop.
-best_cell() { # crop sheet first step y w h count
-  local best=-1 best_diff=999999 i diff
-  for ((i = 0; i < $8; i++)); do
-    diff=$(cell_difference "$1" "$2" $(($3 + $4 * i)) "$5" "$6" "$7")
-    diff=${diff%%.*}
-    if [ "$diff" -lt "$best_diff" ]; then best=$i best_diff=$diff; fi
-  done
-  echo "$best $best_diff"
-}
-
-# Pixels of the health read-out (three digits from (6, 221)) that differ
-# from the digits given.
-health_difference() { # screenshot d0 d1 d2
-  overlay_crop "$1" 6 221 20 11 "$work/health.png"
-  convert "$work/health.png" \
-    \( "$ui" -crop "6x11+$((7 * $2 + 1))+34" +repage \) -geometry +0+0 -composite \
-    \( "$ui" -crop "6x11+$((7 * $3 + 1))+34" +repage \) -geometry +7+0 -composite \
-    \( "$ui" -crop "6x11+$((7 * $4 + 1))+34" +repage \) -geometry +14+0 -composite "png:$work/expected.png"
-  local n
-  n=$(compare -metric AE "$work/health.png" "$work/expected.png" null: 2>&1 || true)
-  echo "${n%%.*}"
-}
-
-gun_cell() { # screenshot -> cell of gun 0 (standing at (200, 140)) and its difference
-  overlay_crop "$1" 200 140 96 100 "$work/gun.png"
-  best_cell "$work/gun.png" "$pistol" 0 96 0 96 100 3
-}
-
-# Bright casing texels: used nowhere else on the gun and HUD sheets.
-casing_pixels() {
-  convert "$1" -alpha off -fill black +opaque "#FFDD57" -fill white -opaque "#FFDD57" \
-    -format '%[fx:round(mean*w*h)]' info:
-}
-
-# Share (0..1000) of the view above the gun that differs between two shots.
-view_change() {
-  local a=$work/view-a.png b=$work/view-b.png n
-  overlay_crop "$1" 0 20 320 110 "$a"
-  overlay_crop "$2" 0 20 320 110 "$b"
-  n=$(compare -metric AE -fuzz 4% "$a" "$b" null: 2>&1 || true)
-  echo $((${n%%.*} * 1000 / (320 * 110)))
-}
+source "$(dirname "$0")/screen.sh"
 
 xdotool mousemove --window "$WINDOW" 640 480
 

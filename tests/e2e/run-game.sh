@@ -9,8 +9,10 @@
 #   --play SECONDS      let the game run this long before anything else (1)
 #   --shot FILE         save the window's picture (PNG) after --play seconds;
 #                       needs ImageMagick's `import`
-#   --check COMMAND     run COMMAND (with $WINDOW, $DISPLAY and $SHOT set)
-#                       after the shot; a failing command fails the run
+#   --check COMMAND     run COMMAND (with $WINDOW, $DISPLAY and $SHOT set, and
+#                       $WINDOW_SHOWN_NS, the clock in nanoseconds when the
+#                       window was found) after the shot; a failing command
+#                       fails the run
 #   --wm                run a small window manager (evilwm) on the display,
 #                       for checks that need one (fullscreen)
 set -euo pipefail
@@ -86,6 +88,7 @@ for _ in $(seq 1 $((timeout_s * 10))); do
   sleep 0.1
 done
 [ -n "$window" ] || fail "no window named TOLVE within ${timeout_s}s"
+window_shown_ns=$(date +%s%N)
 
 sleep "$play_s"
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended by itself"
@@ -95,7 +98,7 @@ if [ -n "$shot" ]; then
   import -window "$window" "png:$shot" || fail "could not save the window picture"
 fi
 if [ -n "$check" ]; then
-  WINDOW=$window SHOT=$shot bash -c "$check" || fail "check failed: $check"
+  WINDOW=$window SHOT=$shot WINDOW_SHOWN_NS=$window_shown_ns bash -c "$check" || fail "check failed: $check"
 fi
 
 # Real key events through the XTEST extension, to the focused game window.
