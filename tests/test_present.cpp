@@ -3,6 +3,7 @@
 // accelerated renderer path giving the same picture as the surface path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,10 @@
 #include "vantorline.h"
 
 namespace {
+
+struct Size2 {
+    int w, h;
+};
 
 bool same_rgb(Color a, Color b) {
     return a.r == b.r && a.g == b.g && a.b == b.b;
@@ -229,6 +234,222 @@ TEST_F(PresentWindow, AcceleratedPathShowsTheSamePicture) {
 
     platform_set_present_mode(PLATFORM_PRESENT_SOFTWARE);
     EXPECT_FALSE(platform_present_accelerated());
+}
+
+// --- overlays drawn straight onto the window --------------------------------
+
+// A view picture that shows any misplaced pixel: every pixel differs from
+// its neighbours.
+void fill_noise(RenderTexture2D view) {
+    std::vector<Color> picture(320 * 240);
+    uint32_t seed = 777;
+    for (Color& c : picture) {
+        seed = seed * 1664525u + 1013904223u;
+        c = Color{static_cast<unsigned char>(seed >> 8), static_cast<unsigned char>(seed >> 16),
+                  static_cast<unsigned char>(seed >> 24), 255};
+    }
+    UpdateTexture(view.texture, picture.data());
+}
+
+RenderTexture2D overlay_view(void) {
+    static RenderTexture2D view = LoadRenderTexture(320, 240);
+    static bool filled = false;
+    if (!filled)
+        fill_noise(view);
+    filled = true;
+    return view;
+}
+
+struct OverlayFrame {
+    bool logical;     // start with a draw that cannot be kept: the full-size software frame
+    Color tint;       // of the view
+    int extraRects;   // translucent rectangles after the rest
+    bool changeView;  // the view texture changes after it was drawn
+    bool textOnly;    // a black view and one centred line
+};
+
+// One frame drawn onto the window as a program may: the view enlarged x4,
+// a HUD picture x4, a mirrored and rotated gun, a translucent bar and a
+// centred line of text.
+void draw_overlay_frame(const OverlayFrame& f) {
+    RenderTexture2D view = overlay_view();
+    const char* line = "DOCK DANGER";
+    Vector2 size = MeasureTextEx(vantor_font_ui, line, 96, 4);
+    Vector2 at{(1280 - size.x) / 2, (960 - size.y) / 2};
+    BeginDrawing();
+    if (f.logical)
+        DrawRectangle(0, 0, 1, 1, BLANK);
+    if (f.textOnly) {
+        DrawTexturePro(view.texture, Rectangle{0, 0, 320, -240}, Rectangle{0, 0, 1280, 960}, Vector2{0, 0}, 0,
+                       BLACK);
+        DrawTextEx(vantor_font_ui, line, at, 96, 4, WHITE);
+        EndDrawing();
+        return;
+    }
+    DrawTexturePro(view.texture, Rectangle{0, 0, 320, -240}, Rectangle{0, 0, 1280, 960}, Vector2{0, 0}, 0,
+                   f.tint);
+    if (f.changeView) {
+        std::vector<Color> grey(320 * 240, Color{40, 40, 40, 255});
+        UpdateTexture(view.texture, grey.data());
+    }
+    DrawTexturePro(player_ui_texture_elements, Rectangle{0, 0, 32, 32}, Rectangle{0, 832, 128, 128},
+                   Vector2{0, 0}, 0, WHITE);
+    DrawTexturePro(player_hand_texture_sheet_pistol, Rectangle{0, 0, -64, 64}, Rectangle{900, 700, 256, 256},
+                   Vector2{128, 128}, 33.0f, Color{255, 200, 200, 255});
+    DrawRectangle(0, 40, 1280, 64, Color{0, 0, 0, 128});
+    DrawTextEx(vantor_font_ui, line, at, 96, 4, Color{255, 255, 255, 200});
+    for (int i = 0; i < f.extraRects; i++)
+        DrawRectangle((i * 37) % 1200, (i * 53) % 900, 24, 16, Color{255, 255, 0, 60});
+    EndDrawing();
+    if (f.changeView)
+        fill_noise(view);
+}
+
+std::vector<Color> window_copy(int* w, int* h) {
+    const Color* p = platform_test_window_pixels(w, h, nullptr);
+    return p != nullptr ? std::vector<Color>(p, p + static_cast<size_t>(*w) * *h) : std::vector<Color>();
+}
+
+int pixels_apart(const std::vector<Color>& a, const std::vector<Color>& b, int tolerance) {
+    if (a.size() != b.size())
+        return -1;
+    int differ = 0;
+    for (size_t i = 0; i < a.size(); i++) {
+        differ += std::abs(a[i].r - b[i].r) > tolerance || std::abs(a[i].g - b[i].g) > tolerance ||
+                  std::abs(a[i].b - b[i].b) > tolerance;
+    }
+    return differ;
+}
+
+// At the game's own window size the kept overlays, drawn over the fused
+// blit, give the picture the full-size software frame gives, pixel for
+// pixel; a frame that cannot be kept falls back to that frame unchanged.
+TEST_F(PresentWindow, OverlaysOnTheScaledFrameMatchTheFullSizeFrame) {
+    struct Case {
+        const char* what;
+        OverlayFrame frame;
+        bool kept;
+    } cases[] = {
+        {"plain", {false, WHITE, 0, false, false}, true},
+        {"tinted", {false, Color{255, 128, 128, 255}, 0, false, false}, true},
+        {"more overlays than the list holds", {false, WHITE, 1100, false, false}, false},
+        {"view changed after it was drawn", {false, WHITE, 0, true, false}, false},
+    };
+    for (const Case& c : cases) {
+        OverlayFrame reference = c.frame;
+        reference.logical = true;
+        reference.changeView = false;
+        draw_overlay_frame(reference);
+        EXPECT_FALSE(platform_test_frame_kept());
+        int w = 0, h = 0;
+        std::vector<Color> want = window_copy(&w, &h);
+        ASSERT_EQ(w, 1280);
+        ASSERT_EQ(h, 960);
+        draw_overlay_frame(c.frame);
+        EXPECT_EQ(platform_test_frame_kept(), c.kept) << c.what;
+        std::vector<Color> got = window_copy(&w, &h);
+        EXPECT_EQ(pixels_apart(got, want, 0), 0) << c.what;
+    }
+}
+
+// At other sizes the overlays scale with the picture: a centred line stays
+// centred on the view, as wide as the scale makes it, and nothing spills
+// onto the bars.
+TEST_F(PresentWindow, OverlaysScaleAndStayCentred) {
+    auto line_box = [](int* x0, int* y0, int* x1, int* y1, Rectangle* at) {
+        int w = 0, h = 0;
+        const Color* p = platform_test_window_pixels(&w, &h, at);
+        *x0 = w, *y0 = h, *x1 = -1, *y1 = -1;
+        for (int y = 0; y < h; y++) {
+            for (int x = 0; x < w; x++) {
+                Color c = p[y * w + x];
+                if (c.r > 128) {
+                    *x0 = std::min(*x0, x), *x1 = std::max(*x1, x);
+                    *y0 = std::min(*y0, y), *y1 = std::max(*y1, y);
+                }
+            }
+        }
+    };
+    draw_overlay_frame(OverlayFrame{false, WHITE, 0, false, true});
+    int bx0, by0, bx1, by1;
+    Rectangle at{};
+    line_box(&bx0, &by0, &bx1, &by1, &at);
+    float baseWidth = static_cast<float>(bx1 - bx0 + 1);
+    ASSERT_GT(baseWidth, 100.0f);
+    struct Size {
+        int w, h;
+    } sizes[] = {{1000, 700}, {1920, 1440}, {1700, 800}};
+    for (Size size : sizes) {
+        SetWindowSize(size.w, size.h);
+        PlatformPollInput();
+        draw_overlay_frame(OverlayFrame{false, WHITE, 0, false, true});
+        EXPECT_TRUE(platform_test_frame_kept());
+        int x0, y0, x1, y1;
+        line_box(&x0, &y0, &x1, &y1, &at);
+        float k = at.width / 1280.0f;
+        EXPECT_NEAR((x0 + x1) / 2.0f, at.x + at.width / 2.0f, 2.0f + k) << size.w << "x" << size.h;
+        EXPECT_NEAR((y0 + y1 + 1) / 2.0f, at.y + (by0 + by1 + 1) / 2.0f * k, 2.0f + k)
+            << size.w << "x" << size.h;
+        EXPECT_NEAR(x1 - x0 + 1, baseWidth * k, 2.0f + 2.0f * k) << size.w << "x" << size.h;
+        EXPECT_GE(x0, at.x);
+        EXPECT_LT(x1, at.x + at.width);
+    }
+}
+
+// The game's own frame (HUD, guns, message, tint) always takes the fast path.
+TEST_F(PresentWindow, GameFrameIsShownFromTheKeptPicture) {
+    playerUI = 1;
+    playerHands = 1;
+    playerHandsActivation = 1.0f;
+    playerDamageFlash = 0.5f;
+    messagepopup_show_message("PRISON BREAK");
+    vantorline_draw_to_window();
+    EXPECT_TRUE(platform_test_frame_kept());
+    platform_set_present_mode(PLATFORM_PRESENT_ACCELERATED);
+    vantorline_draw_to_window();
+    EXPECT_TRUE(platform_test_frame_kept());
+    playerDamageFlash = 0.0f;
+    messagepopup_clear();
+}
+
+// Forced onto SDL's renderer, the overlays come out as on the surface path:
+// the same pixels but for rounding and the odd edge pixel of the rotated gun.
+TEST_F(PresentWindow, AcceleratedOverlaysMatchTheSurfacePath) {
+    for (Size2 size : {Size2{1280, 960}, Size2{1000, 700}}) {
+        SetWindowSize(size.w, size.h);
+        PlatformPollInput();
+        OverlayFrame frame{false, Color{255, 128, 128, 255}, 0, false, false};
+        platform_set_present_mode(PLATFORM_PRESENT_SOFTWARE);
+        draw_overlay_frame(frame);
+        int w = 0, h = 0;
+        std::vector<Color> surface = window_copy(&w, &h);
+        platform_set_present_mode(PLATFORM_PRESENT_ACCELERATED);
+        platform_test_read_back_frames(true);
+        draw_overlay_frame(frame);
+        EXPECT_TRUE(platform_test_frame_kept());
+        std::vector<Color> rendered = window_copy(&w, &h);
+        // SDL's renderer samples scaled and rotated pictures its own way: a
+        // pixel matches when one of its neighbours on the surface path is
+        // within 16 per channel. A missing or misplaced overlay is thousands.
+        ASSERT_EQ(rendered.size(), surface.size());
+        auto close = [](Color a, Color b) {
+            return std::abs(a.r - b.r) <= 16 && std::abs(a.g - b.g) <= 16 && std::abs(a.b - b.b) <= 16;
+        };
+        int apart = 0;
+        for (int y = 0; y < h; y++) {
+            for (int x = 0; x < w; x++) {
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; dy++) {
+                    for (int dx = -1; dx <= 1 && !near; dx++) {
+                        int sx = std::clamp(x + dx, 0, w - 1), sy = std::clamp(y + dy, 0, h - 1);
+                        near = close(rendered[y * w + x], surface[sy * w + sx]);
+                    }
+                }
+                apart += !near;
+            }
+        }
+        EXPECT_LT(apart, w * h / 500) << size.w << "x" << size.h;
+    }
 }
 
 }  // namespace

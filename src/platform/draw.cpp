@@ -2,6 +2,8 @@
 // nearest-neighbour blit with tint and "source over" alpha blending into the
 // current target (the window frame, or a render texture in texture mode).
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -12,11 +14,7 @@ namespace {
 
 // Slot i holds texture id i + 1; textures live for the whole run.
 std::vector<PlatformSurface> draw_textures;
-PlatformSurface* draw_target = nullptr;  // nullptr = the window frame
-
-PlatformSurface* draw_current_target(void) {
-    return draw_target != nullptr ? draw_target : platform_window_frame();
-}
+PlatformSurface* draw_target = nullptr;  // nullptr = the window
 
 inline unsigned char mul255(int a, int b) {
     return static_cast<unsigned char>((a * b + 127) / 255);
@@ -37,6 +35,38 @@ inline void blend_pixel(Color* dst, Color src) {
     dst->a = static_cast<unsigned char>(a + (dst->a * ia + 127) / 255);
 }
 
+// The same blend onto a window surface word: the colour channels come out
+// exactly as on a Color word; the surface keeps its own alpha bits.
+inline void blend_word(uint32_t* dst, Color src, const PresentFormat& f) {
+    if (src.a == 0)
+        return;
+    uint32_t r = src.r, g = src.g, b = src.b;
+    if (src.a != 255) {
+        int a = src.a, ia = 255 - a;
+        uint32_t w = *dst;
+        r = static_cast<uint32_t>((src.r * a + static_cast<int>((w >> f.rshift) & 255) * ia + 127) / 255);
+        g = static_cast<uint32_t>((src.g * a + static_cast<int>((w >> f.gshift) & 255) * ia + 127) / 255);
+        b = static_cast<uint32_t>((src.b * a + static_cast<int>((w >> f.bshift) & 255) * ia + 127) / 255);
+    }
+    *dst = (r << f.rshift) | (g << f.gshift) | (b << f.bshift) | f.alpha;
+}
+
+// Row access of the two kinds of canvas, chosen once per draw call.
+struct ColourRows {
+    static void blend(unsigned char* row, int x, Color c, const PresentFormat*) {
+        blend_pixel(reinterpret_cast<Color*>(row) + x, c);
+    }
+};
+struct WordRows {
+    static void blend(unsigned char* row, int x, Color c, const PresentFormat* f) {
+        blend_word(reinterpret_cast<uint32_t*>(row) + x, c, *f);
+    }
+};
+
+inline unsigned char* canvas_row(const PlatformCanvas& c, int y) {
+    return c.top + static_cast<ptrdiff_t>(y) * c.pitch;
+}
+
 // Tint as four lookup tables, built once per draw call.
 struct Tint {
     bool plain;  // white: texels pass unchanged
@@ -54,11 +84,6 @@ struct Tint {
     }
     Color apply(Color c) const { return plain ? c : Color{r[c.r], g[c.g], b[c.b], a[c.a]}; }
 };
-
-inline Color* surface_row(PlatformSurface* s, int y) {
-    int row = s->bottom_up ? s->height - 1 - y : y;
-    return s->pixels + static_cast<size_t>(row) * s->width;
-}
 
 // Clamp a float to an int range that keeps all later arithmetic safe.
 inline int clamp_int(double v, int lo, int hi) {
@@ -86,14 +111,17 @@ inline int texel_along(double at, double span, double from, double size, bool fl
 
 // Axis-aligned blit (no rotation): the texel column of every destination
 // column and the texel row of every destination row are worked out once.
-void blit_upright(PlatformSurface* src, PlatformSurface* dst, Rectangle source, double left, double top,
-                  double dw, double dh, const Tint& tint) {
+template <typename Rows>
+void blit_upright(const PlatformSurface* src, const PlatformCanvas& dst, Rectangle source, double left,
+                  double top, double dw, double dh, const Tint& tint) {
     static int columns[PLATFORM_TEXTURE_SIZE_MAX];
     bool flip_x = source.width < 0.0f, flip_y = source.height < 0.0f;
     double sw = std::fabs(static_cast<double>(source.width)),
            sh = std::fabs(static_cast<double>(source.height));
-    int x0 = clamp_int(std::floor(left), 0, dst->width), x1 = clamp_int(std::ceil(left + dw), 0, dst->width);
-    int y0 = clamp_int(std::floor(top), 0, dst->height), y1 = clamp_int(std::ceil(top + dh), 0, dst->height);
+    int x0 = clamp_int(std::floor(left), dst.clip_x0, dst.clip_x1);
+    int x1 = clamp_int(std::ceil(left + dw), dst.clip_x0, dst.clip_x1);
+    int y0 = clamp_int(std::floor(top), dst.clip_y0, dst.clip_y1);
+    int y1 = clamp_int(std::ceil(top + dh), dst.clip_y0, dst.clip_y1);
     for (int px = x0; px < x1; px++) {
         int tx = texel_along(px + 0.5 - left, dw, source.x, sw, flip_x);
         columns[px] = tx >= src->width ? -1 : tx;
@@ -103,17 +131,139 @@ void blit_upright(PlatformSurface* src, PlatformSurface* dst, Rectangle source, 
         if (ty < 0 || ty >= src->height)
             continue;
         const Color* texels = src->pixels + static_cast<size_t>(ty) * src->width;
-        Color* row = surface_row(dst, py);
+        unsigned char* row = canvas_row(dst, py);
         for (int px = x0; px < x1; px++) {
             int tx = columns[px];
             if (tx < 0)
                 continue;
-            blend_pixel(&row[px], tint.apply(texels[tx]));
+            Rows::blend(row, px, tint.apply(texels[tx]), dst.format);
         }
     }
 }
 
+// Any rotation: every pixel of the rotated rectangle's bounding box is
+// taken back into the rectangle.
+template <typename Rows>
+void blit_rotated(const PlatformSurface* src, const PlatformCanvas& dst, Rectangle source, Rectangle dest,
+                  Vector2 origin, double c, double s, const Tint& tint) {
+    bool flip_x = source.width < 0.0f, flip_y = source.height < 0.0f;
+    double sw = std::fabs(static_cast<double>(source.width));
+    double sh = std::fabs(static_cast<double>(source.height));
+    double dx = dest.x, dy = dest.y, ox = origin.x, oy = origin.y;
+    double dw = dest.width, dh = dest.height;
+    double minx = 1e300, miny = 1e300, maxx = -1e300, maxy = -1e300;
+    const double cx[4] = {-ox, dw - ox, dw - ox, -ox};
+    const double cy[4] = {-oy, -oy, dh - oy, dh - oy};
+    for (int i = 0; i < 4; i++) {
+        double x = dx + cx[i] * c - cy[i] * s;
+        double y = dy + cx[i] * s + cy[i] * c;
+        minx = std::fmin(minx, x);
+        maxx = std::fmax(maxx, x);
+        miny = std::fmin(miny, y);
+        maxy = std::fmax(maxy, y);
+    }
+    int x0 = clamp_int(std::floor(minx), dst.clip_x0, dst.clip_x1);
+    int x1 = clamp_int(std::ceil(maxx), dst.clip_x0, dst.clip_x1);
+    int y0 = clamp_int(std::floor(miny), dst.clip_y0, dst.clip_y1);
+    int y1 = clamp_int(std::ceil(maxy), dst.clip_y0, dst.clip_y1);
+    for (int py = y0; py < y1; py++) {
+        unsigned char* row = canvas_row(dst, py);
+        double ry = py + 0.5 - dy;
+        for (int px = x0; px < x1; px++) {
+            double rx = px + 0.5 - dx;
+            // Undo the rotation, then the origin: position inside the rectangle.
+            double lx = rx * c + ry * s + ox;
+            double ly = -rx * s + ry * c + oy;
+            if (lx < 0.0 || ly < 0.0 || lx >= dw || ly >= dh)
+                continue;
+            int tx = texel_along(lx, dw, source.x, sw, flip_x);
+            int ty = texel_along(ly, dh, source.y, sh, flip_y);
+            if (tx < 0 || ty < 0 || tx >= src->width || ty >= src->height)
+                continue;
+            Rows::blend(row, px, tint.apply(src->pixels[static_cast<size_t>(ty) * src->width + tx]),
+                        dst.format);
+        }
+    }
+}
+
+template <typename Rows>
+void fill_rectangle(const PlatformCanvas& dst, Rectangle rect, Color color) {
+    // The pixels whose centres lie inside: for whole-number edges, exactly
+    // the pixels from the left edge up to the right one.
+    double left = rect.x, top = rect.y;
+    double right = left + static_cast<double>(rect.width), bottom = top + static_cast<double>(rect.height);
+    int x0 = clamp_int(std::ceil(left - 0.5), dst.clip_x0, dst.clip_x1);
+    int x1 = clamp_int(std::ceil(right - 0.5), dst.clip_x0, dst.clip_x1);
+    int y0 = clamp_int(std::ceil(top - 0.5), dst.clip_y0, dst.clip_y1);
+    int y1 = clamp_int(std::ceil(bottom - 0.5), dst.clip_y0, dst.clip_y1);
+    for (int y = y0; y < y1; y++) {
+        unsigned char* row = canvas_row(dst, y);
+        for (int x = x0; x < x1; x++)
+            Rows::blend(row, x, color, dst.format);
+    }
+}
+
+bool draw_target_canvas(PlatformCanvas* out) {
+    PlatformSurface* s = draw_target != nullptr ? draw_target : platform_window_frame();
+    if (s == nullptr)
+        return false;
+    *out = platform_canvas_of(s);
+    return true;
+}
+
 }  // namespace
+
+PlatformCanvas platform_canvas_of(PlatformSurface* s) {
+    long rowBytes = static_cast<long>(s->width) * static_cast<long>(sizeof(Color));
+    unsigned char* base = reinterpret_cast<unsigned char*>(s->pixels);
+    unsigned char* top = s->bottom_up ? base + static_cast<ptrdiff_t>(s->height - 1) * rowBytes : base;
+    // Columns past the blit's column table are never drawn.
+    int width = s->width < PLATFORM_TEXTURE_SIZE_MAX ? s->width : PLATFORM_TEXTURE_SIZE_MAX;
+    return PlatformCanvas{top, s->bottom_up ? -rowBytes : rowBytes, 0, 0, width, s->height, nullptr};
+}
+
+void platform_canvas_texture(const PlatformCanvas& canvas, const PlatformSurface* src, Rectangle source,
+                             Rectangle dest, Vector2 origin, float rotation, Color tint) {
+    if (src == nullptr || tint.a == 0)
+        return;
+    if (!(dest.width > 0.0f) || !(dest.height > 0.0f))
+        return;
+    double sw = std::fabs(static_cast<double>(source.width));
+    double sh = std::fabs(static_cast<double>(source.height));
+    if (!(sw > 0.0) || !(sh > 0.0) || !std::isfinite(sw) || !std::isfinite(sh))
+        return;
+    double rad = static_cast<double>(rotation) * 3.14159265358979323846 / 180.0;
+    double c = std::cos(rad), s = std::sin(rad);
+    if (!std::isfinite(c))
+        return;
+    // Snap the right angles the game uses so 90/180/270 are exact.
+    if (std::fabs(c) < 1e-9)
+        c = 0.0;
+    if (std::fabs(s) < 1e-9)
+        s = 0.0;
+    const Tint lut(tint);
+    bool words = canvas.format != nullptr;
+    if (c == 1.0 && s == 0.0) {
+        double left = static_cast<double>(dest.x) - origin.x, top = static_cast<double>(dest.y) - origin.y;
+        if (words)
+            blit_upright<WordRows>(src, canvas, source, left, top, dest.width, dest.height, lut);
+        else
+            blit_upright<ColourRows>(src, canvas, source, left, top, dest.width, dest.height, lut);
+    } else if (words) {
+        blit_rotated<WordRows>(src, canvas, source, dest, origin, c, s, lut);
+    } else {
+        blit_rotated<ColourRows>(src, canvas, source, dest, origin, c, s, lut);
+    }
+}
+
+void platform_canvas_rectangle(const PlatformCanvas& canvas, Rectangle rect, Color color) {
+    if (!(rect.width > 0.0f) || !(rect.height > 0.0f) || color.a == 0)
+        return;
+    if (canvas.format != nullptr)
+        fill_rectangle<WordRows>(canvas, rect, color);
+    else
+        fill_rectangle<ColourRows>(canvas, rect, color);
+}
 
 unsigned int platform_texture_create(int width, int height, bool bottom_up) {
     if (width <= 0 || height <= 0 || width > PLATFORM_TEXTURE_SIZE_MAX || height > PLATFORM_TEXTURE_SIZE_MAX)
@@ -121,7 +271,7 @@ unsigned int platform_texture_create(int width, int height, bool bottom_up) {
     Color* pixels = static_cast<Color*>(calloc(static_cast<size_t>(width) * height, sizeof(Color)));
     if (pixels == nullptr)
         return 0;
-    draw_textures.push_back(PlatformSurface{pixels, width, height, bottom_up});
+    draw_textures.push_back(PlatformSurface{pixels, width, height, bottom_up, 0});
     return static_cast<unsigned int>(draw_textures.size());
 }
 
@@ -155,11 +305,18 @@ void UpdateTexture(Texture2D texture, const void* pixels) {
     PlatformSurface* s = platform_texture_surface(texture.id);
     if (s == nullptr || pixels == nullptr)
         return;
+    platform_frame_texture_changing(texture.id);
     memcpy(s->pixels, pixels, static_cast<size_t>(s->width) * s->height * sizeof(Color));
+    s->version++;
 }
 
 void BeginTextureMode(RenderTexture2D target) {
-    platform_draw_set_target(platform_texture_surface(target.texture.id));
+    PlatformSurface* s = platform_texture_surface(target.texture.id);
+    if (s != nullptr) {
+        platform_frame_texture_changing(target.texture.id);
+        s->version++;
+    }
+    platform_draw_set_target(s);
 }
 
 void EndTextureMode(void) {
@@ -187,70 +344,12 @@ Texture2D LoadTexture(const char* fileName) {
 // under that centre. Source rows index texture memory directly.
 void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation,
                     Color tint) {
-    if (draw_target == nullptr && platform_window_take_blit(texture, source, dest, origin, rotation, tint))
+    if (draw_target == nullptr && platform_frame_keep_texture(texture, source, dest, origin, rotation, tint))
         return;
-    PlatformSurface* src = platform_texture_surface(texture.id);
-    PlatformSurface* dst = draw_current_target();
-    if (src == nullptr || dst == nullptr || tint.a == 0)
-        return;
-    if (!(dest.width > 0.0f) || !(dest.height > 0.0f))
-        return;
-    bool flip_x = source.width < 0.0f, flip_y = source.height < 0.0f;
-    double sw = std::fabs(static_cast<double>(source.width));
-    double sh = std::fabs(static_cast<double>(source.height));
-    if (!(sw > 0.0) || !(sh > 0.0) || !std::isfinite(sw) || !std::isfinite(sh))
-        return;
-
-    double rad = static_cast<double>(rotation) * 3.14159265358979323846 / 180.0;
-    double c = std::cos(rad), s = std::sin(rad);
-    if (!std::isfinite(c))
-        return;
-    // Snap the right angles the game uses so 90/180/270 are exact.
-    if (std::fabs(c) < 1e-9)
-        c = 0.0;
-    if (std::fabs(s) < 1e-9)
-        s = 0.0;
-    double dx = dest.x, dy = dest.y, ox = origin.x, oy = origin.y;
-    double dw = dest.width, dh = dest.height;
-    const Tint lut(tint);
-    if (c == 1.0 && s == 0.0) {
-        blit_upright(src, dst, source, dx - ox, dy - oy, dw, dh, lut);
-        return;
-    }
-
-    // Bounding box of the rotated rectangle on the target.
-    double minx = 1e300, miny = 1e300, maxx = -1e300, maxy = -1e300;
-    const double cx[4] = {-ox, dw - ox, dw - ox, -ox};
-    const double cy[4] = {-oy, -oy, dh - oy, dh - oy};
-    for (int i = 0; i < 4; i++) {
-        double x = dx + cx[i] * c - cy[i] * s;
-        double y = dy + cx[i] * s + cy[i] * c;
-        minx = std::fmin(minx, x);
-        maxx = std::fmax(maxx, x);
-        miny = std::fmin(miny, y);
-        maxy = std::fmax(maxy, y);
-    }
-    int x0 = clamp_int(std::floor(minx), 0, dst->width), x1 = clamp_int(std::ceil(maxx), 0, dst->width);
-    int y0 = clamp_int(std::floor(miny), 0, dst->height), y1 = clamp_int(std::ceil(maxy), 0, dst->height);
-
-    for (int py = y0; py < y1; py++) {
-        Color* row = surface_row(dst, py);
-        double ry = py + 0.5 - dy;
-        for (int px = x0; px < x1; px++) {
-            double rx = px + 0.5 - dx;
-            // Undo the rotation, then the origin: position inside the rectangle.
-            double lx = rx * c + ry * s + ox;
-            double ly = -rx * s + ry * c + oy;
-            if (lx < 0.0 || ly < 0.0 || lx >= dw || ly >= dh)
-                continue;
-            int tx = texel_along(lx, dw, source.x, sw, flip_x);
-            int ty = texel_along(ly, dh, source.y, sh, flip_y);
-            if (tx < 0 || ty < 0 || tx >= src->width || ty >= src->height)
-                continue;
-            Color texel = src->pixels[static_cast<size_t>(ty) * src->width + tx];
-            blend_pixel(&row[px], lut.apply(texel));
-        }
-    }
+    PlatformCanvas canvas;
+    if (draw_target_canvas(&canvas))
+        platform_canvas_texture(canvas, platform_texture_surface(texture.id), source, dest, origin, rotation,
+                                tint);
 }
 
 void DrawTextureRec(Texture2D texture, Rectangle source, Vector2 position, Color tint) {
@@ -259,21 +358,21 @@ void DrawTextureRec(Texture2D texture, Rectangle source, Vector2 position, Color
 }
 
 void DrawRectangle(int posX, int posY, int width, int height, Color color) {
-    PlatformSurface* dst = draw_current_target();
-    if (dst == nullptr || width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0)
         return;
-    long long x0 = posX, y0 = posY, x1 = x0 + width, y1 = y0 + height;
-    if (x0 < 0)
-        x0 = 0;
-    if (y0 < 0)
-        y0 = 0;
-    if (x1 > dst->width)
-        x1 = dst->width;
-    if (y1 > dst->height)
-        y1 = dst->height;
-    for (long long y = y0; y < y1; y++) {
-        Color* row = surface_row(dst, static_cast<int>(y));
-        for (long long x = x0; x < x1; x++)
-            blend_pixel(&row[x], color);
-    }
+    // Edges far off any target are pulled in, so the float rectangle keeps
+    // every whole-number edge that can matter exact.
+    auto edge = [](long long v) {
+        return static_cast<float>(v < -PLATFORM_TEXTURE_SIZE_MAX      ? -PLATFORM_TEXTURE_SIZE_MAX
+                                  : v > 2 * PLATFORM_TEXTURE_SIZE_MAX ? 2 * PLATFORM_TEXTURE_SIZE_MAX
+                                                                      : v);
+    };
+    float x0 = edge(posX), y0 = edge(posY);
+    float x1 = edge(static_cast<long long>(posX) + width), y1 = edge(static_cast<long long>(posY) + height);
+    Rectangle rect{x0, y0, x1 - x0, y1 - y0};
+    if (draw_target == nullptr && platform_frame_keep_rectangle(rect, color))
+        return;
+    PlatformCanvas canvas;
+    if (draw_target_canvas(&canvas))
+        platform_canvas_rectangle(canvas, rect, color);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "platform/present.h"
 
 // A CPU picture: width * height colour words in memory order. A render
 // target's memory rows run bottom-up (`bottom_up`), so drawing at target row
@@ -13,6 +14,7 @@ struct PlatformSurface {
     int width;
     int height;
     bool bottom_up;
+    unsigned int version;  // changes whenever the pixels may have changed
 };
 
 inline constexpr int PLATFORM_WINDOW_SIZE_MAX = 4096;
@@ -31,16 +33,76 @@ void platform_draw_set_target(PlatformSurface* target);
 // The image of no picture, which loaders return on failure.
 Image platform_image_empty(void);
 
-// --- window (window.cpp) ---------------------------------------------------
+// --- drawing onto any target (draw.cpp) --------------------------------------
+// Where a draw lands: rows of Color words (textures, the full-size frame) or
+// of 32-bit words in a window surface's own format, clipped to a rectangle.
+struct PlatformCanvas {
+    unsigned char* top;  // first byte of row 0 (the top row)
+    long pitch;          // bytes from a row to the one below; negative for bottom-up memory
+    int clip_x0, clip_y0, clip_x1, clip_y1;
+    const PresentFormat* format;  // nullptr: Color words
+};
+PlatformCanvas platform_canvas_of(PlatformSurface* surface);
+// The blit and the rectangle of the drawing calls, onto a canvas; `dest`,
+// `origin` and `rect` are in canvas pixels. A pixel is covered when its
+// centre lies inside the (rotated) rectangle.
+void platform_canvas_texture(const PlatformCanvas& canvas, const PlatformSurface* texture, Rectangle source,
+                             Rectangle dest, Vector2 origin, float rotation, Color tint);
+void platform_canvas_rectangle(const PlatformCanvas& canvas, Rectangle rect, Color color);
+
+// --- the frame drawn onto the window (frame_record.cpp) ----------------------
+// The usual frame is one blit of a whole texture over the whole window at a
+// whole-number scale (the base), then a few overlays. They are kept, not
+// drawn, so the window can show them at its own size: the base enlarged by
+// the presentation's fused blit, the overlays drawn over it at the
+// picture's scale. Anything that cannot be kept (no base first, a mirrored
+// base, more overlays than the list holds) turns the frame into the
+// full-size software frame instead, with what was kept drawn into it first.
+struct PlatformBaseBlit {
+    bool set;
+    unsigned int texture;
+    bool flip_y;  // the source rows are read bottom-up
+    Color tint;
+};
+
+struct PlatformOverlay {
+    unsigned int texture;  // 0: a filled rectangle `dest` of colour `tint`
+    Rectangle source;
+    Rectangle dest;
+    Vector2 origin;
+    float rotation;
+    Color tint;
+};
+
+inline constexpr int PLATFORM_OVERLAYS_MAX = 1024;
+
+struct PlatformFrame {
+    PlatformSurface* logical;  // the full-size frame (window size as the game asked)
+    bool drawn;                // this frame went into `logical`
+    PlatformBaseBlit base;
+    int overlay_count;
+    PlatformOverlay overlays[PLATFORM_OVERLAYS_MAX];
+};
+extern PlatformFrame platform_frame;
+
+// BeginDrawing and the end of a presentation: nothing kept, nothing drawn.
+void platform_frame_begin(void);
+// Offered every draw onto the window; true when it was kept.
+bool platform_frame_keep_texture(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin,
+                                 float rotation, Color tint);
+bool platform_frame_keep_rectangle(Rectangle rect, Color color);
+// A texture is about to change: a kept draw that reads it is drawn now.
+void platform_frame_texture_changing(unsigned int texture);
+// The full-size frame with everything kept so far drawn into it; what is
+// drawn onto the window from now on this frame goes there.
 PlatformSurface* platform_window_frame(void);
+// Draws the kept overlays onto a canvas whose picture lies at `at`.
+void platform_frame_replay(const PlatformCanvas& canvas, const PresentPlacement& at);
+
+// --- window (window.cpp) ---------------------------------------------------
 // Window events (focus, size) and the fullscreen keys, seen by the input
 // poll before the game's own handling of the event.
 void platform_window_event(const union SDL_Event* event);
-// Offered every draw onto the window: a blit of a whole texture over the
-// whole window at a whole-number scale is kept for the presentation
-// instead of drawn (true); anything else is drawn as usual (false).
-bool platform_window_take_blit(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin,
-                               float rotation, Color tint);
 
 // --- input (input.cpp) -----------------------------------------------------
 // Moves the input state on by one poll: pending events become the new state.

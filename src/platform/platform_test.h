@@ -38,6 +38,9 @@ const Color* platform_test_presented_frame(int* width, int* height);
 // after platform_test_read_back_frames(true).
 const Color* platform_test_window_pixels(int* width, int* height, Rectangle* picture);
 void platform_test_read_back_frames(bool on);
+// True when the last presented frame was shown from its kept base picture
+// and overlays (the fast path), false when from the full-size software frame.
+bool platform_test_frame_kept(void);
 // Frames presented since start-up.
 unsigned long platform_test_presented_count(void);
 // A texture's colour words in memory order (a render texture's rows are

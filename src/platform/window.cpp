@@ -5,12 +5,15 @@
 // 960 "game pixels" (the logical frame). What the window really shows is
 // that picture at the largest whole-number scale that fits the window,
 // centred between black bars. The usual frame is one blit of a render
-// texture over the whole logical frame: it is not drawn there but kept, and
-// at EndDrawing tinted and enlarged straight into the window (software
-// surface) or handed to the GPU (accelerated renderer). Anything else drawn
-// onto the window itself goes to the logical frame, which is then shown.
+// texture over the whole logical frame and a few overlays: they are kept
+// (frame_record.cpp), and at EndDrawing the picture is tinted and enlarged
+// straight into the window and the overlays drawn over it at the same scale
+// (software surface), or both handed to the renderer as textures. A frame
+// that could not be kept was drawn into the logical frame, which is then
+// shown enlarged or shrunk.
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,20 +29,11 @@ namespace {
 
 SDL_Window* window_handle = nullptr;
 unsigned int window_config_flags = 0;
-bool window_visible_driver = true;                      // false for the dummy and offscreen drivers
-PlatformSurface window_frame = {nullptr, 0, 0, false};  // the logical frame
-bool window_frame_used = false;                         // something was drawn into it this frame
-int window_unit_w = 0, window_unit_h = 0;               // size of the picture shown at scale 1
+bool window_visible_driver = true;                         // false for the dummy and offscreen drivers
+PlatformSurface window_frame = {nullptr, 0, 0, false, 0};  // the logical frame
+int window_unit_w = 0, window_unit_h = 0;                  // size of the picture shown at scale 1
 unsigned long window_present_count = 0;
-
-// The frame's base picture: a whole texture over the whole logical frame.
-struct BaseBlit {
-    bool set;
-    unsigned int texture;
-    bool flipX, flipY;
-    Color tint;
-};
-BaseBlit window_base = {false, 0, false, false, WHITE};
+bool window_frame_kept = false;  // the last frame was shown from its kept base and overlays
 
 // Software path: the window surface and what was last put on it.
 SDL_Surface* window_surface_seen = nullptr;
@@ -99,18 +93,34 @@ void window_blit_logical(void* pixels, int pitch, const PresentPlacement& at, co
     }
 }
 
-// Draws the frame's picture into 32-bit pixels laid out as `format`.
-void window_draw_picture(void* pixels, int pitch, const PresentPlacement& at, const PresentFormat& format) {
-    PlatformSurface* base = window_base.set ? platform_texture_surface(window_base.texture) : nullptr;
-    if (base != nullptr && !window_base.flipX) {
-        // Source rows index texture memory, as in every blit; a flipped
-        // source reads memory bottom-up.
-        bool bottomUp = window_base.flipY;
-        present_blit(base->pixels, base->width, base->height, bottomUp, window_base.tint, pixels, pitch, at.x,
-                     at.y, at.scale, format);
-    } else {
-        window_blit_logical(pixels, pitch, at, format);
+// The kept base picture of this frame, or nullptr when the frame went into
+// the logical frame.
+const PlatformSurface* window_kept_base(void) {
+    if (platform_frame.drawn || !platform_frame.base.set)
+        return nullptr;
+    const PlatformSurface* base = platform_texture_surface(platform_frame.base.texture);
+    if (base != nullptr) {
+        window_unit_w = base->width;
+        window_unit_h = base->height;
     }
+    return base;
+}
+
+// Draws the frame's picture into a w x h window of 32-bit pixels laid out as `format`.
+void window_draw_picture(void* pixels, int pitch, int w, int h, const PresentPlacement& at,
+                         const PresentFormat& format) {
+    const PlatformSurface* base = window_kept_base();
+    window_frame_kept = base != nullptr;
+    if (base == nullptr) {
+        window_blit_logical(pixels, pitch, at, format);
+        return;
+    }
+    // Source rows index texture memory, as in every blit; a flipped source
+    // reads memory bottom-up.
+    present_blit(base->pixels, base->width, base->height, platform_frame.base.flip_y,
+                 platform_frame.base.tint, pixels, pitch, at.x, at.y, at.scale, format);
+    PlatformCanvas canvas{static_cast<unsigned char*>(pixels), pitch, 0, 0, w, h, &format};
+    platform_frame_replay(canvas, at);
 }
 
 void window_present_surface(void) {
@@ -123,6 +133,7 @@ void window_present_surface(void) {
         window_surface_h = surface->h;
         window_bars_dirty = true;
     }
+    window_kept_base();  // the unit size of this frame's picture
     PresentPlacement at = present_fit(window_unit_w, window_unit_h, surface->w, surface->h);
     if (at.width > surface->w || at.height > surface->h)
         at = PresentPlacement{0, 0, 0, 0, 1};  // window below 320 x 240
@@ -133,7 +144,7 @@ void window_present_surface(void) {
         if (window_bars_dirty)
             present_fill_black(surface->pixels, surface->pitch, 0, 0, surface->w, surface->h, format);
         if (at.width > 0)
-            window_draw_picture(surface->pixels, surface->pitch, at, format);
+            window_draw_picture(surface->pixels, surface->pitch, surface->w, surface->h, at, format);
     } else {
         // Uncommon formats: draw 32-bit, then let SDL convert the whole window.
         size_t need = static_cast<size_t>(surface->w) * surface->h;
@@ -146,7 +157,8 @@ void window_present_surface(void) {
             present_fill_black(window_convert_scratch, surface->w * 4, 0, 0, surface->w, surface->h,
                                PRESENT_FORMAT_RGBA32);
             if (at.width > 0)
-                window_draw_picture(window_convert_scratch, surface->w * 4, at, PRESENT_FORMAT_RGBA32);
+                window_draw_picture(window_convert_scratch, surface->w * 4, surface->w, surface->h, at,
+                                    PRESENT_FORMAT_RGBA32);
             SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGBA32, window_convert_scratch,
                               surface->w * 4, surface->format->format, surface->pixels, surface->pitch);
         }
@@ -184,7 +196,21 @@ bool window_renderer_is_real_gpu(SDL_Renderer* renderer) {
            SDL_strstr(name, "SwiftShader") == nullptr && SDL_strstr(name, "Software Rasterizer") == nullptr;
 }
 
+// The renderer's copies of the textures the overlays read (HUD pictures,
+// glyphs), made on first use and remade when the texture changes.
+constexpr int WINDOW_GPU_TEXTURES = 256;
+struct GpuTexture {
+    SDL_Texture* texture;
+    unsigned int version;
+};
+GpuTexture window_gpu_textures[WINDOW_GPU_TEXTURES] = {};
+
 void window_drop_renderer(void) {
+    for (GpuTexture& t : window_gpu_textures) {
+        if (t.texture != nullptr)
+            SDL_DestroyTexture(t.texture);
+        t = GpuTexture{nullptr, 0};
+    }
     if (window_view_texture != nullptr)
         SDL_DestroyTexture(window_view_texture);
     if (window_renderer != nullptr)
@@ -208,7 +234,10 @@ bool window_start_renderer(bool requireGpu) {
     return true;
 }
 
-void window_upload_view(const Color* pixels, int w, int h) {
+// The view picture into the streaming texture, rows from the top: a
+// bottom-up source is turned upright on the way, so the copy onto the
+// window needs no flip (the slow path of SDL's own software renderer).
+void window_upload_view(const Color* pixels, int w, int h, bool bottomUp) {
     if (window_view_texture == nullptr || window_view_w != w || window_view_h != h) {
         if (window_view_texture != nullptr)
             SDL_DestroyTexture(window_view_texture);
@@ -221,45 +250,123 @@ void window_upload_view(const Color* pixels, int w, int h) {
         SDL_SetTextureBlendMode(window_view_texture, SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(window_view_texture, SDL_ScaleModeNearest);
     }
-    SDL_UpdateTexture(window_view_texture, nullptr, pixels, w * 4);
+    void* out = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(window_view_texture, nullptr, &out, &pitch) != 0)
+        return;
+    size_t rowBytes = static_cast<size_t>(w) * sizeof(Color);
+    for (int y = 0; y < h; y++) {
+        const Color* row = pixels + static_cast<size_t>(bottomUp ? h - 1 - y : y) * w;
+        memcpy(static_cast<unsigned char*>(out) + static_cast<ptrdiff_t>(y) * pitch, row, rowBytes);
+    }
+    SDL_UnlockTexture(window_view_texture);
+}
+
+SDL_Texture* window_gpu_texture(unsigned int id) {
+    const PlatformSurface* s = platform_texture_surface(id);
+    if (s == nullptr || id > WINDOW_GPU_TEXTURES)
+        return nullptr;
+    GpuTexture& t = window_gpu_textures[id - 1];
+    if (t.texture != nullptr && t.version == s->version)
+        return t.texture;
+    if (t.texture == nullptr) {
+        t.texture = SDL_CreateTexture(window_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                      s->width, s->height);
+        if (t.texture == nullptr)
+            return nullptr;
+        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
+    }
+    SDL_UpdateTexture(t.texture, nullptr, s->pixels, s->width * static_cast<int>(sizeof(Color)));
+    t.version = s->version;
+    return t.texture;
+}
+
+// Every kept overlay can be drawn by the renderer.
+bool window_gpu_overlays_ready(void) {
+    for (int i = 0; i < platform_frame.overlay_count; i++) {
+        unsigned int id = platform_frame.overlays[i].texture;
+        if (id != 0 && window_gpu_texture(id) == nullptr)
+            return false;
+    }
+    return true;
+}
+
+// The kept overlays as textured and filled rectangles at the picture's scale.
+void window_render_overlays(const PresentPlacement& at) {
+    float k = static_cast<float>(at.width) / static_cast<float>(window_frame.width);
+    float ox = static_cast<float>(at.x), oy = static_cast<float>(at.y);
+    SDL_Rect clip{at.x, at.y, at.width, at.height};
+    SDL_RenderSetClipRect(window_renderer, &clip);
+    SDL_SetRenderDrawBlendMode(window_renderer, SDL_BLENDMODE_BLEND);
+    for (int i = 0; i < platform_frame.overlay_count; i++) {
+        const PlatformOverlay& o = platform_frame.overlays[i];
+        SDL_FRect dest{ox + (o.dest.x - o.origin.x) * k, oy + (o.dest.y - o.origin.y) * k, o.dest.width * k,
+                       o.dest.height * k};
+        if (o.texture == 0) {
+            SDL_SetRenderDrawColor(window_renderer, o.tint.r, o.tint.g, o.tint.b, o.tint.a);
+            SDL_RenderFillRectF(window_renderer, &dest);
+            continue;
+        }
+        SDL_Texture* tex = window_gpu_texture(o.texture);
+        if (tex == nullptr)
+            continue;
+        SDL_Rect source{static_cast<int>(o.source.x), static_cast<int>(o.source.y),
+                        static_cast<int>(std::fabs(o.source.width)),
+                        static_cast<int>(std::fabs(o.source.height))};
+        int flip = (o.source.width < 0.0f ? SDL_FLIP_HORIZONTAL : 0) |
+                   (o.source.height < 0.0f ? SDL_FLIP_VERTICAL : 0);
+        SDL_FPoint centre{o.origin.x * k, o.origin.y * k};
+        SDL_SetTextureColorMod(tex, o.tint.r, o.tint.g, o.tint.b);
+        SDL_SetTextureAlphaMod(tex, o.tint.a);
+        SDL_RenderCopyExF(window_renderer, tex, &source, &dest, o.rotation, &centre,
+                          static_cast<SDL_RendererFlip>(flip));
+    }
+    SDL_RenderSetClipRect(window_renderer, nullptr);
+}
+
+void window_read_back(int outW, int outH) {
+    if (window_readback_w != outW || window_readback_h != outH) {
+        free(window_readback_pixels);
+        window_readback_pixels = static_cast<uint32_t*>(calloc(static_cast<size_t>(outW) * outH, 4));
+        window_readback_w = window_readback_pixels != nullptr ? outW : 0;
+        window_readback_h = window_readback_pixels != nullptr ? outH : 0;
+    }
+    if (window_readback_pixels != nullptr) {
+        SDL_RenderReadPixels(window_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, window_readback_pixels,
+                             outW * 4);
+    }
 }
 
 void window_present_renderer(void) {
     int outW = 0, outH = 0;
     if (SDL_GetRendererOutputSize(window_renderer, &outW, &outH) != 0 || outW <= 0 || outH <= 0)
         return;
+    const PlatformSurface* base = window_kept_base();
+    if (base != nullptr && !window_gpu_overlays_ready()) {
+        platform_window_frame();  // too many pictures for the renderer: draw the frame in software
+        base = nullptr;
+    }
+    window_frame_kept = base != nullptr;
     PresentPlacement at = present_fit(window_unit_w, window_unit_h, outW, outH);
-    PlatformSurface* base = window_base.set ? platform_texture_surface(window_base.texture) : nullptr;
-    SDL_RendererFlip flip = SDL_FLIP_NONE;
     Color tint = WHITE;
     if (base != nullptr) {
-        window_upload_view(base->pixels, base->width, base->height);
-        bool bottomUp = window_base.flipY;
-        flip = static_cast<SDL_RendererFlip>((bottomUp ? SDL_FLIP_VERTICAL : 0) |
-                                             (window_base.flipX ? SDL_FLIP_HORIZONTAL : 0));
-        tint = window_base.tint;
+        window_upload_view(base->pixels, base->width, base->height, platform_frame.base.flip_y);
+        tint = platform_frame.base.tint;
     } else {
-        window_upload_view(window_frame.pixels, window_frame.width, window_frame.height);
+        window_upload_view(window_frame.pixels, window_frame.width, window_frame.height, false);
     }
     SDL_SetRenderDrawColor(window_renderer, 0, 0, 0, 255);
     SDL_RenderClear(window_renderer);
     if (window_view_texture != nullptr) {
         SDL_SetTextureColorMod(window_view_texture, tint.r, tint.g, tint.b);
         SDL_Rect rect{at.x, at.y, at.width, at.height};
-        SDL_RenderCopyEx(window_renderer, window_view_texture, nullptr, &rect, 0.0, nullptr, flip);
+        SDL_RenderCopy(window_renderer, window_view_texture, nullptr, &rect);
     }
-    if (window_readback) {
-        if (window_readback_w != outW || window_readback_h != outH) {
-            free(window_readback_pixels);
-            window_readback_pixels = static_cast<uint32_t*>(calloc(static_cast<size_t>(outW) * outH, 4));
-            window_readback_w = window_readback_pixels != nullptr ? outW : 0;
-            window_readback_h = window_readback_pixels != nullptr ? outH : 0;
-        }
-        if (window_readback_pixels != nullptr) {
-            SDL_RenderReadPixels(window_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, window_readback_pixels,
-                                 outW * 4);
-        }
-    }
+    if (base != nullptr)
+        window_render_overlays(at);
+    if (window_readback)
+        window_read_back(outW, outH);
     SDL_RenderPresent(window_renderer);
 }
 
@@ -270,8 +377,7 @@ void window_present(void) {
     } else {
         window_present_surface();
     }
-    window_base.set = false;
-    window_frame_used = false;
+    platform_frame_begin();
 }
 
 // --- pacing -------------------------------------------------------------------
@@ -347,50 +453,6 @@ void window_choose_presentation(void) {
 
 }  // namespace
 
-PlatformSurface* platform_window_frame(void) {
-    if (window_frame.pixels == nullptr)
-        return nullptr;
-    // Drawing onto the window itself: the base picture goes first.
-    if (window_base.set) {
-        PlatformSurface* base = platform_texture_surface(window_base.texture);
-        window_base.set = false;
-        if (base != nullptr) {
-            Texture2D tex{window_base.texture, base->width, base->height, 1,
-                          PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
-            float sw = static_cast<float>(base->width) * (window_base.flipX ? -1.0f : 1.0f);
-            float sh = static_cast<float>(base->height) * (window_base.flipY ? -1.0f : 1.0f);
-            window_frame_used = true;
-            DrawTexturePro(tex, Rectangle{0, 0, sw, sh},
-                           Rectangle{0, 0, static_cast<float>(window_frame.width),
-                                     static_cast<float>(window_frame.height)},
-                           Vector2{0, 0}, 0.0f, window_base.tint);
-        }
-    }
-    window_frame_used = true;
-    return &window_frame;
-}
-
-bool platform_window_take_blit(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin,
-                               float rotation, Color tint) {
-    PlatformSurface* s = platform_texture_surface(texture.id);
-    if (window_frame.pixels == nullptr || window_frame_used || s == nullptr)
-        return false;
-    bool whole = source.x == 0.0f && source.y == 0.0f &&
-                 (source.width == s->width || source.width == -s->width) &&
-                 (source.height == s->height || source.height == -s->height);
-    bool covers = dest.x == 0.0f && dest.y == 0.0f && dest.width == window_frame.width &&
-                  dest.height == window_frame.height && origin.x == 0.0f && origin.y == 0.0f &&
-                  rotation == 0.0f;
-    bool wholeScale = window_frame.width % s->width == 0 && window_frame.height % s->height == 0 &&
-                      window_frame.width / s->width == window_frame.height / s->height;
-    if (!whole || !covers || !wholeScale || tint.a != 255)
-        return false;
-    window_base = BaseBlit{true, texture.id, source.width < 0.0f, source.height < 0.0f, tint};
-    window_unit_w = s->width;
-    window_unit_h = s->height;
-    return true;
-}
-
 void platform_window_event(const SDL_Event* event) {
     if (event->type == SDL_KEYDOWN && event->key.repeat == 0) {
         SDL_Scancode sc = event->key.keysym.scancode;
@@ -456,11 +518,13 @@ void InitWindow(int width, int height, const char* title) {
         window_fail("window");
     SDL_SetWindowMinimumSize(window_handle, window_unit_w, window_unit_h);
     size_t count = static_cast<size_t>(width) * height;
-    window_frame = PlatformSurface{static_cast<Color*>(calloc(count, sizeof(Color))), width, height, false};
+    window_frame =
+        PlatformSurface{static_cast<Color*>(calloc(count, sizeof(Color))), width, height, false, 0};
     if (window_frame.pixels == nullptr) {
         SDL_SetError("out of memory");
         window_fail("frame");
     }
+    platform_frame.logical = &window_frame;
     window_clock_start = window_now_ns();
     window_choose_presentation();
     platform_input_init();
@@ -477,8 +541,7 @@ void SetExitKey(int) {
 
 void BeginDrawing(void) {
     platform_draw_set_target(nullptr);
-    window_base.set = false;
-    window_frame_used = false;
+    platform_frame_begin();
 }
 
 void EndDrawing(void) {
@@ -636,6 +699,10 @@ void platform_test_push_motion(int dx, int dy) {
 
 void platform_test_read_back_frames(bool on) {
     window_readback = on;
+}
+
+bool platform_test_frame_kept(void) {
+    return window_frame_kept;
 }
 
 unsigned long platform_test_presented_count(void) {

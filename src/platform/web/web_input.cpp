@@ -131,7 +131,7 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
 // position on the element is mapped back onto the frame's own size.
 void pointer_to_frame(const EmscriptenMouseEvent* e) {
     double css_w = 0.0, css_h = 0.0;
-    PlatformSurface* frame = platform_window_frame();
+    const PlatformSurface* frame = platform_frame.logical;
     if (frame == nullptr ||
         emscripten_get_element_css_size(CANVAS, &css_w, &css_h) != EMSCRIPTEN_RESULT_SUCCESS ||
         css_w <= 0.0 || css_h <= 0.0) {
