@@ -26,6 +26,7 @@ enum OptionsId {
     OPTION_RECORD,
     OPTION_PLAYDEMO,
     OPTION_FIRST_FRAME,
+    OPTION_PRESENT,
 };
 
 struct OptionsEntry {
@@ -52,7 +53,12 @@ static const OptionsEntry options_table[] = {
     {OPTION_PLAYDEMO, "--playdemo", "FILE", "replay the demo FILE in the window, then play on"},
     {OPTION_FIRST_FRAME, "--first-frame", nullptr,
      "quit once the first frame is shown, printing how long start-up took"},
+    {OPTION_PRESENT, "--present", "HOW",
+     "show frames through the GPU where there is a real one (auto, the default),\n"
+     "                   always in software, or always through SDL's renderer (accelerated)"},
 };
+
+static const char* const options_present_names[] = {"auto", "software", "accelerated"};
 
 static const OptionsEntry* options_find(const char* name) {
     for (const OptionsEntry& entry : options_table) {
@@ -162,12 +168,22 @@ static OptionsResult options_take(const OptionsEntry& entry, const char* value, 
     case OPTION_RECORD: options->recordPath = value; return OPTIONS_PLAY;
     case OPTION_PLAYDEMO: return options_demo_file(value, "--playdemo", &options->playdemoPath, err);
     case OPTION_FIRST_FRAME: options->firstFrame = true; return OPTIONS_PLAY;
+    case OPTION_PRESENT:
+        for (int i = 0; i < 3; i++) {
+            if (strcmp(value, options_present_names[i]) == 0) {
+                options->present = i;
+                return OPTIONS_PLAY;
+            }
+        }
+        fprintf(err, "tolve: --present takes auto, software or accelerated, not \"%s\"\n", value);
+        return OPTIONS_BAD_USAGE;
     }
     return OPTIONS_BAD_USAGE;
 }
 
 OptionsResult options_parse(int argc, const char* const* argv, Options* options, FILE* out, FILE* err) {
-    *options = Options{-1, nullptr, OPTIONS_DISPLAY_WINDOW, 0.0, nullptr, nullptr, nullptr, false};
+    *options = Options{-1,      nullptr, OPTIONS_DISPLAY_WINDOW, 0.0, nullptr, nullptr,
+                       nullptr, false,   PLATFORM_PRESENT_AUTO};
     for (int i = 1; i < argc; i++) {
         // "--name=value" is the same as "--name value".
         char name[32];
@@ -223,4 +239,5 @@ void options_apply(const Options* options) {
     if (options->display == OPTIONS_DISPLAY_FULLSCREEN) {
         SetConfigFlags(FLAG_FULLSCREEN_MODE);
     }
+    platform_set_present_mode(options->present);
 }

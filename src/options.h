@@ -20,6 +20,7 @@ struct Options {
     const char* playdemoPath;  // --playdemo: replay this demo, paced, then play on
     const char* timedemoPath;  // --timedemo FILE: replay unpaced, report, exit
     bool firstFrame;           // --first-frame: report when the first frame showed, exit
+    int present;               // --present: a PLATFORM_PRESENT_ mode (auto by default)
 };
 
 // What main does after parsing.

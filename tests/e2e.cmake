@@ -21,6 +21,15 @@ add_test(NAME cli.options
          WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 set_tests_properties(cli.options PROPERTIES TIMEOUT 120)
 
+# A 1024 x 768 screen has 720 rows under a title bar: the window opens x3.
+if(TOLVE_XVFB AND TOLVE_XDOTOOL)
+  add_test(NAME e2e.short_screen_opens_smaller
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run-game.sh --screen 1024x768
+                   --check "bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/check-window-size.sh 960x720" $<TARGET_FILE:tolve>
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(e2e.short_screen_opens_smaller PROPERTIES TIMEOUT 90)
+endif()
+
 # The picture between black bars at other window sizes and in fullscreen.
 if(TOLVE_XVFB AND TOLVE_XDOTOOL)
   find_program(TOLVE_CONVERT convert)

@@ -67,6 +67,17 @@ TEST(Options, EachOptionSetsItsField) {
     EXPECT_EQ(p.options.display, OPTIONS_DISPLAY_WINDOW);
     EXPECT_EQ(p.options.level, 1);
     EXPECT_TRUE(parse({"--first-frame"}).options.firstFrame);
+    struct {
+        const char* name;
+        int mode;
+    } presents[] = {{"auto", PLATFORM_PRESENT_AUTO},
+                    {"software", PLATFORM_PRESENT_SOFTWARE},
+                    {"accelerated", PLATFORM_PRESENT_ACCELERATED}};
+    for (auto present : presents) {
+        p = parse({"--present", present.name});
+        ASSERT_EQ(p.result, OPTIONS_PLAY) << p.err;
+        EXPECT_EQ(p.options.present, present.mode) << present.name;
+    }
 }
 
 TEST(Options, HelpAndVersionPrintAndStop) {
@@ -102,6 +113,7 @@ TEST(Options, RefusalsSayWhyAndGiveTheirStatus) {
         {{"--timedemo", "/nonexistent/run.tdem"}, OPTIONS_BAD_FILE, "--timedemo: cannot read the demo file"},
         {{"--playdemo", "/nonexistent/run.tdem"}, OPTIONS_BAD_FILE, "--playdemo: cannot read the demo file"},
         {{"--record"}, OPTIONS_BAD_USAGE, "--record needs a value"},
+        {{"--present", "gpu"}, OPTIONS_BAD_USAGE, "--present takes auto, software or accelerated"},
     };
     for (const Case& c : cases) {
         Parsed p = parse(c.args);

@@ -46,6 +46,72 @@ TEST(PresentFit, LargestWholeScaleCentred) {
     }
 }
 
+// A screen too short (or narrow) for 1280 x 960 opens the window at the
+// largest whole multiple of 320 x 240 that fits under a 48-pixel title bar.
+TEST(PresentOpenSize, ShortScreensGetAScaleThatFits) {
+    struct Case {
+        int usableW, usableH;
+        PresentSize want;
+    } cases[] = {
+        {1920, 1080, {1280, 960}},  // fits as asked, title bar included
+        {1280, 1008, {1280, 960}},  // just fits
+        {1280, 1007, {960, 720}},   // one pixel short: x3
+        {1366, 768, {960, 720}},    // a common laptop: 720 rows, x3
+        {1024, 768, {960, 720}},    // the same height
+        {1280, 720, {640, 480}},    // 672 rows: x2
+        {1279, 2000, {960, 720}},   // too narrow
+        {300, 200, {320, 240}},     // below x1: never smaller than the picture
+        {0, 0, {1280, 960}},        // no usable area reported: as asked
+    };
+    for (const Case& c : cases) {
+        PresentSize got = present_open_size(1280, 960, 320, 240, c.usableW, c.usableH, 48);
+        EXPECT_EQ(got.width, c.want.width) << c.usableW << "x" << c.usableH;
+        EXPECT_EQ(got.height, c.want.height) << c.usableW << "x" << c.usableH;
+    }
+}
+
+// The automatic choice takes SDL's renderer only where it is a real GPU on
+// a display that shows something; a forced mode always wins.
+TEST(PresentPath, RendererOnlyOnARealGpu) {
+    struct Gpu {
+        const char* name;
+        bool accelerated;
+        const char* gl;
+        bool gpu;
+    } gpus[] = {
+        {"opengl", true, "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", true},
+        {"opengl", true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", true},
+        {"opengl", true, "llvmpipe (LLVM 15.0.6, 256 bits)", false},
+        {"opengl", true, "softpipe", false},
+        {"opengles2", true, "Google SwiftShader", false},
+        {"opengl", true, "Microsoft Corporation GDI Generic Software Rasterizer", false},
+        {"opengl", true, nullptr, false},  // the driver would not say
+        {"software", false, nullptr, false},
+        {"software", true, nullptr, false},
+        {"direct3d11", true, nullptr, true},
+        {"metal", true, nullptr, true},
+        {"direct3d11", false, nullptr, false},
+        {nullptr, true, nullptr, false},
+    };
+    for (const Gpu& g : gpus) {
+        EXPECT_EQ(present_renderer_is_gpu(g.name, g.accelerated, g.gl), g.gpu)
+            << (g.name ? g.name : "(none)") << " / " << (g.gl ? g.gl : "(none)");
+    }
+    struct Choice {
+        int mode;
+        bool visible, gpu, renderer;
+    } choices[] = {
+        {PLATFORM_PRESENT_AUTO, true, true, true},          {PLATFORM_PRESENT_AUTO, true, false, false},
+        {PLATFORM_PRESENT_AUTO, false, true, false},  // dummy or offscreen driver
+        {PLATFORM_PRESENT_SOFTWARE, true, true, false},     {PLATFORM_PRESENT_ACCELERATED, true, false, true},
+        {PLATFORM_PRESENT_ACCELERATED, false, false, true},
+    };
+    for (const Choice& c : choices) {
+        EXPECT_EQ(present_use_renderer(c.mode, c.visible, c.gpu), c.renderer)
+            << "mode " << c.mode << " visible " << c.visible << " gpu " << c.gpu;
+    }
+}
+
 // The frame as the general blit draws it (a tinted x4 DrawTexturePro into a
 // 1280 x 960 target) and as the fused blit writes it: not one pixel apart,
 // for every damage tint the game uses and in two pixel formats.

@@ -16,6 +16,37 @@ PresentPlacement present_fit(int unitW, int unitH, int outW, int outH) {
     return PresentPlacement{(outW - width) / 2, (outH - height) / 2, width, height, scale};
 }
 
+PresentSize present_open_size(int askW, int askH, int unitW, int unitH, int usableW, int usableH,
+                              int decoration) {
+    if (usableW <= 0 || usableH - decoration <= 0 || (askW <= usableW && askH <= usableH - decoration))
+        return PresentSize{askW, askH};
+    PresentPlacement at = present_fit(unitW, unitH, usableW, usableH - decoration);
+    return PresentSize{at.width, at.height};
+}
+
+bool present_renderer_is_gpu(const char* rendererName, bool accelerated, const char* glRenderer) {
+    if (rendererName == nullptr || !accelerated || strcmp(rendererName, "software") == 0)
+        return false;
+    if (strncmp(rendererName, "opengl", 6) != 0)
+        return true;  // Direct3D, Metal, Vulkan: a driver of a device
+    if (glRenderer == nullptr)
+        return false;
+    const char* cpu[] = {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"};
+    for (const char* name : cpu) {
+        if (strstr(glRenderer, name) != nullptr)
+            return false;
+    }
+    return true;
+}
+
+bool present_use_renderer(int mode, bool visibleDriver, bool rendererIsGpu) {
+    if (mode == PLATFORM_PRESENT_SOFTWARE)
+        return false;
+    if (mode == PLATFORM_PRESENT_ACCELERATED)
+        return true;
+    return visibleDriver && rendererIsGpu;
+}
+
 namespace {
 
 // One channel times a tint channel, rounded as the software drawing does.

@@ -23,6 +23,27 @@ struct PresentPlacement {
 // fits an outW x outH window, centred; the rest of the window is black bars.
 PresentPlacement present_fit(int unitW, int unitH, int outW, int outH);
 
+// The size to open the window at: the asked size when it fits a screen's
+// usable area with room for a title bar of `decoration` pixels, else the
+// largest whole multiple of the unitW x unitH picture that does (at least x1).
+struct PresentSize {
+    int width;
+    int height;
+};
+PresentSize present_open_size(int askW, int askH, int unitW, int unitH, int usableW, int usableH,
+                              int decoration);
+
+// Whether a renderer really draws on a GPU: SDL's name and accelerated flag
+// for it and, for OpenGL, the driver's GL_RENDERER string (nullptr when it
+// could not be read). SDL's own software renderer and the CPU rasterisers
+// behind OpenGL (llvmpipe, softpipe, SwiftShader) are slower than the
+// surface path.
+bool present_renderer_is_gpu(const char* rendererName, bool accelerated, const char* glRenderer);
+
+// The presentation path: a forced mode wins; the automatic one takes the
+// renderer only on a display that shows something, with a real GPU.
+bool present_use_renderer(int mode, bool visibleDriver, bool rendererIsGpu);
+
 // Bit positions of a 32-bit pixel format: red, green and blue as 8-bit
 // fields at these shifts; `alpha` is OR-ed into every word (0 when the
 // format has no alpha, else its opaque mask).

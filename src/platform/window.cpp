@@ -176,24 +176,18 @@ void window_present_surface(void) {
 
 // --- accelerated path ---------------------------------------------------------
 
-// A GPU renderer that is really a CPU one (SDL's own software renderer, or
-// OpenGL on llvmpipe, softpipe or SwiftShader) is slower than the surface.
 bool window_renderer_is_real_gpu(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) != 0)
         return false;
-    if ((info.flags & SDL_RENDERER_ACCELERATED) == 0 || SDL_strcmp(info.name, "software") == 0)
-        return false;
-    if (SDL_strncmp(info.name, "opengl", 6) != 0)
-        return true;
-    using GetString = const unsigned char* (*)(unsigned int);
-    GetString get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned int GL_RENDERER_NAME = 0x1F01;
-    const char* name = get != nullptr ? reinterpret_cast<const char*>(get(GL_RENDERER_NAME)) : nullptr;
-    if (name == nullptr)
-        return false;
-    return SDL_strstr(name, "llvmpipe") == nullptr && SDL_strstr(name, "softpipe") == nullptr &&
-           SDL_strstr(name, "SwiftShader") == nullptr && SDL_strstr(name, "Software Rasterizer") == nullptr;
+    const char* glName = nullptr;
+    if (SDL_strncmp(info.name, "opengl", 6) == 0) {
+        using GetString = const unsigned char* (*)(unsigned int);
+        GetString get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned int GL_RENDERER_NAME = 0x1F01;
+        glName = get != nullptr ? reinterpret_cast<const char*>(get(GL_RENDERER_NAME)) : nullptr;
+    }
+    return present_renderer_is_gpu(info.name, (info.flags & SDL_RENDERER_ACCELERATED) != 0, glName);
 }
 
 // The renderer's copies of the textures the overlays read (HUD pictures,
@@ -220,18 +214,6 @@ void window_drop_renderer(void) {
     window_view_w = window_view_h = 0;
     window_surface_seen = nullptr;
     window_bars_dirty = true;
-}
-
-// Starts the renderer; `requireGpu` refuses one that is not really accelerated.
-bool window_start_renderer(bool requireGpu) {
-    window_renderer = SDL_CreateRenderer(window_handle, -1, requireGpu ? SDL_RENDERER_ACCELERATED : 0);
-    if (window_renderer == nullptr)
-        return false;
-    if (requireGpu && !window_renderer_is_real_gpu(window_renderer)) {
-        window_drop_renderer();
-        return false;
-    }
-    return true;
 }
 
 // The view picture into the streaming texture, rows from the top: a
@@ -434,21 +416,23 @@ void window_fit_screen(int* width, int* height) {
     SDL_Rect usable;
     if (!window_visible_driver || SDL_GetDisplayUsableBounds(0, &usable) != 0)
         return;
-    const int decoration = 48;
-    if (*width <= usable.w && *height <= usable.h - decoration)
-        return;
-    PresentPlacement at = present_fit(window_unit_w, window_unit_h, usable.w, usable.h - decoration);
-    *width = at.width;
-    *height = at.height;
+    PresentSize open =
+        present_open_size(*width, *height, window_unit_w, window_unit_h, usable.w, usable.h, 48);
+    *width = open.width;
+    *height = open.height;
 }
 
 void window_choose_presentation(void) {
     window_drop_renderer();
-    if (window_present_mode == PLATFORM_PRESENT_ACCELERATED) {
-        window_start_renderer(false);
-    } else if (window_present_mode == PLATFORM_PRESENT_AUTO && window_visible_driver) {
-        window_start_renderer(true);
-    }
+    if (!present_use_renderer(window_present_mode, window_visible_driver, true))
+        return;  // not even a GPU would be used
+    bool forced = window_present_mode == PLATFORM_PRESENT_ACCELERATED;
+    window_renderer = SDL_CreateRenderer(window_handle, -1, forced ? 0 : SDL_RENDERER_ACCELERATED);
+    if (window_renderer == nullptr)
+        return;
+    bool gpu = window_renderer_is_real_gpu(window_renderer);
+    if (!present_use_renderer(window_present_mode, window_visible_driver, gpu))
+        window_drop_renderer();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #                       fails the run
 #   --wm                run a small window manager (evilwm) on the display,
 #                       for checks that need one (fullscreen)
+#   --screen WxH        size of the Xvfb screen (1280x1024)
 set -euo pipefail
 
 timeout_s=20
@@ -22,6 +23,7 @@ play_s=1
 shot=""
 check=""
 wm=0
+screen=1280x1024
 while [ $# -gt 1 ]; do
   case "$1" in
     --timeout) timeout_s=$2; shift 2 ;;
@@ -29,6 +31,7 @@ while [ $# -gt 1 ]; do
     --shot) shot=$2; shift 2 ;;
     --check) check=$2; shift 2 ;;
     --wm) wm=1; shift ;;
+    --screen) screen=$2; shift 2 ;;
     *) echo "run-game.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -55,7 +58,7 @@ fail() {
 }
 
 # Xvfb picks a free display itself and writes its number to the pipe.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
 xvfb_pid=$!
 for _ in $(seq 1 100); do
   [ -s "$work/display" ] && break

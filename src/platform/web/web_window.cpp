@@ -109,3 +109,10 @@ void web_window_show_frame(void) {
 
 // The page decides the canvas size and fullscreen.
 void SetConfigFlags(unsigned int) {}
+
+// The browser decides how the canvas reaches the screen.
+void platform_set_present_mode(int) {}
+
+bool platform_present_accelerated(void) {
+    return false;
+}

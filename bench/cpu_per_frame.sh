@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# CPU per presented frame of TOLVE and, beside it on the same Xvfb display,
+# of Chocolate Doom (a classic software-rendered port, used only as a
+# measuring stick: `apt-get install chocolate-doom freedoom`; it is not part
+# of the game). Each program runs in a 1280 x 960 window; after WARM seconds
+# its user + system time is read from /proc/PID/stat, again MEASURE seconds
+# later, and the difference is divided by the frames it presents in that
+# time at its own fixed rate (TOLVE 60, Chocolate Doom 35 per second). Each
+# program runs RUNS times; the median is reported. Also prints the line of
+# `tolve --timedemo 10` on the same display.
+#
+# usage: bench/cpu_per_frame.sh [--runs N] [--warm S] [--measure S]
+#                               [--present auto|software|accelerated] [TOLVE_BINARY]
+# Run from anywhere; TOLVE starts from the repository root and replays the
+# committed demo so it moves and shoots as in play.
+set -euo pipefail
+
+runs=3
+warm=4
+measure=8
+present=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs=$2; shift 2 ;;
+    --warm) warm=$2; shift 2 ;;
+    --measure) measure=$2; shift 2 ;;
+    --present) present=$2; shift 2 ;;
+    -*) echo "cpu_per_frame.sh: unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+root=$(cd "$(dirname "$0")/.." && pwd)
+binary=$(realpath "${1:-$root/build/tolve}")
+[ -x "$binary" ] || { echo "cpu_per_frame.sh: no TOLVE binary at $binary" >&2; exit 2; }
+command -v Xvfb >/dev/null || { echo "cpu_per_frame.sh: needs Xvfb" >&2; exit 2; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+prog_pid=""
+cleanup() {
+  [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "cpu_per_frame.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+tick=$(getconf CLK_TCK)
+
+# cpu_ticks PID: user + system time of the process so far, in clock ticks.
+cpu_ticks() {
+  # Fields 14 and 15 of /proc/PID/stat, counted after the ")" that ends the
+  # command name (which may hold spaces).
+  sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'
+}
+
+# measure FPS COMMAND...: one run; prints milliseconds of CPU per frame.
+measure_once() {
+  local fps=$1
+  shift
+  "$@" >"$work/out" 2>&1 &
+  prog_pid=$!
+  sleep "$warm"
+  kill -0 "$prog_pid" 2>/dev/null || { echo "cpu_per_frame.sh: $1 ended early:" >&2; cat "$work/out" >&2; exit 1; }
+  local a b
+  a=$(cpu_ticks "$prog_pid")
+  sleep "$measure"
+  b=$(cpu_ticks "$prog_pid")
+  kill "$prog_pid" 2>/dev/null || true
+  wait "$prog_pid" 2>/dev/null || true
+  prog_pid=""
+  awk -v d=$((b - a)) -v t="$tick" -v f="$fps" -v s="$measure" 'BEGIN {printf "%.3f\n", d * 1000 / t / (f * s)}'
+}
+
+median() {
+  sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
+
+# report NAME FPS COMMAND...: RUNS runs and their median.
+report() {
+  local name=$1 fps=$2
+  shift 2
+  local all=""
+  for _ in $(seq 1 "$runs"); do
+    all="$all $(measure_once "$fps" "$@")"
+  done
+  local med
+  med=$(echo "$all" | tr ' ' '\n' | grep . | median)
+  printf '%-16s CPU ms per presented frame: median %s (runs:%s)\n' "$name" "$med" "$all" >&2
+  echo "$med"
+}
+
+tolve_args=(--playdemo "$root/tests/demos/prison-start.tdem")
+[ -n "$present" ] && tolve_args+=(--present "$present")
+cd "$root"
+tolve_med=$(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy report TOLVE 60 "$binary" "${tolve_args[@]}")
+
+doom_med=""
+wad=/usr/share/games/doom/freedoom2.wad
+if command -v chocolate-doom >/dev/null && [ -f "$wad" ]; then
+  doom_med=$(cd "$work" && SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy \
+    report "Chocolate Doom" 35 chocolate-doom -iwad "$wad" -playdemo demo1 -nosound -nomusic -nogui -window \
+    -nograbmouse -geometry 1280x960)
+else
+  echo "Chocolate Doom not installed (apt-get install chocolate-doom freedoom): no comparison" >&2
+fi
+if [ -n "$doom_med" ]; then
+  awk -v a="$tolve_med" -v b="$doom_med" 'BEGIN {printf "TOLVE / Chocolate Doom: %.2f\n", a / b}'
+fi
+
+timedemo=(--timedemo 10)
+[ -n "$present" ] && timedemo+=(--present "$present")
+echo "tolve ${timedemo[*]}: $(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$binary" "${timedemo[@]}" 2>&1 | tail -n1)"
