@@ -182,8 +182,10 @@ static OptionsResult options_take(const OptionsEntry& entry, const char* value, 
 }
 
 OptionsResult options_parse(int argc, const char* const* argv, Options* options, FILE* out, FILE* err) {
-    *options = Options{-1,      nullptr, OPTIONS_DISPLAY_WINDOW, 0.0, nullptr, nullptr,
-                       nullptr, false,   PLATFORM_PRESENT_AUTO};
+    *options = Options{};
+    options->level = -1;
+    options->display = OPTIONS_DISPLAY_WINDOW;
+    options->present = PLATFORM_PRESENT_AUTO;
     for (int i = 1; i < argc; i++) {
         // "--name=value" is the same as "--name value".
         char name[32];
