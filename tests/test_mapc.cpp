@@ -110,6 +110,50 @@ TEST(Mapc, ReportsEachErrorWithItsPosition) {
     }
 }
 
+// A trap that fires once opens only the walls around the first of its tiles
+// the player steps on: entered from its far tile, this one leaves the exit
+// shut, so the level is refused. Firing on every entry, it is fine.
+TEST(Mapc, TrapFiringOnceMustOpenTheWayFromEachOfItsTiles) {
+    const std::string level = R"(cell stone 1
+tile # wall=stone
+tile . floor=0
+tile T wall=50
+trigger 1 once event "PLAYERSPAWN"
+trigger 2 once event "NEXTMAP"
+trigger 3 HOW event "TRAP"
+mark S trigger 1
+mark X trigger 2
+mark P trigger 3
+grid tiles
+################
+#..............#
+##T#############
+##.#
+####
+end
+grid marks
+
+.P.....S.....P.
+
+..X
+end
+)";
+    for (const char* how : {"once", "repeat"}) {
+        std::string text = level;
+        text.replace(text.find("HOW"), 3, how);
+        auto map = std::make_unique<World>();
+        std::vector<std::string> errors;
+        bool compiled = mapc_compile("trap.lvl", text, *map, errors);
+        if (std::string(how) == "once") {
+            ASSERT_FALSE(compiled);
+            EXPECT_NE(errors[0].find("\"NEXTMAP\" tile (2, 3) cannot be reached"), std::string::npos)
+                << errors[0];
+        } else {
+            EXPECT_TRUE(compiled) << (errors.empty() ? "" : errors[0]);
+        }
+    }
+}
+
 // One mistake is reported once: a definition that failed is not reported
 // again at each use, nor is an undefined character at each of its tiles.
 TEST(Mapc, OneBadDefinitionGivesOneError) {

@@ -829,22 +829,43 @@ struct Compiler {
         }
     }
 
+    // Does a "TRAP" fired on tile t break the wall on tile w? Its square
+    // reaches ten tiles each way, clamped to the map.
+    static bool trap_reaches(int t, int w) {
+        auto within = [](int centre, int c) {
+            return c >= std::clamp(centre - 10, 0, MAP_SIZE - 1) &&
+                   c <= std::clamp(centre + 10, 0, MAP_SIZE - 1);
+        };
+        return within(t / MAP_SIZE, w / MAP_SIZE) && within(t % MAP_SIZE, w % MAP_SIZE);
+    }
+
+    // A trap that fires once breaks only the walls around the first of its
+    // tiles the player enters; the walls sure to open are those within reach
+    // of every tile that carries its number.
+    bool trap_sure_to_open(int t, int w, const std::vector<int>& traps) {
+        int n = out.triggerIds[t];
+        if (out.triggers[n].activable != TRIGGER_ONCE)
+            return trap_reaches(t, w);
+        for (int other : traps) {
+            if (out.triggerIds[other] == n && !trap_reaches(other, w))
+                return false;
+        }
+        return true;
+    }
+
     // Opens the trap walls around every reached "TRAP" tile; the opened
     // tiles next to reached ones go on the stack. True when anything opened.
     bool open_reached_traps(std::vector<uint8_t>& open, std::vector<uint8_t>& seen, std::vector<int>& stack) {
         bool opened = false;
-        for (int t : event_tiles("TRAP")) {
+        std::vector<int> traps = event_tiles("TRAP");
+        for (int t : traps) {
             if (!seen[t] || out.triggers[out.triggerIds[t]].activable == TRIGGER_NEVER)
                 continue;
-            int x = t / MAP_SIZE, y = t % MAP_SIZE;
-            for (int i = x - 10; i <= x + 10; i++) {
-                for (int j = y - 10; j <= y + 10; j++) {
-                    int cx = std::clamp(i, 0, MAP_SIZE - 1), cy = std::clamp(j, 0, MAP_SIZE - 1);
-                    int w = tile_index(cx, cy);
-                    if ((out.walls[w] == 50 || out.walls[w] == 51) && !open[w]) {
-                        open[w] = 1;
-                        opened = true;
-                    }
+            for (int w = 0; w < MAP_TILES; w++) {
+                if ((out.walls[w] == 50 || out.walls[w] == 51) && !open[w] &&
+                    trap_sure_to_open(t, w, traps)) {
+                    open[w] = 1;
+                    opened = true;
                 }
             }
         }
