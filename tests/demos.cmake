@@ -1,8 +1,14 @@
-# Every committed demo replays to the state hashes stored beside it.
+# Every committed demo replays to the state hashes stored beside it. The
+# sanitizer build replays only the short ones (a whole-cycle run there takes
+# minutes; the bot's own test covers those paths under the sanitizers).
 if(TARGET demo-hash)
   file(GLOB TOLVE_DEMOS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/demos/*.tdem)
   foreach(demo ${TOLVE_DEMOS})
     get_filename_component(name ${demo} NAME_WE)
+    file(SIZE ${demo} size)
+    if(TOLVE_SANITIZE AND size GREATER 32768)
+      continue()
+    endif()
     add_test(NAME demo_replay_${name} COMMAND demo-hash ${demo} --check WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
     set_tests_properties(demo_replay_${name} PROPERTIES LABELS demo TIMEOUT 600)
   endforeach()

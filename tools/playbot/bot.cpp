@@ -1,41 +1,91 @@
 #include "bot.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "controls.h"
 #include "enemy.h"
 #include "player.h"
-#include "raycaster.h"
+#include "sprite.h"
 #include "world.h"
 
 namespace {
 
+constexpr float BOT_PI = 3.14159265f;
 constexpr float BOT_RAD_PER_PIXEL = 0.25f * 0.0484f;  // turn per pointer pixel at sensitivity 1
-constexpr float BOT_MAX_TURN = 0.2f;                  // radians per tick, like a quick hand
+constexpr float BOT_MAX_TURN = 0.2f;                  // radians per tick, a quick hand
 constexpr float BOT_WALK_AIM = 0.35f;                 // walk only when this close to the heading
-constexpr float BOT_WAYPOINT_REACH = 0.2f;
-constexpr float BOT_SIGHT_RANGE = 9.0f;
-constexpr int BOT_ENGAGE_LIMIT = 300;  // ticks on one enemy before moving on
+constexpr float BOT_WAYPOINT_REACH = 0.2f;            // a tile's centre counts as reached
+constexpr float BOT_SIGHT_RANGE = 14.0f;
+constexpr float BOT_CLOSE_IN = 6.0f;  // walk toward targets farther than this
+constexpr int BOT_REACTION_TICKS = 12;
+constexpr int BOT_CLICK_PERIOD = 4;  // pistols: a click every 4 ticks, 15 a second
+constexpr int BOT_CLICK_HELD = 2;
+constexpr float BOT_DODGE_RANGE = 7.0f;  // projectiles this near, flying at the player, are dodged
+constexpr int BOT_DODGE_TICKS = 20;
+constexpr int BOT_ENGAGE_LIMIT = 1200;  // ticks on one enemy before walking on
+constexpr int BOT_UNHURT_LIMIT = 120;   // ticks of aimed fire without a hit
 constexpr int BOT_IGNORE_TICKS = 600;
-constexpr int BOT_UNHURT_LIMIT = 90;  // ticks of aimed fire without a hit
 constexpr int BOT_REPLAN_TICKS = 30;
 constexpr int BOT_STUCK_TICKS = 24;
 constexpr int BOT_UNSTICK_TICKS = 12;
-constexpr int BOT_PATH_MAX = MAP_TILES;
+constexpr int BOT_GIVE_UP_TICKS = 480;  // no step nearer a goal for this long
+constexpr int BOT_RESTART_WAIT = 60;    // ticks dead before pressing Space
 constexpr int BOT_LOW_HEALTH = 50;
 constexpr int BOT_HEALTH_DETOUR = 40;  // tiles
+constexpr int BOT_GUN_DETOUR = 40;     // tiles
+constexpr int BOT_MAX_GOALS = 256;
+constexpr float BOT_PROP_REACH = 1.6f;  // tiles this near a solid prop have their steps simulated
 
-int bot_path[BOT_PATH_MAX];  // tile indices, from the next step to the goal
+constexpr int STEP_X[4] = {1, -1, 0, 0};
+constexpr int STEP_Y[4] = {0, 0, 1, -1};
+
+enum BotGoalKind {
+    GOAL_GUN,
+    GOAL_HEALTH,
+    GOAL_SPAWNER,
+    GOAL_MESSAGE,
+    GOAL_ALARM,
+    GOAL_TRAP,
+    GOAL_EXIT
+};
+const char* const GOAL_NAMES[] = {"gun", "health", "spawner", "message", "alarm", "trap", "exit"};
+
+struct BotGoal {
+    int tile;
+    BotGoalKind kind;
+    const Sprite* pickup;  // guns and health: gone once collected
+    bool done;
+    bool unreached;
+};
+
+BotStyle bot_style = BOT_STYLE_EXIT;
+
+// --- the grid as the bot sees it -------------------------------------------
+
+uint8_t bot_prop_moves[MAP_TILES];  // near a prop: bit d set when a step that way works
+bool bot_near_prop[MAP_TILES];
+int bot_exit_tile = -1;
+int bot_traps_sprung = 0;  // prop steps are simulated again when a trap opens walls
+
+BotGoal bot_goals[BOT_MAX_GOALS];
+int bot_goal_count = 0;
+
+int bot_path[MAP_TILES];  // tile indices, from the next step to the goal
 int bot_path_length = 0;
 int bot_path_at = 0;
 int bot_parent[MAP_TILES];
 int bot_queue[MAP_TILES];
-bool bot_blocked_by_sprite[MAP_TILES];
+int bot_goal_best = 0;
+int bot_goal_since = 0;
+
+// --- fighting and walking state ----------------------------------------------
+
 int bot_tick = 0;
 int bot_next_plan = 0;
 int bot_target = -1;  // enemy slot being shot at
-int bot_target_ticks = 0;
+int bot_target_since = 0;
 int bot_target_health = 0;  // the target's health when it was last hurt
 int bot_target_unhurt = 0;  // ticks of aimed fire since then
 int bot_ignore_until[MAX_ENEMIES];
@@ -43,19 +93,18 @@ Vector2 bot_last_position = {0.0f, 0.0f};
 int bot_still_ticks = 0;
 int bot_unstick = 0;
 int bot_unstick_side = 0;
+int bot_dead_ticks = 0;
+int bot_dodge_until = 0;
+int bot_dodge_side = 0;  // 1 right, -1 left
 // Input decided now is polled at the end of the next tick and read by the
 // tick after it, so the turn sent last time is still to come.
 float bot_pending_turn = 0.0f;
 
-float bot_facing(void) {
-    return playerRotation + bot_pending_turn;
-}
-
 float bot_wrap(float angle) {
-    while (angle > 3.14159265f)
-        angle -= 6.2831853f;
-    while (angle < -3.14159265f)
-        angle += 6.2831853f;
+    while (angle > BOT_PI)
+        angle -= 2.0f * BOT_PI;
+    while (angle < -BOT_PI)
+        angle += 2.0f * BOT_PI;
     return angle;
 }
 
@@ -64,73 +113,164 @@ float bot_heading_to(float x, float y) {
     return atan2f(x - playerPosition.x, -(y - playerPosition.y));
 }
 
-int bot_tile(float v) {
+float bot_aim_error(float x, float y) {
+    return bot_wrap(bot_heading_to(x, y) - (playerRotation + bot_pending_turn));
+}
+
+int bot_tile_of(float v) {
     return v < 0.0f ? -1 : static_cast<int>(v);
+}
+
+int bot_player_tile(void) {
+    int x = bot_tile_of(playerPosition.x), y = bot_tile_of(playerPosition.y);
+    return tile_inside(x, y) ? tile_index(x, y) : -1;
+}
+
+bool bot_is_enemy_sprite(const Sprite* s) {
+    for (const Enemy& e : enemies) {
+        if (e.active && e.sprite == s)
+            return true;
+    }
+    return false;
+}
+
+// Walks from the centre of tile (x, y) toward the next tile's centre with
+// the player's step, pushed by solid sprites and stopped by the grid, as
+// the player's movement does; true once near that centre.
+bool bot_simulate_step(int x, int y, int d) {
+    Vector2 at = {x + 0.5f, y + 0.5f};
+    at = world_move_from_to(at, sprite_collision(at.x, at.y));
+    Vector2 goal = {x + STEP_X[d] + 0.5f, y + STEP_Y[d] + 0.5f};
+    for (int step = 0; step < 32; step++) {
+        if (bot_tile_of(at.x) == x + STEP_X[d] && bot_tile_of(at.y) == y + STEP_Y[d] &&
+            hypotf(at.x - goal.x, at.y - goal.y) < BOT_WAYPOINT_REACH) {
+            return true;
+        }
+        float dx = goal.x - at.x, dy = goal.y - at.y;
+        float length = hypotf(dx, dy);
+        at = world_move_from_to(at,
+                                sprite_collision(at.x + dx / length * 0.0625f, at.y + dy / length * 0.0625f));
+    }
+    return false;
+}
+
+void bot_simulate_prop_steps(void) {
+    for (int i = 0; i < MAP_TILES; i++) {
+        if (!bot_near_prop[i])
+            continue;
+        bot_prop_moves[i] = 0;
+        for (int d = 0; d < 4; d++) {
+            int nx = i / MAP_SIZE + STEP_X[d], ny = i % MAP_SIZE + STEP_Y[d];
+            if (tile_inside(nx, ny) && bot_simulate_step(i / MAP_SIZE, i % MAP_SIZE, d))
+                bot_prop_moves[i] |= 1 << d;
+        }
+    }
+}
+
+// Placed solid sprites (pillars, barrels, tables) may block steps near them.
+void bot_mark_props(void) {
+    memset(bot_near_prop, 0, sizeof(bot_near_prop));
+    for (const Sprite& s : world.sprites) {
+        if (!s.active || !s.solid || bot_is_enemy_sprite(&s))
+            continue;
+        for (int x = bot_tile_of(s.x) - 2; x <= bot_tile_of(s.x) + 2; x++) {
+            for (int y = bot_tile_of(s.y) - 2; y <= bot_tile_of(s.y) + 2; y++) {
+                if (tile_inside(x, y) && hypotf(x + 0.5f - s.x, y + 0.5f - s.y) < BOT_PROP_REACH)
+                    bot_near_prop[tile_index(x, y)] = true;
+            }
+        }
+    }
+    bot_simulate_prop_steps();
 }
 
 bool bot_wall(int x, int y) {
     return !tile_inside(x, y) || world.walls[tile_index(x, y)] != 0;
 }
 
-// Can the player step from (x, y) to the 4-neighbour (nx, ny)?
-bool bot_can_step(int x, int y, int nx, int ny) {
-    if (bot_wall(nx, ny) || bot_blocked_by_sprite[tile_index(nx, ny)]) {
+// Can the player step from (x, y) to its neighbour in direction d?
+bool bot_can_step(int x, int y, int d) {
+    int nx = x + STEP_X[d], ny = y + STEP_Y[d];
+    if (bot_wall(nx, ny))
         return false;
-    }
+    if (bot_near_prop[tile_index(x, y)])
+        return (bot_prop_moves[tile_index(x, y)] & (1 << d)) != 0;
     if (nx != x) {
-        int ex = nx > x ? x : nx;
-        int i = tile_index(ex, y);
+        int i = tile_index(nx > x ? x : nx, y);
         return !(world.eastEdges[i] != 0 && world.eastEdgeSolid[i] != 0);
     }
-    int ey = ny > y ? y : ny;
-    int i = tile_index(x, ey);
+    int i = tile_index(x, ny > y ? y : ny);
     return !(world.southEdges[i] != 0 && world.southEdgeSolid[i] != 0);
 }
 
-bool bot_is_enemy_sprite(const Sprite* s) {
-    for (const Enemy& e : enemies) {
-        if (e.active && e.sprite == s) {
-            return true;
-        }
-    }
-    return false;
+const Trigger* bot_trigger_at(int tile) {
+    int n = world.triggerIds[tile];
+    return n == 0 || n >= MAX_TRIGGERS ? nullptr : &world.triggers[n];
 }
 
-// Placed solid sprites (pillars, barrels) near a tile's centre block it.
-void bot_mark_sprites(void) {
-    memset(bot_blocked_by_sprite, 0, sizeof(bot_blocked_by_sprite));
-    for (const Sprite& s : world.sprites) {
-        if (!s.active || !s.solid || bot_is_enemy_sprite(&s)) {
+bool bot_trigger_is(int tile, int type, const char* text) {
+    const Trigger* t = bot_trigger_at(tile);
+    return t != nullptr && t->type == type && strcmp(t->data, text) == 0 && t->activable != TRIGGER_NEVER;
+}
+
+int bot_count_traps_sprung(void) {
+    int sprung = 0;
+    for (const Trigger& t : world.triggers) {
+        if (t.type == TRIGGER_EVENT && strcmp(t.data, "TRAP") == 0 && t.activationCount > 0)
+            sprung++;
+    }
+    return sprung;
+}
+
+void bot_add_goal(int tile, BotGoalKind kind, const Sprite* pickup) {
+    if (bot_goal_count < BOT_MAX_GOALS)
+        bot_goals[bot_goal_count++] = {tile, kind, pickup, false, false};
+}
+
+// The pickups, triggers and spawners of the level, and its exit.
+void bot_survey(void) {
+    bot_goal_count = 0;
+    bot_exit_tile = -1;
+    for (const Sprite* s : world_pickup_sprites) {
+        int x = s != nullptr ? bot_tile_of(s->x) : -1, y = s != nullptr ? bot_tile_of(s->y) : -1;
+        if (s != nullptr && s->active && tile_inside(x, y))
+            bot_add_goal(tile_index(x, y), s->frame == FRAME_GUN_PICKUP ? GOAL_GUN : GOAL_HEALTH, s);
+    }
+    bool seen[MAX_TRIGGERS] = {};
+    for (int i = 0; i < MAP_TILES; i++) {
+        if (world.spawnerTypes[i] > 0)
+            bot_add_goal(i, GOAL_SPAWNER, nullptr);
+        const Trigger* t = bot_trigger_at(i);
+        if (t == nullptr || t->activable == TRIGGER_NEVER)
             continue;
-        }
-        int x = bot_tile(s.x), y = bot_tile(s.y);
-        if (tile_inside(x, y)) {
-            bot_blocked_by_sprite[tile_index(x, y)] = true;
+        if (t->type == TRIGGER_EVENT && strcmp(t->data, "NEXTMAP") == 0) {
+            bot_exit_tile = bot_exit_tile < 0 ? i : bot_exit_tile;
+        } else if (!seen[world.triggerIds[i]] && strcmp(t->data, "PLAYERSPAWN") != 0) {
+            seen[world.triggerIds[i]] = true;
+            BotGoalKind kind = t->type == TRIGGER_ALARM ? GOAL_ALARM : GOAL_MESSAGE;
+            bot_add_goal(i, t->type == TRIGGER_EVENT && strcmp(t->data, "TRAP") == 0 ? GOAL_TRAP : kind,
+                         nullptr);
         }
     }
 }
 
-// Breadth-first search from the player's tile to the nearest tile for
-// which `goal` holds; fills the path. False when none is reachable.
+// --- planning ------------------------------------------------------------------
+
+// Breadth-first search from the player's tile to the nearest tile for which
+// `goal` holds; fills the path. The exit is stepped on only when it is the
+// goal, so walking elsewhere never ends the level by accident.
 template <typename Goal>
-bool bot_plan(Goal goal) {
-    int sx = bot_tile(playerPosition.x), sy = bot_tile(playerPosition.y);
-    if (!tile_inside(sx, sy)) {
+bool bot_plan(Goal goal, bool toExit) {
+    int start = bot_player_tile();
+    if (start < 0)
         return false;
-    }
-    bot_mark_sprites();
     for (int& p : bot_parent)
         p = -2;
-    int start = tile_index(sx, sy);
-    bot_blocked_by_sprite[start] = false;
     int head = 0, tail = 0;
     bot_queue[tail++] = start;
     bot_parent[start] = -1;
-    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     while (head < tail) {
         int at = bot_queue[head++];
-        int x = at / MAP_SIZE, y = at % MAP_SIZE;
-        if (at != start && goal(x, y)) {
+        if (at != start && goal(at)) {
             bot_path_length = 0;
             for (int t = at; t != start; t = bot_parent[t])
                 bot_path_length++;
@@ -140,84 +280,122 @@ bool bot_plan(Goal goal) {
             bot_path_at = 0;
             return true;
         }
-        for (const auto& s : steps) {
-            int nx = x + s[0], ny = y + s[1];
-            if (tile_inside(nx, ny) && bot_parent[tile_index(nx, ny)] == -2 && bot_can_step(x, y, nx, ny)) {
-                bot_parent[tile_index(nx, ny)] = at;
-                bot_queue[tail++] = tile_index(nx, ny);
-            }
+        int x = at / MAP_SIZE, y = at % MAP_SIZE;
+        for (int d = 0; d < 4; d++) {
+            int nx = x + STEP_X[d], ny = y + STEP_Y[d];
+            if (!tile_inside(nx, ny) || bot_parent[tile_index(nx, ny)] != -2 || !bot_can_step(x, y, d))
+                continue;
+            if (tile_index(nx, ny) == bot_exit_tile && !toExit)
+                continue;
+            bot_parent[tile_index(nx, ny)] = at;
+            bot_queue[tail++] = tile_index(nx, ny);
         }
     }
     return false;
 }
 
-bool bot_trigger_is(int x, int y, int type, const char* text, bool unfired) {
-    int n = world.triggerIds[tile_index(x, y)];
-    if (n == 0 || n >= MAX_TRIGGERS)
+bool bot_goal_open(const BotGoal& g) {
+    if (g.done)
         return false;
-    const Trigger& t = world.triggers[n];
-    if (t.type != type || strcmp(t.data, text) != 0)
-        return false;
-    return !unfired || t.activationCount == 0;
+    if (g.pickup != nullptr)
+        return g.pickup->active &&
+               (g.pickup->frame == FRAME_GUN_PICKUP || g.pickup->frame == FRAME_HEALTH_PICKUP);
+    const Trigger* t = bot_trigger_at(g.tile);
+    return g.kind == GOAL_SPAWNER || t == nullptr || t->activable != TRIGGER_ONCE || t->activationCount == 0;
 }
 
-bool bot_health_tile[MAP_TILES];
-
-// Marks the tiles holding a health pack; false when there is none.
-bool bot_mark_health(void) {
-    memset(bot_health_tile, 0, sizeof(bot_health_tile));
+bool bot_plan_to_kind(BotGoalKind kind, int limit) {
     bool any = false;
-    for (const Sprite* s : world_pickup_sprites) {
-        if (s == nullptr || !s->active || s->frame != FRAME_HEALTH_PICKUP)
-            continue;
-        int x = bot_tile(s->x), y = bot_tile(s->y);
-        if (tile_inside(x, y)) {
-            bot_health_tile[tile_index(x, y)] = true;
+    static bool wanted[MAP_TILES];
+    memset(wanted, 0, sizeof(wanted));
+    for (int i = 0; i < bot_goal_count; i++) {
+        if (bot_goals[i].kind == kind && bot_goal_open(bot_goals[i])) {
+            wanted[bot_goals[i].tile] = true;
             any = true;
         }
     }
-    return any;
+    return any && bot_plan([](int t) { return wanted[t]; }, false) && bot_path_length <= limit;
 }
 
-// Hurt, a near health pack first; then the exit if it can be reached; else
-// the nearest trap that has not fired (it opens walls); else nothing.
-void bot_replan(void) {
-    bot_path_length = 0;
-    if (playerHealth < BOT_LOW_HEALTH && bot_mark_health() &&
-        bot_plan([](int x, int y) { return bot_health_tile[tile_index(x, y)]; }) &&
-        bot_path_length <= BOT_HEALTH_DETOUR) {
-        return;
+// The nearest goal still open, any kind; marks those out of reach.
+bool bot_plan_any_goal(void) {
+    static bool wanted[MAP_TILES];
+    memset(wanted, 0, sizeof(wanted));
+    bool any = false;
+    for (int i = 0; i < bot_goal_count; i++) {
+        if (bot_goal_open(bot_goals[i])) {
+            wanted[bot_goals[i].tile] = true;
+            any = true;
+        }
     }
-    if (bot_plan([](int x, int y) { return bot_trigger_is(x, y, TRIGGER_EVENT, "NEXTMAP", false); })) {
-        return;
+    if (!any)
+        return false;
+    if (bot_plan([](int t) { return wanted[t]; }, false))
+        return true;
+    for (int i = 0; i < bot_goal_count; i++) {
+        if (bot_goal_open(bot_goals[i]) && !bot_goals[i].unreached) {
+            bot_goals[i].unreached = true;
+            bot_goals[i].done = true;
+        }
     }
-    bot_plan([](int x, int y) { return bot_trigger_is(x, y, TRIGGER_EVENT, "TRAP", true); });
+    return false;
 }
+
+bool bot_plan_exit(void) {
+    if (bot_exit_tile >= 0 && bot_plan([](int t) { return t == bot_exit_tile; }, true))
+        return true;
+    // The exit is shut off: a trap that has not fired may open the way.
+    return bot_plan(
+        [](int t) {
+            return bot_trigger_is(t, TRIGGER_EVENT, "TRAP") && bot_trigger_at(t)->activationCount == 0;
+        },
+        false);
+}
+
+// Hurt, a near health pack first; a gun near the way; then, by style,
+// everything else or straight to the exit.
+void bot_replan(void) {
+    if (bot_count_traps_sprung() != bot_traps_sprung) {
+        bot_traps_sprung = bot_count_traps_sprung();
+        bot_simulate_prop_steps();
+    }
+    bot_path_length = 0;
+    if (playerHealth < BOT_LOW_HEALTH && bot_plan_to_kind(GOAL_HEALTH, BOT_HEALTH_DETOUR))
+        return;
+    if (bot_plan_to_kind(GOAL_GUN, BOT_GUN_DETOUR))
+        return;
+    if (bot_style == BOT_STYLE_THOROUGH && bot_plan_any_goal())
+        return;
+    if (bot_plan_exit())
+        return;
+    bot_path_length = 0;
+}
+
+// --- fighting --------------------------------------------------------------------
 
 int bot_pixels_for_turn(float turn) {
     if (turn > BOT_MAX_TURN)
         turn = BOT_MAX_TURN;
     if (turn < -BOT_MAX_TURN)
         turn = -BOT_MAX_TURN;
-    float perPixel = BOT_RAD_PER_PIXEL * controls_mouse_sensitivity;
-    return static_cast<int>(lroundf(turn / perPixel));
+    return static_cast<int>(lroundf(turn / (BOT_RAD_PER_PIXEL * controls_mouse_sensitivity)));
 }
 
 bool bot_shootable(const Enemy& e) {
-    return e.active && e.sprite != nullptr && e.kind != ENEMY_UNGUIDED_PROJECTILE &&
-           e.kind != ENEMY_GUIDED_PROJECTILE && e.kind != ENEMY_STATIC && e.health > 0;
+    return e.active && e.sprite != nullptr && e.health > 0 &&
+           (e.kind == ENEMY_MONK || e.kind == ENEMY_DOG || e.kind == ENEMY_ROCKETEER ||
+            e.kind == ENEMY_FLOATER);
 }
 
 // The nearest enemy in sight and range that is not being ignored, or -1.
 int bot_pick_target(void) {
     int best = -1;
-    float bestD = BOT_SIGHT_RANGE * BOT_SIGHT_RANGE;
+    float bestD = BOT_SIGHT_RANGE;
     for (int i = 0; i < MAX_ENEMIES; i++) {
         Enemy& e = enemies[i];
         if (!bot_shootable(e) || bot_ignore_until[i] > bot_tick)
             continue;
-        float dx = e.sprite->x - playerPosition.x, dy = e.sprite->y - playerPosition.y;
-        float d = dx * dx + dy * dy;
+        float d = hypotf(e.sprite->x - playerPosition.x, e.sprite->y - playerPosition.y);
         if (d < bestD && enemy_can_see_player(&e)) {
             best = i;
             bestD = d;
@@ -225,6 +403,106 @@ int bot_pick_target(void) {
     }
     return best;
 }
+
+void bot_switch_target(int pick) {
+    if (pick == bot_target)
+        return;
+    bot_target = pick;
+    bot_target_since = bot_tick;
+    bot_target_unhurt = 0;
+    bot_target_health = pick >= 0 ? enemies[pick].health : 0;
+}
+
+// Gives up on a target that takes too long, or that shots never hurt
+// (something see-through stands between): walk on for a while.
+bool bot_give_up_target(void) {
+    const Enemy& e = enemies[bot_target];
+    if (e.health < bot_target_health) {
+        bot_target_health = e.health;
+        bot_target_unhurt = 0;
+    }
+    if (bot_tick - bot_target_since <= BOT_ENGAGE_LIMIT && bot_target_unhurt <= BOT_UNHURT_LIMIT)
+        return false;
+    bot_ignore_until[bot_target] = bot_tick + BOT_IGNORE_TICKS;
+    bot_target = -1;
+    return true;
+}
+
+// Aims at the target and shoots as a player's hand would: a moment to react
+// to a new enemy, then clicks (a fresh click steps the pistols' recoil) or,
+// with the ring, holds the trigger.
+bool bot_fight(BotControls& c) {
+    bot_switch_target(bot_pick_target());
+    if (bot_target < 0 || bot_give_up_target())
+        return false;
+    const Sprite& s = *enemies[bot_target].sprite;
+    float error = bot_aim_error(s.x, s.y);
+    float d = hypotf(s.x - playerPosition.x, s.y - playerPosition.y);
+    c.mouseDx = bot_pixels_for_turn(error);
+    bool onTarget =
+        fabsf(error) < fmaxf(0.03f, atanf(0.2f / fmaxf(d, 0.1f))) || player_weapon_hitscan() != nullptr;
+    bool aimed = onTarget && bot_tick - bot_target_since >= BOT_REACTION_TICKS;
+    if (playerHands == 2) {
+        c.fire = true;  // keep the ring spinning; it fires as guns pass the bottom
+    } else {
+        c.fire = aimed && (bot_tick - bot_target_since) % BOT_CLICK_PERIOD < BOT_CLICK_HELD;
+    }
+    bot_target_unhurt += aimed ? 1 : 0;
+    c.forward = d > BOT_CLOSE_IN && fabsf(error) < BOT_WALK_AIM;
+    return true;
+}
+
+// True when an enemy projectile flies toward the player and will pass
+// within reach; `side` is the step (1 right, -1 left) that leaves its line.
+bool bot_incoming(int* side) {
+    for (const Enemy& e : enemies) {
+        if (!e.active || e.sprite == nullptr ||
+            (e.kind != ENEMY_UNGUIDED_PROJECTILE && e.kind != ENEMY_GUIDED_PROJECTILE))
+            continue;
+        float dx = playerPosition.x - e.sprite->x, dy = playerPosition.y - e.sprite->y;
+        float speed = hypotf(e.velocityX, e.velocityY);
+        float along = (dx * e.velocityX + dy * e.velocityY) / fmaxf(speed, 1e-6f);
+        if (along <= 0.0f || along > BOT_DODGE_RANGE)
+            continue;
+        float across = (dx * e.velocityY - dy * e.velocityX) / fmaxf(speed, 1e-6f);
+        if (fabsf(across) > 1.0f)
+            continue;
+        // The player's right is (cos r, sin r); step the way the line is already leaving.
+        float r = playerRotation;
+        float rightDot = cosf(r) * (-e.velocityY) + sinf(r) * e.velocityX;
+        int away = across >= 0.0f ? 1 : -1;
+        *side = rightDot * static_cast<float>(away) >= 0.0f ? 1 : -1;
+        return true;
+    }
+    return false;
+}
+
+// Is there room for a step to the player's side (1 right, -1 left)?
+bool bot_room_to_side(int side) {
+    float r = playerRotation;
+    float x = playerPosition.x + cosf(r) * 0.6f * static_cast<float>(side);
+    float y = playerPosition.y + sinf(r) * 0.6f * static_cast<float>(side);
+    return !bot_wall(bot_tile_of(x), bot_tile_of(y)) && bot_player_tile() != bot_exit_tile;
+}
+
+// Steps aside from projectiles in flight, as a player strafes.
+void bot_dodge(BotControls& c) {
+    int side = 0;
+    if (bot_incoming(&side)) {
+        if (!bot_room_to_side(side))
+            side = -side;
+        if (bot_room_to_side(side)) {
+            bot_dodge_side = side;
+            bot_dodge_until = bot_tick + BOT_DODGE_TICKS;
+        }
+    }
+    if (bot_tick < bot_dodge_until && bot_room_to_side(bot_dodge_side)) {
+        c.stepRight = bot_dodge_side > 0;
+        c.stepLeft = bot_dodge_side < 0;
+    }
+}
+
+// --- walking ---------------------------------------------------------------------
 
 void bot_track_stuck(BotControls& c) {
     float moved =
@@ -245,68 +523,75 @@ void bot_track_stuck(BotControls& c) {
     }
 }
 
-// Aims at the target and fires when it is under the centre columns.
-bool bot_fight(BotControls& c) {
-    int pick = bot_pick_target();
-    if (pick != bot_target) {
-        bot_target = pick;
-        bot_target_ticks = 0;
-        bot_target_unhurt = 0;
-        bot_target_health = pick >= 0 ? enemies[pick].health : 0;
+// A goal that the bot gets no nearer to for long is given up.
+void bot_track_progress(void) {
+    int left = bot_path_length - bot_path_at;
+    if (bot_path_length == 0 || left < bot_goal_best) {
+        bot_goal_best = left;
+        bot_goal_since = bot_tick;
     }
-    if (bot_target < 0) {
-        return false;
+    if (bot_tick - bot_goal_since < BOT_GIVE_UP_TICKS || bot_path_length == 0)
+        return;
+    int goalTile = bot_path[bot_path_length - 1];
+    for (int i = 0; i < bot_goal_count; i++) {
+        if (bot_goals[i].tile == goalTile && !bot_goals[i].done) {
+            bot_goals[i].done = true;
+            bot_goals[i].unreached = true;
+        }
     }
-    // Shots that never hurt it (something see-through stands between) mean
-    // it cannot be hit from here: leave it for a while.
-    if (enemies[bot_target].health < bot_target_health) {
-        bot_target_health = enemies[bot_target].health;
-        bot_target_unhurt = 0;
+    bot_goal_since = bot_tick;
+    bot_next_plan = bot_tick;
+}
+
+void bot_mark_visited(void) {
+    int here = bot_player_tile();
+    for (int i = 0; i < bot_goal_count; i++) {
+        if (bot_goals[i].tile == here)
+            bot_goals[i].done = true;
     }
-    if (++bot_target_ticks > BOT_ENGAGE_LIMIT || bot_target_unhurt > BOT_UNHURT_LIMIT) {
-        bot_ignore_until[bot_target] = bot_tick + BOT_IGNORE_TICKS;
-        bot_target = -1;
-        return false;
-    }
-    const Sprite& s = *enemies[bot_target].sprite;
-    float error = bot_wrap(bot_heading_to(s.x, s.y) - bot_facing());
-    float d = hypotf(s.x - playerPosition.x, s.y - playerPosition.y);
-    c.mouseDx = bot_pixels_for_turn(error);
-    c.fire = fabsf(error) < fmaxf(0.04f, atanf(0.2f / fmaxf(d, 0.1f)));
-    bot_target_unhurt += c.fire ? 1 : 0;
-    // Close in on far targets, keep a little distance from near ones.
-    c.forward = d > 5.0f && fabsf(error) < BOT_WALK_AIM;
-    return true;
 }
 
 void bot_walk(BotControls& c) {
     if (bot_tick >= bot_next_plan || bot_path_at >= bot_path_length) {
+        int before = bot_path_length > 0 ? bot_path[bot_path_length - 1] : -1;
         bot_replan();
         bot_next_plan = bot_tick + BOT_REPLAN_TICKS;
+        if (bot_path_length == 0 || bot_path[bot_path_length - 1] != before)
+            bot_goal_best = 1 << 30;
     }
     while (bot_path_at < bot_path_length) {
         int t = bot_path[bot_path_at];
-        float tx = t / MAP_SIZE + 0.5f, ty = t % MAP_SIZE + 0.5f;
-        if (hypotf(tx - playerPosition.x, ty - playerPosition.y) > BOT_WAYPOINT_REACH)
+        if (hypotf(t / MAP_SIZE + 0.5f - playerPosition.x, t % MAP_SIZE + 0.5f - playerPosition.y) >
+            BOT_WAYPOINT_REACH)
             break;
         bot_path_at++;
     }
-    if (bot_path_at >= bot_path_length) {
+    bot_track_progress();
+    if (bot_path_at >= bot_path_length)
         return;
-    }
     int t = bot_path[bot_path_at];
-    float error = bot_wrap(bot_heading_to(t / MAP_SIZE + 0.5f, t % MAP_SIZE + 0.5f) - bot_facing());
+    float error = bot_aim_error(t / MAP_SIZE + 0.5f, t % MAP_SIZE + 0.5f);
     c.mouseDx = bot_pixels_for_turn(error);
     c.forward = fabsf(error) < BOT_WALK_AIM;
 }
 
 }  // namespace
 
+void bot_set_style(BotStyle style) {
+    bot_style = style;
+}
+
 void bot_reset(void) {
+    bot_survey();
+    bot_mark_props();
+    bot_traps_sprung = bot_count_traps_sprung();
     bot_path_length = bot_path_at = 0;
     bot_next_plan = bot_tick;
+    bot_goal_best = 1 << 30;
+    bot_goal_since = bot_tick;
     bot_target = -1;
     bot_still_ticks = bot_unstick = 0;
+    bot_dead_ticks = 0;
     for (int& t : bot_ignore_until)
         t = 0;
     bot_last_position = playerPosition;
@@ -316,14 +601,38 @@ BotControls bot_decide(void) {
     bot_tick++;
     BotControls c = {};
     if (playerScene == 1) {
-        c.restart = bot_tick % 2 == 0;  // press and release Space
+        // Wait for the death fade, then press and release Space.
+        bot_dead_ticks++;
+        c.restart = bot_dead_ticks >= BOT_RESTART_WAIT && bot_dead_ticks % 4 < 2;
         bot_pending_turn = 0.0f;
         return c;
     }
-    if (!bot_fight(c)) {
+    bot_mark_visited();
+    if (bot_fight(c)) {
+        bot_dodge(c);
+        bot_goal_since = bot_tick;  // fighting is no lack of progress
+    } else
         bot_walk(c);
-    }
     bot_track_stuck(c);
     bot_pending_turn = static_cast<float>(c.mouseDx) * BOT_RAD_PER_PIXEL * controls_mouse_sensitivity;
     return c;
+}
+
+int bot_unreached_count(void) {
+    int n = 0;
+    for (int i = 0; i < bot_goal_count; i++)
+        n += bot_goals[i].unreached ? 1 : 0;
+    return n;
+}
+
+const char* bot_unreached_name(int i) {
+    static char name[48];
+    for (int g = 0; g < bot_goal_count; g++) {
+        if (bot_goals[g].unreached && i-- == 0) {
+            snprintf(name, sizeof(name), "%s at (%d, %d)", GOAL_NAMES[bot_goals[g].kind],
+                     bot_goals[g].tile / MAP_SIZE, bot_goals[g].tile % MAP_SIZE);
+            return name;
+        }
+    }
+    return "";
 }

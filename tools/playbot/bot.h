@@ -1,8 +1,7 @@
 // The playthrough bot's brain: it reads the game's state (never writes it)
-// and decides, once per tick, which controls a player would hold: it plans
-// a path over the grid to the level's exit (or to a trap that opens the
-// way), turns with the mouse and walks along it, and stops to shoot the
-// enemies it can see.
+// and decides, once per tick, which controls a player would hold. It plans
+// a path over the tile grid with the game's own movement rules, turns with
+// the mouse and walks along it, and stops to shoot the enemies it can see.
 #pragma once
 
 #include "tolve.h"
@@ -17,7 +16,21 @@ struct BotControls {
     int mouseDx;   // pointer motion in pixels (the pointer is captured)
 };
 
-// Forgets the plan; call when a level (re)starts.
+// Where the bot goes. Exit: straight for the level's exit (or the trap that
+// opens the way), fetching guns near the way and health when hurt.
+// Thorough: first every pickup, message, alarm and spawner it can reach,
+// nearest first, the exit last, as a careful first-time player would.
+enum BotStyle {
+    BOT_STYLE_EXIT,
+    BOT_STYLE_THOROUGH
+};
+
+void bot_set_style(BotStyle style);
+// Surveys the level and forgets the plan; call when a level (re)starts.
 void bot_reset(void);
 // Decides the controls for the next tick from the state after this one.
 BotControls bot_decide(void);
+// The goals of this attempt it gave up on, as "gun at (x, y)" (kinds: gun,
+// health, spawner, message, alarm, trap, exit).
+int bot_unreached_count(void);
+const char* bot_unreached_name(int i);

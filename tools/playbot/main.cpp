@@ -1,17 +1,25 @@
-// playbot: plays "PRISON BREAK", "DOCK DANGER", "SHIP SHAPE" and "PRISON
-// BREAK" again through the controls only (injected key, button and pointer
-// events, exactly as a player's devices would give them), headless and as
-// fast as it goes. It reports the ticks, damage taken and enemies killed
-// per level and fails when the cycle is not completed within the budget.
+// playbot: plays the level cycle headless, as fast as it goes, through the
+// controls only: injected key, button and pointer events, exactly as a
+// player's devices would give them; it never writes the game's state.
+// From the first level it plays "PRISON BREAK", "DOCK DANGER" and "SHIP
+// SHAPE" and is done when "PRISON BREAK" starts again. It reports per level
+// the ticks, damage taken, enemies killed (by kind), deaths, lowest health
+// and guns carried out, and fails when the cycle is not completed within
+// the tick budget.
 //
-//   playbot [--record DEMO] [--budget TICKS] [--seed N] [--level N] [--verbose]
+//   playbot [--record DEMO] [--budget TICKS] [--seed N] [--level N]
+//           [--levels N] [--thorough] [--verbose]
 //
-// With --record the run is saved as a demo (see src/platform/demo.h).
-// Run it from the repository root.
+// --record saves the run as a demo (src/platform/demo.h); --thorough visits
+// every pickup, message and spawner before the exit. Run it from the
+// repository root. The run is fixed by the seed: the tick is deterministic
+// given the random seed and the input.
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bot.h"
 #include "controls.h"
@@ -23,15 +31,33 @@
 
 namespace {
 
+constexpr int KINDS = 7;
+const char* const KIND_NAMES[KINDS] = {"idol", "monk", "dog", "rocketeer", "", "", "floater"};
+constexpr int MAX_LEVELS_PLAYED = 12;
+constexpr int CHECK_EVERY = 300;  // as tools/demo-hash checks a replay
+
 struct LevelReport {
     int level;
     int ticks;
     int damage;
-    int kills;
+    int kills[KINDS];
     int deaths;
+    int lowestHealth;
+    int guns;
+    bool finished;
 };
 
-constexpr int LEVELS_TO_PLAY = 3;  // 0, 1 and 2, then 0 is reached again
+struct Options {
+    const char* record = nullptr;
+    long budget = 12000;
+    unsigned long seed = 1;
+    int startLevel = 0;
+    int levels = 3;
+    bool thorough = false;
+    bool verbose = false;
+};
+
+// --- the controls, as a player's devices give them ---------------------------
 
 struct Held {
     bool forward, stepLeft, stepRight, fire, restart;
@@ -54,67 +80,85 @@ void apply(const BotControls& c) {
         platform_test_mouse_button(MOUSE_LEFT_BUTTON, c.fire);
         held.fire = c.fire;
     }
-    if (c.mouseDx != 0) {
+    if (c.mouseDx != 0)
         platform_test_mouse_move(c.mouseDx, 0);
-    }
 }
 
-bool was_alive[MAX_ENEMIES];
+// --- counting ----------------------------------------------------------------
 
-int count_kills(void) {
-    int kills = 0;
+bool wasAlive[MAX_ENEMIES];
+int wasKind[MAX_ENEMIES];
+
+bool alive_enemy(const Enemy& e) {
+    return e.active && e.kind != ENEMY_UNGUIDED_PROJECTILE && e.kind != ENEMY_GUIDED_PROJECTILE;
+}
+
+// Enemies that were alive at the last look and are gone now, by kind.
+void count_kills(int kills[KINDS]) {
     for (int i = 0; i < MAX_ENEMIES; i++) {
-        const Enemy& e = enemies[i];
-        bool alive = e.active && e.kind != ENEMY_UNGUIDED_PROJECTILE && e.kind != ENEMY_GUIDED_PROJECTILE &&
-                     e.health > 0;
-        if (was_alive[i] && !alive) {
-            kills++;
-        }
-        was_alive[i] = alive;
+        bool alive = alive_enemy(enemies[i]);
+        if (wasAlive[i] && !alive && kills != nullptr && wasKind[i] >= 0 && wasKind[i] < KINDS)
+            kills[wasKind[i]]++;
+        wasAlive[i] = alive;
+        wasKind[i] = enemies[i].kind;
     }
-    return kills;
 }
 
-int usage(void) {
-    fprintf(stderr, "usage: playbot [--record DEMO] [--budget TICKS] [--seed N] [--level N] [--verbose]\n");
-    return 2;
+void print_report(const LevelReport& r) {
+    int total = 0;
+    std::string kinds;
+    for (int k = 0; k < KINDS; k++) {
+        total += r.kills[k];
+        if (r.kills[k] > 0)
+            kinds += " " + std::to_string(r.kills[k]) + " " + KIND_NAMES[k];
+    }
+    printf("playbot: %-12s %6d ticks %5d damage %3d kills (%s) %2d deaths  lowest health %3d  %d gun%s%s\n",
+           vantor_levels[r.level].title, r.ticks, r.damage, total, kinds.empty() ? "" : kinds.c_str() + 1,
+           r.deaths, r.lowestHealth, r.guns, r.guns == 1 ? "" : "s", r.finished ? "" : "  (not finished)");
+    for (int i = 0; i < bot_unreached_count(); i++)
+        printf("playbot:   could not reach: %s\n", bot_unreached_name(i));
 }
 
-}  // namespace
+int usage(FILE* to, int status) {
+    fprintf(to,
+            "usage: playbot [--record DEMO] [--budget TICKS] [--seed N] [--level N] [--levels N] "
+            "[--thorough] [--verbose]\n");
+    return status;
+}
 
-int main(int argc, char** argv) {
-    const char* record = nullptr;
-    long budget = 40000;
-    unsigned long seed = 1;
-    bool verbose = false;
-    int startLevel = 0;
+bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
-        if (a == "--record" && i + 1 < argc)
-            record = argv[++i];
-        else if (a == "--budget" && i + 1 < argc)
-            budget = strtol(argv[++i], nullptr, 10);
-        else if (a == "--seed" && i + 1 < argc)
-            seed = strtoul(argv[++i], nullptr, 10);
+        bool value = i + 1 < argc;
+        if (a == "--record" && value)
+            o.record = argv[++i];
+        else if (a == "--budget" && value)
+            o.budget = strtol(argv[++i], nullptr, 10);
+        else if (a == "--seed" && value)
+            o.seed = strtoul(argv[++i], nullptr, 10);
+        else if (a == "--level" && value)
+            o.startLevel = static_cast<int>(strtol(argv[++i], nullptr, 10));
+        else if (a == "--levels" && value)
+            o.levels = static_cast<int>(strtol(argv[++i], nullptr, 10));
+        else if (a == "--thorough")
+            o.thorough = true;
         else if (a == "--verbose")
-            verbose = true;
-        else if (a == "--level" && i + 1 < argc)
-            startLevel = static_cast<int>(strtol(argv[++i], nullptr, 10));
+            o.verbose = true;
         else
-            return usage();
+            return false;
     }
-    if (budget <= 0 || startLevel < 0 || startLevel >= VANTOR_LEVEL_COUNT)
-        return usage();
+    return o.budget > 0 && o.startLevel >= 0 && o.startLevel < VANTOR_LEVEL_COUNT && o.levels > 0 &&
+           o.levels <= MAX_LEVELS_PLAYED;
+}
+
+void start_game(const Options& o) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (record != nullptr && !platform_demo_record(record, static_cast<uint32_t>(seed))) {
-        return 1;
-    }
     vantorline_init();
     SetTargetFPS(0);
-    prng_seed(static_cast<uint32_t>(seed));
-    vantor_current_level_index = startLevel;
-    if (record != nullptr) {
+    prng_seed(static_cast<uint32_t>(o.seed));
+    vantor_current_level_index = o.startLevel;
+    if (o.record != nullptr) {
         unsigned char settings[DEMO_SETTINGS_SIZE];
         demo_settings_pack(settings);
         platform_demo_record_header(vantor_current_level_index, settings);
@@ -122,63 +166,110 @@ int main(int argc, char** argv) {
     // The first click captures the pointer (and fires once).
     platform_test_mouse_button(MOUSE_LEFT_BUTTON, true);
     held.fire = true;
+    bot_set_style(o.thorough ? BOT_STYLE_THOROUGH : BOT_STYLE_EXIT);
+}
 
-    LevelReport reports[LEVELS_TO_PLAY] = {};
+// --- the state hashes a replay of the recording must give ----------------------
+
+struct Checkpoint {
+    long tick;
+    uint64_t hash;
+};
+std::vector<Checkpoint> checkpoints;
+
+// Ends the recording and writes DEMO.hashes as tools/demo-hash would from a
+// replay: the hash every CHECK_EVERY ticks and after the replay's last
+// tick, which reads the last recorded poll, so that tick is played here too.
+bool finish_recording(const char* path, long tick) {
+    platform_demo_record_finish();
+    vantorline_tick();
+    tick++;
+    if (checkpoints.empty() || checkpoints.back().tick != tick)
+        checkpoints.push_back({tick, demo_state_hash()});
+    std::string hashPath = std::string(path) + ".hashes";
+    FILE* file = fopen(hashPath.c_str(), "wb");
+    bool ok = file != nullptr;
+    for (const Checkpoint& c : checkpoints) {
+        if (ok && fprintf(file, "%ld %016" PRIx64 "\n", c.tick, c.hash) < 0)
+            ok = false;
+    }
+    if (file != nullptr && fclose(file) != 0)
+        ok = false;
+    if (!ok)
+        fprintf(stderr, "playbot: cannot write %s\n", hashPath.c_str());
+    return ok;
+}
+
+void trace(long tick, const BotControls& c) {
+    fprintf(stderr, "tick %ld level %d at %.2f %.2f facing %.2f health %d dead %d fwd %d fire %d dx %d\n",
+            tick, vantor_current_level_index, playerPosition.x, playerPosition.y, playerRotation,
+            playerHealth, playerScene, c.forward, c.fire, c.mouseDx);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (argc == 2 && strcmp(argv[1], "--help") == 0)
+        return usage(stdout, 0);
+    if (!parse(argc, argv, o))
+        return usage(stderr, 2);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (o.record != nullptr && !platform_demo_record(o.record, static_cast<uint32_t>(o.seed)))
+        return 1;
+    start_game(o);
+
+    LevelReport reports[MAX_LEVELS_PLAYED] = {};
     int played = 0;
-    reports[0].level = startLevel;
     long tick = 0;
     int lastLevel = -1;
     int lastHealth = 100;
     bool lastDead = false;
-    while (tick < budget && played < LEVELS_TO_PLAY) {
+    while (tick < o.budget && played < o.levels) {
         vantorline_tick();
         tick++;
+        if (o.record != nullptr && tick % CHECK_EVERY == 0)
+            checkpoints.push_back({tick, demo_state_hash()});
         if (lastLevel != vantor_current_level_index || (lastDead && playerScene == 0)) {
-            // A new level, or the same one restarted after a death.
+            // A new level, or the same one started again after a death.
             if (lastLevel != -1 && lastLevel != vantor_current_level_index) {
+                reports[played].finished = true;
+                reports[played].guns = player_hand_count_at_start_of_map;
+                print_report(reports[played]);
                 played++;
-                if (played < LEVELS_TO_PLAY)
-                    reports[played].level = vantor_current_level_index;
+            }
+            if (played < o.levels && (lastLevel != vantor_current_level_index)) {
+                reports[played].level = vantor_current_level_index;
+                reports[played].lowestHealth = playerHealth;
             }
             lastLevel = vantor_current_level_index;
             lastHealth = playerHealth;
-            count_kills();
+            count_kills(nullptr);
             bot_reset();
         }
-        if (played >= LEVELS_TO_PLAY)
+        if (played >= o.levels)
             break;
         LevelReport& r = reports[played];
         r.ticks++;
-        if (playerHealth < lastHealth)
-            r.damage += lastHealth - playerHealth;
+        r.damage += playerHealth < lastHealth ? lastHealth - playerHealth : 0;
+        r.lowestHealth = playerHealth < r.lowestHealth ? playerHealth : r.lowestHealth;
         lastHealth = playerHealth;
-        r.kills += count_kills();
-        if (playerScene == 1 && !lastDead)
-            r.deaths++;
+        count_kills(r.kills);
+        r.deaths += playerScene == 1 && !lastDead ? 1 : 0;
         lastDead = playerScene == 1;
         BotControls controls = bot_decide();
-        if (verbose && (tick % 120 == 0 || (tick > 100 && tick < 112))) {
-            fprintf(stderr,
-                    "tick %ld level %d at %.2f %.2f facing %.2f health %d dead %d fwd %d fire %d dx %d "
-                    "captured %d input %.2f\n",
-                    tick, vantor_current_level_index, playerPosition.x, playerPosition.y, playerRotation,
-                    playerHealth, playerScene, controls.forward, controls.fire, controls.mouseDx,
-                    IsCursorHidden(), controls_input_x);
-        }
+        if (o.verbose && tick % 60 == 0)
+            trace(tick, controls);
         apply(controls);
     }
-    if (record != nullptr) {
-        platform_demo_record_finish();
+    if (played < o.levels) {
+        reports[played].guns = player_current_hand_count;
+        print_report(reports[played]);
     }
-    fflush(stdout);
-    for (int i = 0; i <= played && i < LEVELS_TO_PLAY; i++) {
-        const LevelReport& r = reports[i];
-        fprintf(stderr, "playbot: %-12s %6d ticks  %4d damage  %3d kills  %d deaths%s\n",
-                vantor_levels[r.level].title, r.ticks, r.damage, r.kills, r.deaths,
-                i == played ? "  (not finished)" : "");
-    }
-    bool done = played == LEVELS_TO_PLAY && vantor_current_level_index == startLevel;
-    fprintf(stderr, "playbot: %s after %ld ticks (budget %ld)\n",
-            done ? "cycle completed, back on the first level" : "cycle NOT completed", tick, budget);
+    if (o.record != nullptr && !finish_recording(o.record, tick))
+        return 1;
+    bool done = played == o.levels;
+    printf("playbot: %s after %ld ticks (budget %ld, seed %lu)\n",
+           done ? "all levels finished" : "NOT finished", tick, o.budget, o.seed);
     return done ? 0 : 1;
 }
