@@ -60,11 +60,13 @@ TITLE_PROBE = """(() => {
 
 
 class Failures:
-    def __init__(self):
+    def __init__(self, quiet=False):
         self.items = []
+        self.quiet = quiet
 
     def check(self, ok, what):
-        print(("ok   " if ok else "FAIL ") + what)
+        if not self.quiet or not ok:
+            print(("ok   " if ok else "FAIL ") + what)
         if not ok:
             self.items.append(what)
 
@@ -142,6 +144,27 @@ VIEW_SUM = """(() => {
 })()"""
 
 
+# Sound opens only after the first frame (opening it takes the browser a
+# while); then every effect and the level's track are decoded and the track
+# plays (silently: the browser runs muted).
+AUDIO_STATE = """(() => {
+  const a = Module.tolveAudio;
+  if (!a || !a.ctx) return null;
+  const tracks = Object.values(a.tracks);
+  return {sounds: a.sounds.length, decoded: a.sounds.filter(s => s.buffer).length,
+          playing: tracks.filter(t => t.source).length, state: a.ctx.state,
+          afterFirstFrame: a.openedMs - window.tolve.firstFrameMs};
+})()"""
+
+
+def check_audio(page, failures):
+    page.wait_for("(a => a && a.decoded === a.sounds && a.playing === 1)(%s)" % AUDIO_STATE, 20, poll=0.1)
+    audio = page.evaluate(AUDIO_STATE) or {}
+    failures.check(audio.get("afterFirstFrame", -1) > 0 and audio.get("sounds") == audio.get("decoded") == 16 and
+                   audio.get("playing") == 1, "sound opens after the first frame, then the 16 effects decode and "
+                   "the level's track plays: %s" % audio)
+
+
 def check_keys(page, failures):
     for code, key, virtual, slot, what in HELD_KEYS:
         before, view_before = page.evaluate(PLAYER), page.evaluate(VIEW_SUM)
@@ -167,10 +190,11 @@ def check_keys(page, failures):
 # The page's timed run (?timedemo=SECONDS or ?timedemo=DEMO-URL); returns
 # the line it printed, or None.
 def page_timedemo(page, url, what, wait):
-    if not start_game(page, "%s?timedemo=%s" % (url, what), Failures(), {}):
+    seen = len(page.console())
+    if not start_game(page, "%s?timedemo=%s" % (url, what), Failures(quiet=True), {}):
         return None
     page.wait_for("window.tolve.ended", wait, poll=0.2)
-    lines = [line for line in page.console() if line.startswith("timedemo:")]
+    lines = [line for line in page.console()[seen:] if line.startswith("timedemo:")]
     return lines[-1] if lines else None
 
 
@@ -192,23 +216,38 @@ def ms_per_frame(line):
     return float(match.group(1)) if match else None
 
 
-# The committed demo timed natively and in the page, side by side. Only
-# reported: this machine is shared, so no time is asserted.
-def report_speed(page, url, native_build):
-    if not native_build:
-        return
+# The committed demo timed natively and in the page, side by side, a few
+# times each in turn; the medians are printed. Only reported: this machine
+# is shared, so no time is asserted.
+SPEED_RUNS = 3
+
+
+def native_timedemo(native_build):
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     run = subprocess.run([os.path.join(native_build, "tolve"), "--timedemo",
                           os.path.join(ROOT, "tests", "demos", DEMO)], cwd=ROOT, env=env, text=True,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=300)
-    native = [line for line in run.stdout.splitlines() if line.startswith("timedemo:")]
-    web = page_timedemo(page, url, DEMO_URL, 300)
-    print("speed of %s (reported, not checked):" % DEMO)
-    print("  native: %s" % (native[-1] if native else "no timedemo line"))
-    print("  web:    %s" % (web or "no timedemo line"))
-    a, b = ms_per_frame(native[-1] if native else None), ms_per_frame(web)
+    lines = [line for line in run.stdout.splitlines() if line.startswith("timedemo:")]
+    return lines[-1] if lines else None
+
+
+def report_speed(page, url, native_build):
+    if not native_build:
+        return
+    native, web = [], []
+    for _ in range(SPEED_RUNS):
+        native.append(native_timedemo(native_build))
+        web.append(page_timedemo(page, url, DEMO_URL, 300))
+    print("speed of %s, %d runs each (reported, not checked):" % (DEMO, SPEED_RUNS))
+    for line in native:
+        print("  native: %s" % (line or "no timedemo line"))
+    for line in web:
+        print("  web:    %s" % (line or "no timedemo line"))
+    a = [ms_per_frame(line) for line in native if ms_per_frame(line)]
+    b = [ms_per_frame(line) for line in web if ms_per_frame(line)]
     if a and b:
-        print("  web / native time per frame: %.2f" % (b / a))
+        print("  median ms per frame: native %.3f, web %.3f; web / native %.2f"
+              % (statistics.median(a), statistics.median(b), statistics.median(b) / statistics.median(a)))
 
 
 # Each page load in a fresh browser (nothing cached), clicked as soon as it
@@ -223,7 +262,7 @@ def run_first_frame(folder, chromium, runs):
             browser = cdp.Browser(chromium)
             try:
                 page = browser.open_page()
-                if start_game(page, url, Failures(), {}):
+                if start_game(page, url, Failures(quiet=True), {}):
                     for name, ms in page.evaluate("window.tolve.marks").items():
                         marks.setdefault(name, []).append(ms)
             finally:
@@ -462,6 +501,7 @@ def main():
                                                          "deviceScaleFactor": 1, "mobile": False})
         if start_game(page, url, failures, timings):
             check_title(page, failures, timings)
+            check_audio(page, failures)
             check_keys(page, failures)
             if args.screenshot:
                 shot = page.call("Page.captureScreenshot", {"format": "png"})

@@ -39,5 +39,3 @@ void web_window_show_frame(void);
 // --- input (web_input.cpp) -----------------------------------------------
 // Registers the browser's keyboard, mouse and pointer-lock listeners.
 void web_input_listen(void);
-// While set, keyboard, mouse and gamepad are not read (a run without input).
-void web_input_ignore_devices(bool ignore);

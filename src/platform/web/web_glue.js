@@ -1,12 +1,13 @@
 // The browser half of TOLVE's web platform layer: the calls the C++ side
 // makes into JavaScript. Pictures and font glyphs were prepared by the page
 // before the game started (tolve-page.js); here they are only copied into
-// the game's memory. Sound goes through one Web Audio context.
+// the game's memory. Sound goes through one Web Audio context, opened once
+// the first frame is shown.
 mergeInto(LibraryManager.library, {
   // --- frame -------------------------------------------------------------
   $webFrame: {ctx: null, image: null},
 
-  web_js_present__deps: ['$webFrame'],
+  web_js_present__deps: ['$webFrame', '$webAudio'],
   web_js_present: function(pixels, width, height) {
     var canvas = Module['canvas'];
     if (!canvas) return;
@@ -26,6 +27,7 @@ mergeInto(LibraryManager.library, {
       webFrame.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, bytes), width, height);
     }
     webFrame.ctx.putImageData(webFrame.image, 0, 0);
+    webAudio.openSoon();
     if (Module['onFramePresented']) Module['onFramePresented']();
   },
 
@@ -138,25 +140,71 @@ mergeInto(LibraryManager.library, {
   },
 
   // --- sound -----------------------------------------------------------------
-  // Sounds and tracks are decoded by the browser in the background; one that
-  // is not decoded yet plays nothing (a track starts once it is ready).
+  // Opening an audio context takes the browser a few hundred milliseconds
+  // of the page's own time, so it is opened only once the first frame is on
+  // the canvas; sounds and tracks loaded before then wait for it. Each is
+  // decoded by the browser in the background; one that is not decoded yet
+  // plays nothing (a track starts once it is ready).
   $webAudio: {
-    ctx: null, master: null, sounds: [], voices: [], tracks: {}, nextTrack: 1, current: 0,
-    decode: function(path, done) {
-      var bytes;
-      try {
-        bytes = FS.readFile(path);
-      } catch (e) {
-        return false;
-      }
+    ctx: null, master: null, volume: 1, voiceCount: 0, opening: false, openedMs: null,
+    sounds: [], voices: [], tracks: {}, nextTrack: 1,
+    decode: function(bytes, path, done) {
       var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
       webAudio.ctx.decodeAudioData(copy).then(done, function() {
         err('WARNING: AUDIO: could not decode "' + path + '"');
       });
-      return true;
+    },
+    read: function(path) {
+      try {
+        return FS.readFile(path);
+      } catch (e) {
+        return null;
+      }
+    },
+    open: function() {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      webAudio.openedMs = performance.now();
+      try {
+        webAudio.ctx = new Context();
+      } catch (e) {
+        err('WARNING: AUDIO: the browser would not open an audio context, playing silently');
+        return;
+      }
+      webAudio.master = webAudio.ctx.createGain();
+      webAudio.master.gain.value = webAudio.volume;
+      webAudio.master.connect(webAudio.ctx.destination);
+      for (var v = 0; v < webAudio.voiceCount; v++) {
+        var gain = webAudio.ctx.createGain();
+        gain.connect(webAudio.master);
+        webAudio.voices.push({gain: gain, source: null, sound: 0});
+      }
+      webAudio.sounds.forEach(webAudio.decodeSound);
+      Object.keys(webAudio.tracks).forEach(function(id) { webAudio.prepareTrack(webAudio.tracks[id]); });
+      if (webAudio.ctx.state === 'suspended') webAudio.ctx.resume().catch(function() {});
+    },
+    // Asked at every frame put on the canvas; opens the context at the
+    // first, after the browser has shown it.
+    openSoon: function() {
+      if (webAudio.opening || webAudio.voiceCount === 0) return;
+      webAudio.opening = true;
+      requestAnimationFrame(function() { setTimeout(webAudio.open, 0); });
+    },
+    decodeSound: function(sound) {
+      webAudio.decode(sound.bytes, sound.path, function(buffer) { sound.buffer = buffer; });
+      sound.bytes = null;
+    },
+    prepareTrack: function(track) {
+      track.gain = webAudio.ctx.createGain();
+      track.gain.gain.value = track.volume;
+      track.gain.connect(webAudio.master);
+      webAudio.decode(track.bytes, track.path, function(buffer) {
+        track.buffer = buffer;
+        webAudio.startTrack(track);
+      });
+      track.bytes = null;
     },
     startTrack: function(track) {
-      if (!track.buffer || !track.wanted || track.source) return;
+      if (!track.buffer || !track.wanted || track.source || track.unloaded) return;
       var source = webAudio.ctx.createBufferSource();
       source.buffer = track.buffer;
       source.loop = true;
@@ -174,37 +222,29 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  // 1 when the browser has Web Audio (the context itself opens later).
   web_js_audio_init__deps: ['$webAudio'],
   web_js_audio_init: function(voices) {
-    var Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return 0;
-    try {
-      webAudio.ctx = Module['audioContext'] || new Context();
-    } catch (e) {
-      return 0;
-    }
-    webAudio.master = webAudio.ctx.createGain();
-    webAudio.master.connect(webAudio.ctx.destination);
-    for (var v = 0; v < voices; v++) {
-      var gain = webAudio.ctx.createGain();
-      gain.connect(webAudio.master);
-      webAudio.voices.push({gain: gain, source: null, sound: 0});
-    }
-    if (webAudio.ctx.state === 'suspended') webAudio.ctx.resume().catch(function() {});
+    if (!(window.AudioContext || window.webkitAudioContext)) return 0;
+    webAudio.voiceCount = voices;
+    Module['tolveAudio'] = webAudio;  // for the browser test
     return 1;
   },
 
   web_js_audio_master__deps: ['$webAudio'],
   web_js_audio_master: function(volume) {
+    webAudio.volume = volume;
     if (webAudio.master) webAudio.master.gain.value = volume;
   },
 
   web_js_sound_load__deps: ['$webAudio'],
   web_js_sound_load: function(path) {
-    if (!webAudio.ctx) return 0;
-    var sound = {buffer: null};
-    if (!webAudio.decode(UTF8ToString(path), function(buffer) { sound.buffer = buffer; })) return 0;
+    path = UTF8ToString(path);
+    var bytes = webAudio.read(path);
+    if (!bytes) return 0;
+    var sound = {path: path, bytes: bytes, buffer: null};
     webAudio.sounds.push(sound);
+    if (webAudio.ctx) webAudio.decodeSound(sound);
     return webAudio.sounds.length;
   },
 
@@ -239,19 +279,14 @@ mergeInto(LibraryManager.library, {
 
   web_js_music_load__deps: ['$webAudio'],
   web_js_music_load: function(path) {
-    if (!webAudio.ctx) return 0;
+    path = UTF8ToString(path);
+    var bytes = webAudio.read(path);
+    if (!bytes) return 0;
     var id = webAudio.nextTrack++;
-    var track = {buffer: null, wanted: false, source: null, gain: webAudio.ctx.createGain()};
-    track.gain.connect(webAudio.master);
-    var ok = webAudio.decode(UTF8ToString(path), function(buffer) {
-      track.buffer = buffer;
-      if (webAudio.tracks[id] === track) webAudio.startTrack(track);
-    });
-    if (!ok) {
-      track.gain.disconnect();
-      return 0;
-    }
+    var track = {path: path, bytes: bytes, buffer: null, wanted: false, source: null, gain: null,
+                 volume: 1, unloaded: false};
     webAudio.tracks[id] = track;
+    if (webAudio.ctx) webAudio.prepareTrack(track);
     return id;
   },
 
@@ -261,13 +296,15 @@ mergeInto(LibraryManager.library, {
     if (!track) return;
     webAudio.stopTrack(track);
     track.wanted = true;
-    webAudio.startTrack(track);
+    if (webAudio.ctx) webAudio.startTrack(track);
   },
 
   web_js_music_volume__deps: ['$webAudio'],
   web_js_music_volume: function(id, volume) {
     var track = webAudio.tracks[id];
-    if (track) track.gain.gain.value = volume;
+    if (!track) return;
+    track.volume = volume;
+    if (track.gain) track.gain.gain.value = volume;
   },
 
   web_js_music_unload__deps: ['$webAudio'],
@@ -275,7 +312,9 @@ mergeInto(LibraryManager.library, {
     var track = webAudio.tracks[id];
     if (!track) return;
     webAudio.stopTrack(track);
-    track.gain.disconnect();
+    track.unloaded = true;
+    track.bytes = null;
+    if (track.gain) track.gain.disconnect();
     delete webAudio.tracks[id];
   },
 });

@@ -208,7 +208,7 @@ void web_input_listen(void) {
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_blur);
 }
 
-void web_input_ignore_devices(bool ignore) {
+void platform_input_ignore_devices(bool ignore) {
     input_ignored = ignore;
 }
 

@@ -237,7 +237,7 @@ static bool web_open_demo(DemoHeader* header) {
 // The first tick loads the level and is not timed; the rest run unpaced.
 static void web_start_timedemo(void) {
     if (!web_demo_timed)
-        web_input_ignore_devices(true);
+        platform_input_ignore_devices(true);
     web_tick();
     if (web_window_take_frame())
         web_window_show_frame();

@@ -22,6 +22,7 @@ bool window_frame_waiting = false;
 bool window_show_small = false;  // the waiting frame is the kept blit
 Color* window_small = nullptr;   // the kept blit, upright and tinted
 int window_small_w = 0, window_small_h = 0;
+double window_clock_start_ms = 0.0;  // GetTime counts from InitWindow
 
 // The kept blit as the window would show it: upright, tinted, opaque, by
 // the native layer's own presentation blit at scale 1.
@@ -47,6 +48,7 @@ bool window_render_small(void) {
 void InitWindow(int width, int height, const char* title) {
     (void)title;  // the page carries the title
     prng_seed(platform_demo_seed(web_js_time_seed()));
+    window_clock_start_ms = web_js_now_ms();
     if (window_frame.pixels != nullptr)
         return;
     if (width <= 0 || height <= 0 || width > PLATFORM_WINDOW_SIZE_MAX || height > PLATFORM_WINDOW_SIZE_MAX) {
@@ -62,6 +64,10 @@ void InitWindow(int width, int height, const char* title) {
     }
     platform_frame.logical = &window_frame;
     platform_input_init();
+}
+
+double GetTime(void) {
+    return (web_js_now_ms() - window_clock_start_ms) / 1000.0;
 }
 
 void SetTargetFPS(int) {

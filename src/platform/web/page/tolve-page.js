@@ -118,20 +118,7 @@
     return timedemo !== null && timedemo !== '' && !SECONDS.test(timedemo) ? timedemo : null;
   }
 
-  // Made while the assets are prepared, as setting it up takes a while;
-  // it stays silent until the click resumes it.
-  function makeAudioContext() {
-    var Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return;
-    try {
-      Module.audioContext = new Context();
-    } catch (e) {
-      // No sound here: the game plays silently.
-    }
-  }
-
   function prepare() {
-    makeAudioContext();
     var work = [];
     walk('/Assets', []).forEach(function (path, i) {
       if (/\.png$/i.test(path)) work.push(decodePicture(path));
@@ -160,7 +147,6 @@
     state.startedMs = performance.now();
     mark('started');
     say('');
-    if (Module.audioContext) Module.audioContext.resume().catch(function () {});
     canvas.focus();
     if (Module.callMain(gameArguments()) !== 0) fail(lastError || 'TOLVE could not start.');
   }
