@@ -356,6 +356,8 @@ def check_focus_loss(page, failures):
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEMO = "prison-start.tdem"
 DEMO_URL = "demos/" + DEMO
+# The playthrough bot's whole cycle, when it is committed: every level.
+CYCLE_DEMO = "cycle.tdem"
 PIXEL_TICK = 600
 PICTURE = """(() => {
   const rows = new Uint8Array(Module.HEAPU8.buffer, Module._web_probe_%s(), 320 * 240 * 4);
@@ -389,10 +391,10 @@ def native_tool(native_build, name):
     return os.path.join(native_build, "tools", name, name)
 
 
-# "tick hash" checkpoints of the demo: from the native build's demo-hash when
+# "tick hash" checkpoints of a demo: from the native build's demo-hash when
 # there is one, else the committed file that build checks in its own tests.
-def native_hashes(native_build):
-    demo = os.path.join(ROOT, "tests", "demos", DEMO)
+def native_hashes(native_build, demo_name):
+    demo = os.path.join(ROOT, "tests", "demos", demo_name)
     if native_build:
         run = subprocess.run([native_tool(native_build, "demo-hash"), demo], cwd=ROOT, check=True,
                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300, text=True)
@@ -431,33 +433,30 @@ def check_demo_paced(page, url, expected, failures):
                    % (lines[-1] if lines else "no demo line"))
 
 
-# The demo stepped tick by tick: the state hash at every native checkpoint,
-# and the pictures at PIXEL_TICK, the same as natively.
-def check_demo_stepped(page, url, expected, native_build, failures):
-    page.call("Page.navigate", {"url": url + "?demo=" + DEMO_URL})
+# A demo stepped tick by tick: the state hash at every native checkpoint,
+# and, given the native pictures, the pictures at PIXEL_TICK.
+def check_demo_stepped(page, url, demo_name, expected, pictures, failures):
+    page.call("Page.navigate", {"url": url + "?demo=demos/" + demo_name})
     if not page.wait_for("window.tolve && window.tolve.ready", 60):
-        failures.check(False, "page ready for the stepped replay")
+        failures.check(False, "page ready for the stepped replay of " + demo_name)
         return
     page.evaluate("Module._web_probe_pause()")
     page.click(640, 480)
     page.wait_for("window.tolve.started", 10)
-    pictures = None
-    if native_build:
-        with tempfile.TemporaryDirectory(prefix="tolve-frames-") as folder:
-            pictures = native_pictures(native_build, folder)
     differ = []
     for tick, value in expected:
         if pictures and PIXEL_TICK <= tick and page.evaluate("Module._web_probe_ticks()") < PIXEL_TICK:
             page.evaluate("Module._web_probe_step(%d - Module._web_probe_ticks())" % PIXEL_TICK)
             check_demo_pictures(page, pictures, failures)
-        page.evaluate("Module._web_probe_step(%d - Module._web_probe_ticks())" % tick)
+        page.evaluate("Module._web_probe_step(%d - Module._web_probe_ticks())" % tick, timeout=120)
         got = page.evaluate(STATE_HASH)
         if page.evaluate("Module._web_probe_ticks()") != tick or got != value:
             differ.append("tick %d: %s, native %s" % (tick, got, value))
-    failures.check(not differ and expected, "stepped replay: the state hash equals native at %d checkpoints (%s)%s"
-                   % (len(expected), ", ".join(str(t) for t, _ in expected), "; " + "; ".join(differ) if differ else ""))
-    if not pictures:
-        print("note the native comparison of pixels needs --native BUILD (a native build with tools)")
+    levels = page.evaluate("Module._web_probe_level()")
+    failures.check(not differ and expected, "%s stepped: the state hash equals native at all %d checkpoints "
+                   "(ticks %d to %d, on level %s at the end)%s"
+                   % (demo_name, len(expected), expected[0][0] if expected else 0,
+                      expected[-1][0] if expected else 0, levels, "; " + "; ".join(differ[:4]) if differ else ""))
 
 
 def check_demo_pictures(page, pictures, failures):
@@ -510,9 +509,17 @@ def main():
             check_focus_loss(page, failures)
             check_gamepad(page, failures)
             check_escape(page, failures)
-        expected = native_hashes(args.native)
-        check_demo_stepped(page, url, expected, args.native, failures)
+        expected = native_hashes(args.native, DEMO)
+        pictures = None
+        if args.native:
+            with tempfile.TemporaryDirectory(prefix="tolve-frames-") as frames:
+                pictures = native_pictures(args.native, frames)
+        else:
+            print("note the native comparison of pixels needs --native BUILD (a native build with tools)")
+        check_demo_stepped(page, url, DEMO, expected, pictures, failures)
         check_demo_paced(page, url, expected, failures)
+        if os.path.exists(os.path.join(folder, "demos", CYCLE_DEMO)):
+            check_demo_stepped(page, url, CYCLE_DEMO, native_hashes(args.native, CYCLE_DEMO), None, failures)
         check_demo_refused(page, url, failures)
         write_settings(folder)
         if start_game(page, url + "?level=2&config=" + SETTINGS_NAME, failures, {}):
