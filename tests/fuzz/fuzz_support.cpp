@@ -8,9 +8,6 @@
 #include <unistd.h>
 
 #include "controls.h"
-#include "enemy.h"
-#include "gib.h"
-#include "messagePopup.h"
 #include "platform/platform_test.h"
 #include "player.h"
 #include "raycaster.h"
@@ -75,15 +72,10 @@ void fuzz_read_shipped_maps(void) {
     }
 }
 
-// The steps of a tick up to the rendered view, then the input poll that the
+// The game's tick up to the rendered view, then the input poll that the
 // presentation would have made.
 void fuzz_game_tick(void) {
-    controls_tick();
-    gib_tick_all();
-    enemy_tick_all();
-    player_move();
-    world_calculate_sprite_lighting(playerPosition, playerLightEmission);
-    raycaster_render(playerPosition.x, playerPosition.y, playerRotation);
+    vantorline_update();
     PlatformPollInput();
 }
 
@@ -130,15 +122,14 @@ const World& fuzz_shipped_map(int level) {
 }
 
 void fuzz_load_map_file(const char* path) {
-    player_reset();
-    messagepopup_clear();
-    gib_remove_all();
-    enemy_despawn_all();
-    world_load(path);
-    playerPosition = Vector2{8.0f, 8.0f};
-    player_teleport_to_spawn();
-    playerRotation = 0.0f;
-    vantor_game_in_progress = true;
+    // The game's own level load, as --map plays a designer's map in place of
+    // the first level's: player reset, sheet, sky, map, spawn.
+    static std::string mapPath;
+    mapPath = path;
+    vantor_map_override = mapPath.c_str();
+    vantor_map_override_level = 0;
+    vantor_current_level_index = 0;
+    vantorline_load_level(0);
     is_needing_next_map = false;
 }
 

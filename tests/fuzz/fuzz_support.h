@@ -23,8 +23,8 @@ bool fuzz_write_file(const std::string& path, const void* data, size_t size);
 // The shipped map of level 0..2 as read at start.
 const World& fuzz_shipped_map(int level);
 
-// Loads a map file the way a level load does (player reset and placed on
-// the spawn) without reloading the sheet and sky.
+// Loads a map file through the game's level load, as `--map FILE` plays it
+// in place of the first level (player reset, sheet and sky, map, spawn).
 void fuzz_load_map_file(const char* path);
 
 // Loads the map image `map` through a scratch file.
