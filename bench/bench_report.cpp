@@ -3,13 +3,18 @@
 //   - the renderer and the plain per-pixel form of the tests at twelve
 //     cameras per level (the renderer should take at most a third);
 //   - a whole game tick without presentation in a heavy scene (64 enemies,
-//     32 gibs, 16 casings, the ring of eight firing) and the render alone at
-//     the same camera (the tick should take at most 1.5 renders);
-//   - a level load;
-//   - heap allocations made during the timed frames (expected: none).
-// After the usual benchmark output it prints a table of medians and ratios.
+//     32 gibs, 16 casings, the ring of eight firing; the set-up checks all
+//     of them are there) and the render alone at the same camera (the tick
+//     should take at most 1.5 renders);
+//   - a level load, and a whole presented tick;
+//   - the time from starting the real game to its first frame shown in an X
+//     window (needs a display: run under xvfb-run);
+//   - heap calls made during the timed frames (expected: none).
+// After the usual benchmark output it prints a table of medians and ratios,
+// and exits with status 1 if the heavy scene was not what it should be.
 //
-//   build/bench/bench_report --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_report \
+//       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,7 +57,33 @@ struct Camera {
 
 Camera cameras[VANTOR_LEVEL_COUNT][CAMERAS];
 int loadedLevel = -1;
+// Heap calls made inside timed frames: operator new, and every C allocation
+// of the process (SDL and the C library included).
 long frameAllocations = 0;
+long frameMallocs = 0;
+long firstFrameMallocs = 0;  // the first presented frame of the process
+
+struct HeapCalls {
+    long news, mallocs;
+};
+
+HeapCalls heap_calls(void) {
+    return HeapCalls{bench_allocation_count(), bench_malloc_count()};
+}
+
+// Adds what was allocated since `before` to `sum`.
+void heap_add(HeapCalls* sum, HeapCalls before) {
+    HeapCalls now = heap_calls();
+    sum->news += now.news - before.news;
+    sum->mallocs += now.mallocs - before.mallocs;
+}
+
+void heap_report(benchmark::State& state, HeapCalls sum) {
+    frameAllocations += sum.news;
+    frameMallocs += sum.mallocs;
+    state.counters["allocations"] = static_cast<double>(sum.news);
+    state.counters["mallocs"] = static_cast<double>(sum.mallocs);
+}
 
 void quiet_load_level(int level) {
     vantor_current_level_index = level;
@@ -89,17 +120,16 @@ template <typename Render>
 void render_cameras(benchmark::State& state, Render render) {
     int level = static_cast<int>(state.range(0));
     ensure_level(level);
-    long allocations = 0;
+    HeapCalls heap = {0, 0};
     for (auto _ : state) {
-        long before = bench_allocation_count();
+        HeapCalls before = heap_calls();
         for (const Camera& c : cameras[level]) {
             render(c);
         }
-        allocations += bench_allocation_count() - before;
+        heap_add(&heap, before);
         benchmark::ClobberMemory();
     }
-    frameAllocations += allocations;
-    state.counters["allocations"] = static_cast<double>(allocations);
+    heap_report(state, heap);
 }
 
 uint32_t framePixels[SCREEN_WIDTH * SCREEN_HEIGHT];
@@ -233,7 +263,8 @@ constexpr int SCENE_TICKS = 60;  // the scene is rebuilt after this many ticks
 
 void BM_HeavyTick(benchmark::State& state) {
     build_heavy_scene();
-    long allocations = 0, shots = 0;
+    HeapCalls heap = {0, 0};
+    long shots = 0;
     int ticks = 0;
     HeavyCounts least = heavy_count();
     for (auto _ : state) {
@@ -246,14 +277,13 @@ void BM_HeavyTick(benchmark::State& state) {
             build_heavy_scene();
             state.ResumeTiming();
         }
-        long before = bench_allocation_count();
+        HeapCalls before = heap_calls();
         game_tick();
-        allocations += bench_allocation_count() - before;
+        heap_add(&heap, before);
         shots += playerLightEmission == 255.0f ? 1 : 0;
         benchmark::ClobberMemory();
     }
-    frameAllocations += allocations;
-    state.counters["allocations"] = static_cast<double>(allocations);
+    heap_report(state, heap);
     state.counters["enemies"] = least.enemies;
     state.counters["in_view"] = least.enemiesInView;
     state.counters["gibs"] = least.gibs;
@@ -269,14 +299,50 @@ void BM_HeavyTick(benchmark::State& state) {
     loadedLevel = -1;
 }
 
+// The render alone, of the same scene as it evolves: each iteration plays a
+// tick untimed (the enemies walk, the gibs fly, the ring fires), then times
+// one more render from the player's camera.
 void BM_HeavyRenderOnly(benchmark::State& state) {
     build_heavy_scene();
-    world_calculate_sprite_lighting(playerPosition, playerLightEmission);
+    int ticks = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        if (++ticks % SCENE_TICKS == 0) {
+            build_heavy_scene();
+        }
+        game_tick();
+        state.ResumeTiming();
         raycaster_render(playerPosition.x, playerPosition.y, playerRotation);
         benchmark::ClobberMemory();
     }
     state.counters["in_view"] = heavy_count().enemiesInView;
+    loadedLevel = -1;
+}
+
+// A whole tick as the game runs it, presentation included (overlays, the
+// picture enlarged into the window, the input read; SDL's dummy video
+// driver), on the first level with the pistol firing. Timed for the heap
+// count; its time is not one of the report's ratios.
+void BM_WholeTick(benchmark::State& state) {
+    quiet_load_level(0);
+    vantor_game_in_progress = true;
+    platform_test_reset_input();
+    platform_test_mouse_button(MOUSE_LEFT_BUTTON, true);
+    PlatformPollInput();
+    // SDL sets up its side of the window in the first frame it shows; that
+    // frame is left out and its C allocations noted apart.
+    HeapCalls first = heap_calls();
+    vantorline_tick();
+    firstFrameMallocs = std::max(firstFrameMallocs, bench_malloc_count() - first.mallocs);
+    HeapCalls heap = {0, 0};
+    for (auto _ : state) {
+        HeapCalls before = heap_calls();
+        vantorline_tick();
+        heap_add(&heap, before);
+    }
+    heap_report(state, heap);
+    platform_test_reset_input();
+    PlatformPollInput();
     loadedLevel = -1;
 }
 
@@ -448,7 +514,13 @@ void print_table(const MedianReporter& r, std::ostream& stream) {
                     "| start-up to the first frame shown in an X window (clock time) | %.0f ms | | |\n",
                     startup / 1e6);
     }
-    report_line(stream, "| heap allocations in timed frames | %ld | | 0 |\n", frameAllocations);
+    report_line(stream, "| whole presented tick (dummy video driver) | %.3f ms | | |\n",
+                r.get("BM_WholeTick") / 1e6);
+    report_line(stream, "| heap allocations in timed frames: operator new, malloc | %ld, %ld | | 0 |\n",
+                frameAllocations, frameMallocs);
+    report_line(stream,
+                "| C allocations inside the first presented frame (SDL's window set-up) | %ld | | |\n",
+                firstFrameMallocs);
 }
 
 }  // namespace
@@ -456,6 +528,7 @@ void print_table(const MedianReporter& r, std::ostream& stream) {
 BENCHMARK(BM_Render12Cameras)->DenseRange(0, VANTOR_LEVEL_COUNT - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainForm12Cameras)->DenseRange(0, VANTOR_LEVEL_COUNT - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeavyTick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeTick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeavyRenderOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelLoad)->DenseRange(0, VANTOR_LEVEL_COUNT - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
