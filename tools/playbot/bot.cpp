@@ -480,9 +480,10 @@ bool bot_incoming(int* side) {
 // Is there room for a step to the player's side (1 right, -1 left)?
 bool bot_room_to_side(int side) {
     float r = playerRotation;
-    float x = playerPosition.x + cosf(r) * 0.6f * static_cast<float>(side);
-    float y = playerPosition.y + sinf(r) * 0.6f * static_cast<float>(side);
-    return !bot_wall(bot_tile_of(x), bot_tile_of(y)) && bot_player_tile() != bot_exit_tile;
+    int x = bot_tile_of(playerPosition.x + cosf(r) * 0.6f * static_cast<float>(side));
+    int y = bot_tile_of(playerPosition.y + sinf(r) * 0.6f * static_cast<float>(side));
+    // Not onto the exit: a step aside must not end the level by accident.
+    return !bot_wall(x, y) && tile_index(x, y) != bot_exit_tile;
 }
 
 // Steps aside from projectiles in flight, as a player strafes.
