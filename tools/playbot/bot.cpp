@@ -47,10 +47,9 @@ enum BotGoalKind {
     GOAL_SPAWNER,
     GOAL_MESSAGE,
     GOAL_ALARM,
-    GOAL_TRAP,
-    GOAL_EXIT
+    GOAL_TRAP
 };
-const char* const GOAL_NAMES[] = {"gun", "health", "spawner", "message", "alarm", "trap", "exit"};
+const char* const GOAL_NAMES[] = {"gun", "health", "spawner", "message", "alarm", "trap"};
 
 struct BotGoal {
     int tile;

@@ -31,6 +31,6 @@ void bot_reset(void);
 // Decides the controls for the next tick from the state after this one.
 BotControls bot_decide(void);
 // The goals of this attempt it gave up on, as "gun at (x, y)" (kinds: gun,
-// health, spawner, message, alarm, trap, exit).
+// health, spawner, message, alarm, trap).
 int bot_unreached_count(void);
 const char* bot_unreached_name(int i);
