@@ -10,21 +10,27 @@
 # `tolve --timedemo 10` on the same display.
 #
 # usage: bench/cpu_per_frame.sh [--runs N] [--warm S] [--measure S]
-#                               [--present auto|software|accelerated] [TOLVE_BINARY]
+#                               [--present auto|software|accelerated] [--idle]
+#                               [--no-doom] [TOLVE_BINARY]
 # Run from anywhere; TOLVE starts from the repository root and replays the
-# committed demo so it moves and shoots as in play.
+# committed demo so it moves and shoots as in play (--idle: it stands at the
+# start of the first level instead).
 set -euo pipefail
 
 runs=3
 warm=4
 measure=8
 present=""
+idle=0
+doom=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --warm) warm=$2; shift 2 ;;
     --measure) measure=$2; shift 2 ;;
     --present) present=$2; shift 2 ;;
+    --idle) idle=1; shift ;;
+    --no-doom) doom=0; shift ;;
     -*) echo "cpu_per_frame.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -97,14 +103,18 @@ report() {
   echo "$med"
 }
 
-tolve_args=(--playdemo "$root/tests/demos/prison-start.tdem")
+tolve_args=()
+[ "$idle" -eq 1 ] || tolve_args+=(--playdemo "$root/tests/demos/prison-start.tdem")
 [ -n "$present" ] && tolve_args+=(--present "$present")
 cd "$root"
 tolve_med=$(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy report TOLVE 60 "$binary" "${tolve_args[@]}")
 
 doom_med=""
 wad=/usr/share/games/doom/freedoom2.wad
-if command -v chocolate-doom >/dev/null && [ -f "$wad" ]; then
+export PATH="$PATH:/usr/games"  # where Debian puts chocolate-doom
+if [ "$doom" -eq 0 ]; then
+  :
+elif command -v chocolate-doom >/dev/null && [ -f "$wad" ]; then
   doom_med=$(cd "$work" && SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy \
     report "Chocolate Doom" 35 chocolate-doom -iwad "$wad" -playdemo demo1 -nosound -nomusic -nogui -window \
     -nograbmouse -geometry 1280x960)
