@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -516,6 +517,33 @@ TEST_F(PresentWindow, AcceleratedOverlaysMatchTheSurfacePath) {
         }
         EXPECT_LT(apart, w * h / 500) << size.w << "x" << size.h;
     }
+}
+
+// A picture placed absurdly far away (or at NaN) is nothing the renderer
+// can take: that frame is drawn in software, and shows what the surface
+// path shows.
+TEST_F(PresentWindow, AcceleratedPathLeavesOutOfRangeOverlaysToSoftware) {
+    auto frame = [] {
+        BeginDrawing();
+        DrawTexturePro(overlay_view().texture, Rectangle{0, 0, 320, -240}, Rectangle{0, 0, 1280, 960},
+                       Vector2{0, 0}, 0, WHITE);
+        DrawTexturePro(player_ui_texture_elements, Rectangle{0, 0, 32, 32}, Rectangle{1e30f, 0, 128, 128},
+                       Vector2{0, 0}, 0, WHITE);
+        DrawTexturePro(player_ui_texture_elements, Rectangle{0, 0, 32, 32}, Rectangle{NAN, 0, 128, 128},
+                       Vector2{0, 0}, 0, WHITE);
+        DrawRectangle(100, 100, 200, 50, Color{0, 0, 255, 255});
+        EndDrawing();
+    };
+    platform_set_present_mode(PLATFORM_PRESENT_SOFTWARE);
+    frame();
+    EXPECT_TRUE(platform_test_frame_kept());
+    int w = 0, h = 0;
+    std::vector<Color> surface = window_copy(&w, &h);
+    platform_set_present_mode(PLATFORM_PRESENT_ACCELERATED);
+    platform_test_read_back_frames(true);
+    frame();
+    EXPECT_FALSE(platform_test_frame_kept());
+    EXPECT_EQ(pixels_apart(window_copy(&w, &h), surface, 1), 0);
 }
 
 }  // namespace

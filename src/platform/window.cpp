@@ -264,11 +264,24 @@ SDL_Texture* window_gpu_texture(unsigned int id) {
     return t.texture;
 }
 
-// Every kept overlay can be drawn by the renderer.
+// Within the range the renderer turns into whole pixels without overflow.
+bool window_gpu_number(float v) {
+    return v >= -1048576.0f && v <= 1048576.0f;  // false for NaN too
+}
+
+// Every kept overlay can be drawn by the renderer: its picture is there and
+// its numbers are in range (anything else is drawn in software).
 bool window_gpu_overlays_ready(void) {
     for (int i = 0; i < platform_frame.overlay_count; i++) {
-        unsigned int id = platform_frame.overlays[i].texture;
-        if (id != 0 && window_gpu_texture(id) == nullptr)
+        const PlatformOverlay& o = platform_frame.overlays[i];
+        const float numbers[] = {o.source.x, o.source.y, o.source.width, o.source.height,
+                                 o.dest.x,   o.dest.y,   o.dest.width,   o.dest.height,
+                                 o.origin.x, o.origin.y, o.rotation};
+        for (float v : numbers) {
+            if (!window_gpu_number(v))
+                return false;
+        }
+        if (o.texture != 0 && window_gpu_texture(o.texture) == nullptr)
             return false;
     }
     return true;
@@ -283,6 +296,8 @@ void window_render_overlays(const PresentPlacement& at) {
     SDL_SetRenderDrawBlendMode(window_renderer, SDL_BLENDMODE_BLEND);
     for (int i = 0; i < platform_frame.overlay_count; i++) {
         const PlatformOverlay& o = platform_frame.overlays[i];
+        if (!(o.dest.width > 0.0f) || !(o.dest.height > 0.0f) || o.tint.a == 0)
+            continue;  // drawn as nothing, as in software
         SDL_FRect dest{ox + (o.dest.x - o.origin.x) * k, oy + (o.dest.y - o.origin.y) * k, o.dest.width * k,
                        o.dest.height * k};
         if (o.texture == 0) {
