@@ -48,13 +48,7 @@ protected:
         messagepopup_render();
         EndTextureMode();
     }
-    // Overlay pixel at screen (x, y); the render texture is stored bottom-up.
-    Color pixel(int x, int y) {
-        int width = 0;
-        int height = 0;
-        const Color* pixels = platform_test_texture_pixels(overlay.texture, &width, &height);
-        return pixels[(height - 1 - y) * width + x];
-    }
+    Color pixel(int x, int y) { return test_target_pixel(overlay, x, y); }
     struct Box {
         int left = SCREEN_WIDTH, top = SCREEN_HEIGHT, right = -1, bottom = -1, count = 0;
     };

@@ -115,12 +115,7 @@ protected:
         drawing();
         EndTextureMode();
     }
-    Color pixel(int x, int y) {
-        int width = 0;
-        int height = 0;
-        const Color* pixels = platform_test_texture_pixels(overlay.texture, &width, &height);
-        return pixels[(height - 1 - y) * width + x];
-    }
+    Color pixel(int x, int y) { return test_target_pixel(overlay, x, y); }
     int changed_pixels() {
         int count = 0;
         for (int y = 0; y < SCREEN_HEIGHT; y++) {

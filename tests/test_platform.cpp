@@ -34,13 +34,6 @@ bool same(Color a, Color b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
-// A render texture's pixel at drawing position (x, y): rows are bottom-up.
-Color target_at(RenderTexture2D t, int x, int y) {
-    int w = 0, h = 0;
-    const Color* px = platform_test_texture_pixels(t.texture, &w, &h);
-    return px[(h - 1 - y) * w + x];
-}
-
 void fill(RenderTexture2D t, Color c) {
     std::vector<Color> px(static_cast<size_t>(t.texture.width) * t.texture.height, c);
     UpdateTexture(t.texture, px.data());
@@ -256,8 +249,8 @@ TEST_F(Platform, LoadTextureReadsPngRowsFromTheTop) {
     BeginTextureMode(target);
     DrawTextureRec(tex, Rectangle{0, 0, 2, 2}, Vector2{0, 0}, WHITE);
     EndTextureMode();
-    EXPECT_TRUE(same(target_at(target, 0, 0), RED));
-    EXPECT_TRUE(same(target_at(target, 0, 1), BLUE));
+    EXPECT_TRUE(same(test_target_pixel(target, 0, 0), RED));
+    EXPECT_TRUE(same(test_target_pixel(target, 0, 1), BLUE));
 }
 
 TEST_F(Platform, DrawTextureProMirrorsRotatesAndScales) {
@@ -290,7 +283,7 @@ TEST_F(Platform, DrawTextureProMirrorsRotatesAndScales) {
         BeginTextureMode(target);
         DrawTexturePro(src, c.source, c.dest, c.origin, c.rotation, WHITE);
         EndTextureMode();
-        Color got = target_at(target, c.x, c.y);
+        Color got = test_target_pixel(target, c.x, c.y);
         EXPECT_TRUE(same(got, c.expected))
             << c.what << ": got " << int(got.r) << "," << int(got.g) << "," << int(got.b);
     }
@@ -299,9 +292,9 @@ TEST_F(Platform, DrawTextureProMirrorsRotatesAndScales) {
     BeginTextureMode(target);
     DrawTexturePro(src, Rectangle{0, 0, 2, 2}, Rectangle{2, 2, 2, 2}, Vector2{0, 0}, 0, WHITE);
     EndTextureMode();
-    EXPECT_TRUE(same(target_at(target, 1, 2), BLACK));
-    EXPECT_TRUE(same(target_at(target, 4, 3), BLACK));
-    EXPECT_TRUE(same(target_at(target, 2, 2), RED));
+    EXPECT_TRUE(same(test_target_pixel(target, 1, 2), BLACK));
+    EXPECT_TRUE(same(test_target_pixel(target, 4, 3), BLACK));
+    EXPECT_TRUE(same(test_target_pixel(target, 2, 2), RED));
 }
 
 // The shell's presentation: the render target drawn with a negative source
@@ -370,7 +363,7 @@ TEST_F(Platform, BlendingRoundsToTheNearestLevel) {
         BeginTextureMode(target);
         DrawTexturePro(source.texture, Rectangle{0, 0, 1, 1}, Rectangle{0, 0, 1, 1}, Vector2{0, 0}, 0, WHITE);
         EndTextureMode();
-        Color got = target_at(target, 0, 0);
+        Color got = test_target_pixel(target, 0, 0);
         EXPECT_EQ(got.r, blend(src.r, dst.r, src.a));
         EXPECT_EQ(got.g, blend(src.g, dst.g, src.a));
         EXPECT_EQ(got.b, blend(src.b, dst.b, src.a));
@@ -379,7 +372,7 @@ TEST_F(Platform, BlendingRoundsToTheNearestLevel) {
         BeginTextureMode(target);
         DrawRectangle(0, 0, 1, 1, src);
         EndTextureMode();
-        EXPECT_TRUE(same(target_at(target, 0, 0), got)) << "rectangles blend the same way";
+        EXPECT_TRUE(same(test_target_pixel(target, 0, 0), got)) << "rectangles blend the same way";
     }
 }
 
@@ -394,7 +387,7 @@ TEST_F(Platform, TintMultipliesColourAndAlphaThenBlends) {
     DrawTexturePro(white.texture, Rectangle{0, 0, 1, 1}, Rectangle{1, 0, 1, 1}, Vector2{0, 0}, 0,
                    Color{255, 255, 255, 128});
     EndTextureMode();
-    Color opaque = target_at(target, 0, 0), half = target_at(target, 1, 0);
+    Color opaque = test_target_pixel(target, 0, 0), half = test_target_pixel(target, 1, 0);
     EXPECT_TRUE(same(opaque, Color{255, 128, 0, 255}));
     EXPECT_NEAR(half.r, 128, 1);
     EXPECT_NEAR(half.g, 128, 1);
@@ -408,10 +401,10 @@ TEST_F(Platform, DrawRectangleIsClippedToTheTarget) {
     DrawRectangle(-2, -2, 4, 4, BLACK);
     DrawRectangle(3, 3, INT_MAX, INT_MAX, RED);
     EndTextureMode();
-    EXPECT_TRUE(same(target_at(target, 1, 1), BLACK));
-    EXPECT_TRUE(same(target_at(target, 2, 1), WHITE));
-    EXPECT_TRUE(same(target_at(target, 3, 3), RED));
-    EXPECT_TRUE(same(target_at(target, 2, 3), WHITE));
+    EXPECT_TRUE(same(test_target_pixel(target, 1, 1), BLACK));
+    EXPECT_TRUE(same(test_target_pixel(target, 2, 1), WHITE));
+    EXPECT_TRUE(same(test_target_pixel(target, 3, 3), RED));
+    EXPECT_TRUE(same(test_target_pixel(target, 2, 3), WHITE));
 }
 
 TEST_F(Platform, TextMeasuresWidestLineAndLineCount) {
@@ -447,8 +440,8 @@ TEST_F(Platform, NewlineStartsTheNextLineAtTheLeftEdge) {
     int lit = 0;
     for (int y = 34; y < 60; y++) {
         for (int x = 0; x < 80; x++) {
-            ASSERT_TRUE(same(target_at(one, x, y), target_at(two, x, y))) << x << "," << y;
-            lit += target_at(one, x, y).r > 128;
+            ASSERT_TRUE(same(test_target_pixel(one, x, y), test_target_pixel(two, x, y))) << x << "," << y;
+            lit += test_target_pixel(one, x, y).r > 128;
         }
     }
     EXPECT_GT(lit, 10) << "the letter was drawn";
@@ -486,7 +479,7 @@ TEST_F(Platform, DamagedFontsAreRefusedWithOneWarning) {
         EXPECT_EQ(MeasureTextEx(font, "PRISON BREAK", 16, 1).x, 0.0f);
         for (int y = 0; y < 32; y++) {
             for (int x = 0; x < 64; x++)
-                ASSERT_TRUE(same(target_at(target, x, y), BLACK)) << path;
+                ASSERT_TRUE(same(test_target_pixel(target, x, y), BLACK)) << path;
         }
     }
 }
@@ -510,7 +503,7 @@ TEST_F(Platform, PngWithoutImageDataIsRefusedWithOneWarning) {
     BeginTextureMode(target);
     DrawTexturePro(texture, Rectangle{0, 0, 1, 1}, Rectangle{0, 0, 2, 2}, Vector2{0, 0}, 0, WHITE);
     EndTextureMode();
-    EXPECT_TRUE(same(target_at(target, 1, 1), BLACK));
+    EXPECT_TRUE(same(test_target_pixel(target, 1, 1), BLACK));
 }
 
 TEST_F(Platform, MissingFilesGiveEmptyResultsAndOneWarningEach) {

@@ -57,3 +57,10 @@ std::string test_console_end(void) {
     platform_test_console_capture(false);
     return printed;
 }
+
+Color test_target_pixel(RenderTexture2D target, int x, int y) {
+    int width = 0;
+    int height = 0;
+    const Color* pixels = platform_test_texture_pixels(target.texture, &width, &height);
+    return pixels[(height - 1 - y) * width + x];
+}

@@ -19,6 +19,10 @@ std::string test_scratch_path(const std::string& name);
 // record, padding with zeros) to a scratch file and returns its path.
 std::string test_write_map(const World& map, const std::string& name, size_t size = WORLD_FILE_SIZE);
 
+// A render target's pixel at drawing position (x, y): its rows are stored
+// bottom-up.
+Color test_target_pixel(RenderTexture2D target, int x, int y);
+
 // Writes arbitrary bytes to a scratch file and returns its path.
 std::string test_write_file(const std::string& name, const void* data, size_t size);
 
