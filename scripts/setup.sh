@@ -10,7 +10,7 @@ PACKAGES=(
   libstb-dev libvorbis-dev libogg-dev
   libgtest-dev libbenchmark-dev
   fonts-ebgaramond
-  xvfb xdotool x11-utils imagemagick evilwm
+  xvfb xauth xdotool x11-utils imagemagick evilwm
   emscripten chromium python3
 )
 
