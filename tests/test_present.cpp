@@ -519,6 +519,63 @@ TEST_F(PresentWindow, AcceleratedOverlaysMatchTheSurfacePath) {
     }
 }
 
+// Rows of the picture that did not change since the last frame are not
+// written again; every change still shows. Each frame of a sequence is
+// compared with the same frame drawn whole through the full-size frame.
+TEST_F(PresentWindow, UnchangedRowsAreSkippedAndChangesStillShow) {
+    static RenderTexture2D view = LoadRenderTexture(320, 240);
+    struct Step {
+        const char* what;
+        int x, y;  // a view pixel made blue before the frame, or -1
+        Color tint;
+        bool overlay;
+    } steps[] = {
+        {"first", -1, 0, WHITE, false},
+        {"the same again", -1, 0, WHITE, false},
+        {"one pixel changed", 100, 50, WHITE, false},
+        {"the last row changed", 319, 239, WHITE, false},
+        {"the first row changed", 0, 0, WHITE, false},
+        {"tinted", -1, 0, Color{255, 128, 128, 255}, false},
+        {"tinted again", 7, 120, Color{255, 128, 128, 255}, false},
+        {"an overlay", -1, 0, WHITE, true},
+        {"the overlay gone", -1, 0, WHITE, false},
+    };
+    std::vector<Color> picture(320 * 240);
+    auto frame = [&](const Step& step, bool logical) {
+        UpdateTexture(view.texture, picture.data());
+        BeginDrawing();
+        if (logical)
+            DrawRectangle(0, 0, 1, 1, BLANK);
+        DrawTexturePro(view.texture, Rectangle{0, 0, 320, -240}, Rectangle{0, 0, 1280, 960}, Vector2{0, 0}, 0,
+                       step.tint);
+        if (step.overlay)
+            DrawRectangle(200, 300, 400, 100, Color{0, 255, 0, 160});
+        EndDrawing();
+    };
+    auto mark = [&](const Step& step) {
+        if (step.x >= 0)
+            picture[(239 - step.y) * 320 + step.x] = Color{0, 0, 255, 255};  // rows stored bottom-up
+    };
+    std::vector<std::vector<Color>> want;
+    for (Color& c : picture)
+        c = Color{90, 90, 90, 255};
+    for (const Step& step : steps) {
+        mark(step);
+        frame(step, true);
+        int w = 0, h = 0;
+        want.push_back(window_copy(&w, &h));
+    }
+    for (Color& c : picture)
+        c = Color{90, 90, 90, 255};
+    for (size_t i = 0; i < std::size(steps); i++) {
+        mark(steps[i]);
+        frame(steps[i], false);
+        EXPECT_TRUE(platform_test_frame_kept());
+        int w = 0, h = 0;
+        EXPECT_EQ(pixels_apart(window_copy(&w, &h), want[i], 0), 0) << steps[i].what;
+    }
+}
+
 // A picture placed absurdly far away (or at NaN) is nothing the renderer
 // can take: that frame is drawn in software, and shows what the surface
 // path shows.

@@ -42,6 +42,19 @@ bool window_bars_dirty = true;
 Color* window_convert_scratch = nullptr;  // for surfaces that are not 32-bit
 size_t window_convert_size = 0;
 
+// The base picture last written into the window surface (rows from the
+// top), so a row that did not change is not written, nor sent, again.
+struct StillPicture {
+    Color* rows;
+    size_t capacity;  // in colours
+    bool valid;       // the surface shows exactly `rows` at `at` with `tint`, nothing over it
+    int width, height;
+    PresentPlacement at;
+    Color tint;
+};
+StillPicture window_still = {nullptr, 0, false, 0, 0, {0, 0, 0, 0, 1}, WHITE};
+int window_damage_top = 0, window_damage_bottom = 0;  // window rows written this frame
+
 // Accelerated path.
 int window_present_mode = PLATFORM_PRESENT_AUTO;
 SDL_Renderer* window_renderer = nullptr;
@@ -106,21 +119,75 @@ const PlatformSurface* window_kept_base(void) {
     return base;
 }
 
-// Draws the frame's picture into a w x h window of 32-bit pixels laid out as `format`.
+bool window_same_placement(const PresentPlacement& a, const PresentPlacement& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.scale == b.scale;
+}
+
+// The base picture into the window, leaving alone the rows that are the same
+// as what the window already shows when `incremental`. Source rows index
+// texture memory, as in every blit; a flipped source reads memory bottom-up.
+void window_blit_base(const PlatformSurface* base, void* pixels, int pitch, const PresentPlacement& at,
+                      const PresentFormat& format, bool incremental) {
+    int w = base->width, h = base->height;
+    Color tint = platform_frame.base.tint;
+    size_t need = static_cast<size_t>(w) * h;
+    if (need > window_still.capacity) {
+        free(window_still.rows);
+        window_still.rows = static_cast<Color*>(malloc(need * sizeof(Color)));
+        window_still.capacity = window_still.rows != nullptr ? need : 0;
+        window_still.valid = false;
+    }
+    window_damage_top = at.y;
+    window_damage_bottom = at.y + at.height;
+    if (window_still.rows == nullptr || !incremental) {
+        present_blit(base->pixels, w, h, platform_frame.base.flip_y, tint, pixels, pitch, at.x, at.y,
+                     at.scale, format);
+        window_still.valid = false;
+        return;
+    }
+    bool same = window_still.valid && window_still.width == w && window_still.height == h &&
+                window_same_placement(window_still.at, at) && window_still.tint.r == tint.r &&
+                window_still.tint.g == tint.g && window_still.tint.b == tint.b;
+    int first = -1, last = -1;
+    size_t rowBytes = static_cast<size_t>(w) * sizeof(Color);
+    for (int y = 0; y < h; y++) {
+        const Color* row = base->pixels + static_cast<size_t>(platform_frame.base.flip_y ? h - 1 - y : y) * w;
+        Color* kept = window_still.rows + static_cast<size_t>(y) * w;
+        if (same && memcmp(row, kept, rowBytes) == 0)
+            continue;
+        memcpy(kept, row, rowBytes);
+        present_blit(row, w, 1, false, tint, pixels, pitch, at.x, at.y + y * at.scale, at.scale, format);
+        first = first < 0 ? y : first;
+        last = y;
+    }
+    window_still = StillPicture{window_still.rows, window_still.capacity, true, w, h, at, tint};
+    window_damage_top = first < 0 ? 0 : at.y + first * at.scale;
+    window_damage_bottom = first < 0 ? 0 : at.y + (last + 1) * at.scale;
+}
+
+// Draws the frame's picture into a w x h window of 32-bit pixels laid out
+// as `format`; `incremental` when the pixels still hold the last frame.
 void window_draw_picture(void* pixels, int pitch, int w, int h, const PresentPlacement& at,
-                         const PresentFormat& format) {
+                         const PresentFormat& format, bool incremental) {
     const PlatformSurface* base = window_kept_base();
     window_frame_kept = base != nullptr;
     if (base == nullptr) {
+        window_still.valid = false;
+        window_damage_top = at.y;
+        window_damage_bottom = at.y + at.height;
         window_blit_logical(pixels, pitch, at, format);
         return;
     }
-    // Source rows index texture memory, as in every blit; a flipped source
-    // reads memory bottom-up.
-    present_blit(base->pixels, base->width, base->height, platform_frame.base.flip_y,
-                 platform_frame.base.tint, pixels, pitch, at.x, at.y, at.scale, format);
-    PlatformCanvas canvas{static_cast<unsigned char*>(pixels), pitch, 0, 0, w, h, &format};
-    platform_frame_replay(canvas, at);
+    // Overlays over the picture: written whole, and whole again next frame.
+    bool overlays = platform_frame.overlay_count > 0;
+    window_blit_base(base, pixels, pitch, at, format, incremental && !overlays);
+    if (overlays) {
+        PlatformCanvas canvas{static_cast<unsigned char*>(pixels), pitch, 0, 0, w, h, &format};
+        platform_frame_replay(canvas, at);
+        window_still.valid = false;
+        window_damage_top = at.y;
+        window_damage_bottom = at.y + at.height;
+    }
 }
 
 void window_present_surface(void) {
@@ -144,7 +211,8 @@ void window_present_surface(void) {
         if (window_bars_dirty)
             present_fill_black(surface->pixels, surface->pitch, 0, 0, surface->w, surface->h, format);
         if (at.width > 0)
-            window_draw_picture(surface->pixels, surface->pitch, surface->w, surface->h, at, format);
+            window_draw_picture(surface->pixels, surface->pitch, surface->w, surface->h, at, format,
+                                !window_bars_dirty);
     } else {
         // Uncommon formats: draw 32-bit, then let SDL convert the whole window.
         size_t need = static_cast<size_t>(surface->w) * surface->h;
@@ -158,7 +226,7 @@ void window_present_surface(void) {
                                PRESENT_FORMAT_RGBA32);
             if (at.width > 0)
                 window_draw_picture(window_convert_scratch, surface->w * 4, surface->w, surface->h, at,
-                                    PRESENT_FORMAT_RGBA32);
+                                    PRESENT_FORMAT_RGBA32, false);
             SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGBA32, window_convert_scratch,
                               surface->w * 4, surface->format->format, surface->pixels, surface->pitch);
         }
@@ -168,8 +236,8 @@ void window_present_surface(void) {
     if (window_bars_dirty || at.width == 0) {
         SDL_UpdateWindowSurface(window_handle);
         window_bars_dirty = false;
-    } else {
-        SDL_Rect rect{at.x, at.y, at.width, at.height};
+    } else if (window_damage_bottom > window_damage_top) {
+        SDL_Rect rect{at.x, window_damage_top, at.width, window_damage_bottom - window_damage_top};
         SDL_UpdateWindowSurfaceRects(window_handle, &rect, 1);
     }
 }
