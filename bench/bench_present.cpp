@@ -1,5 +1,6 @@
 // Times the presentation of one game frame (upload, overlays, tinted x4 blit
-// into the window, present) and a whole tick (controls, actors, light,
+// into the window, present; the same frame again, or one that changed in
+// every row) and a whole tick (controls, actors, light,
 // render, present), on the software surface path and on SDL's renderer,
 // plus the fused blit alone.
 //
@@ -16,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "pixelbuffer.h"
 #include "platform/present.h"
 #include "player.h"
 #include "vantorline.h"
@@ -48,6 +50,21 @@ void BM_PresentFrame(benchmark::State& state) {
         vantorline_draw_to_window();
 }
 BENCHMARK(BM_PresentFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A picture that changes in every row each frame, as while walking: the
+// window gets every row written (the frames above repeat one picture, whose
+// unchanged rows are skipped).
+void BM_PresentFrameMoving(benchmark::State& state) {
+    choose_path(state);
+    uint32_t colour = 0xFF000000u;
+    for (auto _ : state) {
+        colour ^= 0x00FFFFFFu;
+        for (int y = 0; y < 240; y++)
+            vantor_draw_pixel(160, y, colour);
+        vantorline_draw_to_window();
+    }
+}
+BENCHMARK(BM_PresentFrameMoving)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_PresentFrameTinted(benchmark::State& state) {
     choose_path(state);
