@@ -11,10 +11,13 @@
 #
 # usage: bench/cpu_per_frame.sh [--runs N] [--warm S] [--measure S]
 #                               [--present auto|software|accelerated] [--idle]
-#                               [--no-doom] [TOLVE_BINARY]
+#                               [--silent] [--no-doom] [TOLVE_BINARY]
 # Run from anywhere; TOLVE starts from the repository root and replays the
 # committed demo so it moves and shoots as in play (--idle: it stands at the
-# start of the first level instead).
+# start of the first level instead). TOLVE mixes its music and effects on
+# SDL's dummy audio device, which costs processor time the port (run with
+# -nosound -nomusic) does not spend; --silent starts TOLVE without an audio
+# device too, for a like-for-like figure.
 set -euo pipefail
 
 runs=3
@@ -23,6 +26,7 @@ measure=8
 present=""
 idle=0
 doom=1
+audio=dummy
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
@@ -31,6 +35,7 @@ while [ $# -gt 0 ]; do
     --present) present=$2; shift 2 ;;
     --idle) idle=1; shift ;;
     --no-doom) doom=0; shift ;;
+    --silent) audio=none; shift ;;  # no such driver: the game plays on silently
     -*) echo "cpu_per_frame.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -107,7 +112,7 @@ tolve_args=()
 [ "$idle" -eq 1 ] || tolve_args+=(--playdemo "$root/tests/demos/prison-start.tdem")
 [ -n "$present" ] && tolve_args+=(--present "$present")
 cd "$root"
-tolve_med=$(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy report TOLVE 60 "$binary" "${tolve_args[@]}")
+tolve_med=$(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=$audio report TOLVE 60 "$binary" "${tolve_args[@]}")
 
 doom_med=""
 wad=/usr/share/games/doom/freedoom2.wad
