@@ -67,6 +67,14 @@ for _ in $(seq 1 100); do
 done
 [ -s "$work/display" ] || fail "Xvfb gave no display"
 export DISPLAY=":$(head -n1 "$work/display")"
+# The number can come before the server takes connections on a busy
+# machine; a game started then finds no X server at all.
+for _ in $(seq 1 100); do
+  xprop -root >/dev/null 2>&1 && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended: $(cat "$work/xvfb.err")"
+  sleep 0.1
+done
+xprop -root >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no connections"
 
 if [ "$wm" -eq 1 ]; then
   command -v evilwm >/dev/null || fail "--wm needs evilwm (run scripts/setup.sh)"
