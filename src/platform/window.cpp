@@ -165,12 +165,11 @@ void window_blit_base(const PlatformSurface* base, void* pixels, int pitch, cons
     window_damage_bottom = first < 0 ? 0 : at.y + (last + 1) * at.scale;
 }
 
-// Draws the frame's picture into a w x h window of 32-bit pixels laid out
+// Draws the frame's picture (`base` and its overlays, or the logical frame
+// when there is no kept base) into a w x h window of 32-bit pixels laid out
 // as `format`; `incremental` when the pixels still hold the last frame.
-void window_draw_picture(void* pixels, int pitch, int w, int h, const PresentPlacement& at,
-                         const PresentFormat& format, bool incremental) {
-    const PlatformSurface* base = window_kept_base();
-    window_frame_kept = base != nullptr;
+void window_draw_picture(const PlatformSurface* base, void* pixels, int pitch, int w, int h,
+                         const PresentPlacement& at, const PresentFormat& format, bool incremental) {
     if (base == nullptr) {
         window_still.valid = false;
         window_damage_top = at.y;
@@ -200,7 +199,8 @@ void window_present_surface(void) {
         window_surface_h = surface->h;
         window_bars_dirty = true;
     }
-    window_kept_base();  // the unit size of this frame's picture
+    const PlatformSurface* base = window_kept_base();  // also the unit size of this frame's picture
+    window_frame_kept = base != nullptr;
     PresentPlacement at = present_fit(window_unit_w, window_unit_h, surface->w, surface->h);
     if (at.width > surface->w || at.height > surface->h)
         at = PresentPlacement{0, 0, 0, 0, 1};  // window below 320 x 240
@@ -211,7 +211,7 @@ void window_present_surface(void) {
         if (window_bars_dirty)
             present_fill_black(surface->pixels, surface->pitch, 0, 0, surface->w, surface->h, format);
         if (at.width > 0)
-            window_draw_picture(surface->pixels, surface->pitch, surface->w, surface->h, at, format,
+            window_draw_picture(base, surface->pixels, surface->pitch, surface->w, surface->h, at, format,
                                 !window_bars_dirty);
     } else {
         // Uncommon formats: draw 32-bit, then let SDL convert the whole window.
@@ -225,7 +225,7 @@ void window_present_surface(void) {
             present_fill_black(window_convert_scratch, surface->w * 4, 0, 0, surface->w, surface->h,
                                PRESENT_FORMAT_RGBA32);
             if (at.width > 0)
-                window_draw_picture(window_convert_scratch, surface->w * 4, surface->w, surface->h, at,
+                window_draw_picture(base, window_convert_scratch, surface->w * 4, surface->w, surface->h, at,
                                     PRESENT_FORMAT_RGBA32, false);
             SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGBA32, window_convert_scratch,
                               surface->w * 4, surface->format->format, surface->pixels, surface->pitch);
