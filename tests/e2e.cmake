@@ -51,7 +51,7 @@ if(TOLVE_XVFB AND TOLVE_XDOTOOL)
   find_program(TOLVE_COMPARE compare)
   if(TOLVE_CONVERT AND TOLVE_IMPORT AND TOLVE_COMPARE)
     add_test(NAME e2e.play_session
-             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run-game.sh --play 0 --timeout 60
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run-game.sh --play 0 --timeout 60 --check-limit 150
                      --check "bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/check-session.sh" $<TARGET_FILE:tolve>
              WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.play_session PROPERTIES TIMEOUT 180)

@@ -6,7 +6,7 @@ if(TOLVE_XVFB AND TOLVE_XDOTOOL)
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run-game.sh --play 0.3
                      --check "bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/check-title.sh" $<TARGET_FILE:tolve>
              WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-    set_tests_properties(e2e.title_visible PROPERTIES TIMEOUT 90)
+    set_tests_properties(e2e.title_visible PROPERTIES TIMEOUT 120)
   else()
     message(WARNING "ImageMagick's import missing: e2e.title_visible is not registered")
   endif()

@@ -12,7 +12,9 @@
 #   --check COMMAND     run COMMAND (with $WINDOW, $DISPLAY and $SHOT set, and
 #                       $WINDOW_SHOWN_NS, the clock in nanoseconds when the
 #                       window was found) after the shot; a failing command
-#                       fails the run
+#                       fails the run, and so does the game ending while it
+#                       runs
+#   --check-limit SECONDS  how long COMMAND may run (90)
 #   --wm                run a small window manager (evilwm) on the display,
 #                       for checks that need one (fullscreen)
 #   --screen WxH        size of the Xvfb screen (1280x1024)
@@ -22,6 +24,7 @@ timeout_s=20
 play_s=1
 shot=""
 check=""
+check_limit=90
 wm=0
 screen=1280x1024
 while [ $# -gt 1 ]; do
@@ -30,6 +33,7 @@ while [ $# -gt 1 ]; do
     --play) play_s=$2; shift 2 ;;
     --shot) shot=$2; shift 2 ;;
     --check) check=$2; shift 2 ;;
+    --check-limit) check_limit=$2; shift 2 ;;
     --wm) wm=1; shift ;;
     --screen) screen=$2; shift 2 ;;
     *) echo "run-game.sh: unknown option $1" >&2; exit 2 ;;
@@ -43,13 +47,21 @@ work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
 wm_pid=""
+check_pid=""
+# Everything this run started ends with it, the X server last and waited
+# for, so that the next run never meets a server still shutting down.
 cleanup() {
+  [ -n "$check_pid" ] && kill -- "-$check_pid" 2>/dev/null || true
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT
 
 fail() {
   echo "run-game.sh: $*" >&2
@@ -58,7 +70,9 @@ fail() {
 }
 
 # Xvfb picks a free display itself and writes its number to the pipe.
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+# -noreset: the server would otherwise reset when its last client leaves
+# (the readiness probe below), and a game connecting then is refused.
+Xvfb -displayfd 3 -noreset -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
 xvfb_pid=$!
 for _ in $(seq 1 100); do
   [ -s "$work/display" ] && break
@@ -88,17 +102,34 @@ if [ "$wm" -eq 1 ]; then
   done
 fi
 
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$binary" >"$work/game.out" 2>"$work/game.err" &
-game_pid=$!
+start_game() {
+  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$binary" >"$work/game.out" 2>"$work/game.err" &
+  game_pid=$!
+}
 
-window=""
-for _ in $(seq 1 $((timeout_s * 10))); do
-  window=$(xdotool search --onlyvisible --name '^TOLVE$' 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window appeared"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window named TOLVE within ${timeout_s}s"
+# Waits for the game's window; false when the game ended first.
+await_window() {
+  window=""
+  for _ in $(seq 1 $((timeout_s * 10))); do
+    window=$(xdotool search --onlyvisible --name '^TOLVE$' 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && return 0
+    kill -0 "$game_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  fail "no window named TOLVE within ${timeout_s}s"
+}
+
+start_game
+if ! await_window; then
+  # A loaded machine has once refused the game's first connection to a
+  # server that had just answered the probe. Say so and try once more; a
+  # game that cannot open its window at all fails again here.
+  grep -q "cannot open the window" "$work/game.err" || fail "the game ended before its window appeared"
+  echo "run-game.sh: the game could not open its window ($(tr '\n' ' ' <"$work/game.err")); the server" \
+    "$(xprop -root >/dev/null 2>&1 && echo answers || echo does not answer) now; starting it again" >&2
+  start_game
+  await_window || fail "the game ended before its window appeared"
+fi
 window_shown_ns=$(date +%s%N)
 
 sleep "$play_s"
@@ -109,7 +140,28 @@ if [ -n "$shot" ]; then
   import -window "$window" "png:$shot" || fail "could not save the window picture"
 fi
 if [ -n "$check" ]; then
-  WINDOW=$window SHOT=$shot WINDOW_SHOWN_NS=$window_shown_ns bash -c "$check" || fail "check failed: $check"
+  # In its own process group, so that it and the picture tools it runs can
+  # be stopped together; watched, so that a game that dies or a check that
+  # hangs fails the run with the game's own output instead of a time-out.
+  WINDOW=$window SHOT=$shot WINDOW_SHOWN_NS=$window_shown_ns GAME_PID=$game_pid \
+    setsid bash -c "$check" &
+  check_pid=$!
+  check_deadline=$((SECONDS + check_limit))
+  while kill -0 "$check_pid" 2>/dev/null; do
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+      kill -- "-$check_pid" 2>/dev/null || true
+      fail "the game ended during the check: $check"
+    fi
+    if [ "$SECONDS" -ge "$check_deadline" ]; then
+      kill -- "-$check_pid" 2>/dev/null || true
+      fail "the check did not finish within ${check_limit}s: $check"
+    fi
+    sleep 0.2
+  done
+  check_status=0
+  wait "$check_pid" || check_status=$?
+  check_pid=""
+  [ "$check_status" -eq 0 ] || fail "check failed: $check"
 fi
 
 # Real key events through the XTEST extension, to the focused game window.
