@@ -115,7 +115,8 @@ TEST(PresentPath, RendererOnlyOnARealGpu) {
 
 // The frame as the general blit draws it (a tinted x4 DrawTexturePro into a
 // 1280 x 960 target) and as the fused blit writes it: not one pixel apart,
-// for every damage tint the game uses and in two pixel formats.
+// for every damage tint the game uses, in two pixel formats, and into rows
+// aligned for streaming stores as well as rows that are not.
 TEST(PresentBlit, SamePictureAsTheGeneralBlitForEveryTint) {
     test_init_game_once();
     RenderTexture2D view = LoadRenderTexture(320, 240);
@@ -128,7 +129,7 @@ TEST(PresentBlit, SamePictureAsTheGeneralBlitForEveryTint) {
     }
     UpdateTexture(view.texture, picture.data());
     RenderTexture2D reference = LoadRenderTexture(1280, 960);
-    std::vector<uint32_t> fused(1280 * 960);
+    std::vector<uint32_t> fused(1281 * 960);
     const PresentFormat xrgb = {16, 8, 0, 0};
     for (float flash : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
         Color tint = vantor_damage_tint(flash);
@@ -139,17 +140,20 @@ TEST(PresentBlit, SamePictureAsTheGeneralBlitForEveryTint) {
         EndTextureMode();
         const Color* drawn = platform_test_texture_pixels(reference.texture, nullptr, nullptr);
         for (const PresentFormat& format : {PRESENT_FORMAT_RGBA32, xrgb}) {
-            present_blit(platform_test_texture_pixels(view.texture, nullptr, nullptr), 320, 240, true, tint,
-                         fused.data(), 1280 * 4, 0, 0, 4, format);
-            int differ = 0;
-            for (int y = 0; y < 960; y++) {
-                for (int x = 0; x < 1280; x++) {
-                    // The reference target stores its rows bottom-up.
-                    Color want = drawn[(959 - y) * 1280 + x];
-                    differ += !same_rgb(present_colour_of(fused[y * 1280 + x], format), want);
+            for (int stride : {1280, 1281}) {  // a 5,124-byte pitch cannot be streamed
+                present_blit(platform_test_texture_pixels(view.texture, nullptr, nullptr), 320, 240, true,
+                             tint, fused.data(), stride * 4, 0, 0, 4, format);
+                int differ = 0;
+                for (int y = 0; y < 960; y++) {
+                    for (int x = 0; x < 1280; x++) {
+                        // The reference target stores its rows bottom-up.
+                        Color want = drawn[(959 - y) * 1280 + x];
+                        differ += !same_rgb(present_colour_of(fused[y * stride + x], format), want);
+                    }
                 }
+                EXPECT_EQ(differ, 0) << "flash " << flash << ", red at bit " << format.rshift << ", pitch "
+                                     << stride * 4;
             }
-            EXPECT_EQ(differ, 0) << "flash " << flash << ", red at bit " << format.rshift;
         }
     }
 }

@@ -4,7 +4,12 @@
 #include "platform/present.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 PresentPlacement present_fit(int unitW, int unitH, int outW, int outH) {
     if (unitW <= 0 || unitH <= 0)
@@ -71,13 +76,38 @@ void build_tables(ChannelTables* t, Color tint, const PresentFormat& f) {
 
 constexpr int PRESENT_ROW_MAX = 4096;
 
-// Converts one source row into destination words, then spreads each word
-// over `scale` neighbours.
-void spread_row(const Color* row, int sw, const ChannelTables& t, uint32_t alpha, int scale, uint32_t* out) {
-    uint32_t words[PRESENT_ROW_MAX];
+void convert_row(const Color* row, int sw, const ChannelTables& t, uint32_t alpha, uint32_t* words) {
     for (int x = 0; x < sw; x++) {
         words[x] = t.r[row[x].r] | t.g[row[x].g] | t.b[row[x].b] | alpha;
     }
+}
+
+// The x4 block rows of one source row written with streaming stores: the
+// window's memory is read by the display server after every frame, so
+// ordinary stores would first fetch each line back from it for nothing.
+// False when this machine or this placement cannot (unaligned rows).
+bool stream_block_x4(const uint32_t* words, int sw, unsigned char* first, int pitch) {
+#if defined(__SSE2__)
+    if ((reinterpret_cast<uintptr_t>(first) & 15) != 0 || (pitch & 15) != 0)
+        return false;
+    ptrdiff_t step = pitch;
+    for (int x = 0; x < sw; x++) {
+        __m128i block = _mm_set1_epi32(static_cast<int>(words[x]));
+        unsigned char* at = first + static_cast<ptrdiff_t>(x) * 16;
+        _mm_stream_si128(reinterpret_cast<__m128i*>(at), block);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(at + step), block);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(at + 2 * step), block);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(at + 3 * step), block);
+    }
+    return true;
+#else
+    (void)words, (void)sw, (void)first, (void)pitch;
+    return false;
+#endif
+}
+
+// Spreads each converted word over `scale` neighbours.
+void spread_row(const uint32_t* words, int sw, int scale, uint32_t* out) {
     if (scale == 4) {
         for (int x = 0; x < sw; x++) {
             uint32_t w = words[x];
@@ -114,13 +144,25 @@ void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint
     }
     unsigned char* base = static_cast<unsigned char*>(destination);
     size_t rowBytes = static_cast<size_t>(sw) * scale * sizeof(uint32_t);
+    uint32_t words[PRESENT_ROW_MAX];
+    bool streamed = false;
     for (int y = 0; y < sh; y++) {
         const Color* row = source + static_cast<size_t>(bottomUp ? sh - 1 - y : y) * sw;
         unsigned char* first = base + static_cast<ptrdiff_t>(y0 + y * scale) * pitch + x0 * 4;
-        spread_row(row, sw, tables, format.alpha, scale, reinterpret_cast<uint32_t*>(first));
+        convert_row(row, sw, tables, format.alpha, words);
+        if (scale == 4 && stream_block_x4(words, sw, first, pitch)) {
+            streamed = true;
+            continue;
+        }
+        spread_row(words, sw, scale, reinterpret_cast<uint32_t*>(first));
         for (int k = 1; k < scale; k++)
             memcpy(first + static_cast<ptrdiff_t>(k) * pitch, first, rowBytes);
     }
+#if defined(__SSE2__)
+    if (streamed)
+        _mm_sfence();  // the streamed blocks reach memory before anyone reads them
+#endif
+    (void)streamed;
 }
 
 void present_fill_black(void* destination, int pitch, int x, int y, int w, int h,
