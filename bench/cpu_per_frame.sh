@@ -5,8 +5,9 @@
 # of the game). Each program runs in a 1280 x 960 window; after WARM seconds
 # its user + system time is read from /proc/PID/stat, again MEASURE seconds
 # later, and the difference is divided by the frames it presents in that
-# time at its own fixed rate (TOLVE 60, Chocolate Doom 35 per second). Each
-# program runs RUNS times; the median is reported. Also prints the line of
+# time at its own fixed rate (TOLVE 60, Chocolate Doom 35 per second). The
+# programs take turns, RUNS times each; the medians of each and of the
+# ratios of the pairs are reported. Also prints the line of
 # `tolve --timedemo 10` on the same display.
 #
 # usage: bench/cpu_per_frame.sh [--runs N] [--warm S] [--measure S]
@@ -94,17 +95,11 @@ median() {
   sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
 
-# report NAME FPS COMMAND...: RUNS runs and their median.
-report() {
-  local name=$1 fps=$2
-  shift 2
-  local all=""
-  for _ in $(seq 1 "$runs"); do
-    all="$all $(measure_once "$fps" "$@")"
-  done
+# summary NAME VALUES: the median of the values, printed with them.
+summary() {
   local med
-  med=$(echo "$all" | tr ' ' '\n' | grep . | median)
-  printf '%-16s CPU ms per presented frame: median %s (runs:%s)\n' "$name" "$med" "$all" >&2
+  med=$(echo "$2" | tr ' ' '\n' | grep . | median)
+  printf '%-16s CPU ms per presented frame: median %s (runs:%s)\n' "$1" "$med" "$2" >&2
   echo "$med"
 }
 
@@ -112,22 +107,38 @@ tolve_args=()
 [ "$idle" -eq 1 ] || tolve_args+=(--playdemo "$root/tests/demos/prison-start.tdem")
 [ -n "$present" ] && tolve_args+=(--present "$present")
 cd "$root"
-tolve_med=$(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=$audio report TOLVE 60 "$binary" "${tolve_args[@]}")
+measure_tolve() {
+  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=$audio measure_once 60 "$binary" "${tolve_args[@]}"
+}
 
-doom_med=""
 wad=/usr/share/games/doom/freedoom2.wad
 export PATH="$PATH:/usr/games"  # where Debian puts chocolate-doom
-if [ "$doom" -eq 0 ]; then
-  :
-elif command -v chocolate-doom >/dev/null && [ -f "$wad" ]; then
-  doom_med=$(cd "$work" && SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy \
-    report "Chocolate Doom" 35 chocolate-doom -iwad "$wad" -playdemo demo1 -nosound -nomusic -nogui -window \
-    -nograbmouse -geometry 1280x960)
-else
+if [ "$doom" -eq 1 ] && ! { command -v chocolate-doom >/dev/null && [ -f "$wad" ]; }; then
   echo "Chocolate Doom not installed (apt-get install chocolate-doom freedoom): no comparison" >&2
+  doom=0
 fi
-if [ -n "$doom_med" ]; then
-  awk -v a="$tolve_med" -v b="$doom_med" 'BEGIN {printf "TOLVE / Chocolate Doom: %.2f\n", a / b}'
+measure_doom() {
+  (cd "$work" && SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy \
+    measure_once 35 chocolate-doom -iwad "$wad" -playdemo demo1 -nosound -nomusic -nogui -window \
+    -nograbmouse -geometry 1280x960)
+}
+
+# The two programs take turns, so that a machine that gets busier or
+# quieter during the runs weighs on both alike; each pair gives a ratio.
+tolve_all="" doom_all="" ratio_all=""
+for _ in $(seq 1 "$runs"); do
+  t=$(measure_tolve)
+  tolve_all="$tolve_all $t"
+  if [ "$doom" -eq 1 ]; then
+    d=$(measure_doom)
+    doom_all="$doom_all $d"
+    ratio_all="$ratio_all $(awk -v a="$t" -v b="$d" 'BEGIN {printf "%.2f", a / b}')"
+  fi
+done
+summary TOLVE "$tolve_all" >/dev/null
+if [ "$doom" -eq 1 ]; then
+  summary "Chocolate Doom" "$doom_all" >/dev/null
+  echo "TOLVE / Chocolate Doom: median $(echo "$ratio_all" | tr ' ' '\n' | grep . | median) (pairs:$ratio_all)"
 fi
 
 timedemo=(--timedemo 10)

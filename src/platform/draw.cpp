@@ -67,7 +67,7 @@ inline unsigned char* canvas_row(const PlatformCanvas& c, int y) {
     return c.top + static_cast<ptrdiff_t>(y) * c.pitch;
 }
 
-// Tint as four lookup tables, built once per draw call.
+// Tint as four lookup tables.
 struct Tint {
     bool plain;  // white: texels pass unchanged
     unsigned char r[256], g[256], b[256], a[256];
@@ -84,6 +84,18 @@ struct Tint {
     }
     Color apply(Color c) const { return plain ? c : Color{r[c.r], g[c.g], b[c.b], a[c.a]}; }
 };
+
+// The tables of the last tint asked for: a line of text asks for the same
+// tint once per glyph.
+const Tint& tint_for(Color t) {
+    static Tint cached(WHITE);
+    static Color cachedColour = WHITE;
+    if (t.r != cachedColour.r || t.g != cachedColour.g || t.b != cachedColour.b || t.a != cachedColour.a) {
+        cached = Tint(t);
+        cachedColour = t;
+    }
+    return cached;
+}
 
 // Clamp a float to an int range that keeps all later arithmetic safe.
 inline int clamp_int(double v, int lo, int hi) {
@@ -241,7 +253,7 @@ void platform_canvas_texture(const PlatformCanvas& canvas, const PlatformSurface
         c = 0.0;
     if (std::fabs(s) < 1e-9)
         s = 0.0;
-    const Tint lut(tint);
+    const Tint& lut = tint_for(tint);
     bool words = canvas.format != nullptr;
     if (c == 1.0 && s == 0.0) {
         double left = static_cast<double>(dest.x) - origin.x, top = static_cast<double>(dest.y) - origin.y;
