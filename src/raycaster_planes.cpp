@@ -80,9 +80,43 @@ static bool plane_row_may_draw(const TileBox* box, float x, float y, float stepX
            span_meets_tiles(std::min(y, endY), std::max(y, endY), box->minY, box->maxY);
 }
 
+// Tiles and texels of four neighbouring points of one plane row.
+struct FourPoints {
+    alignas(16) int32_t tile[4];
+    alignas(16) int32_t texel[4];
+};
+
+// The points of up to eight plane rows, lane by lane (one lane per row), so
+// four neighbouring columns of a row load at once. Each row's point is a
+// running single-precision sum; summing eight rows side by side keeps the
+// additions of one row from waiting on each other.
+constexpr int PLANE_BATCH = 8;
+struct PlanePoints {
+    alignas(16) float x[PLANE_BATCH][SCREEN_WIDTH];
+    alignas(16) float y[PLANE_BATCH][SCREEN_WIDTH];
+};
+alignas(16) static PlanePoints planePoints;
+
 // Tile and texel of a plane point by the general rule: the tile wraps every
 // 128, the texel comes from the point's offset into its tile.
 struct PlainPoint {
+#ifdef __SSE2__
+    // The same steps four points at a time; every conversion and product
+    // rounds as the single form's does.
+    static void at4(__m128 x, __m128 y, FourPoints& points) {
+        __m128i mapMask = _mm_set1_epi32(MAP_SIZE - 1);
+        __m128i texelMask = _mm_set1_epi32(TEXEL_LAST);
+        __m128 scale = _mm_set1_ps(32.0f);
+        __m128i tx = _mm_and_si128(_mm_cvttps_epi32(x), mapMask);
+        __m128i ty = _mm_and_si128(_mm_cvttps_epi32(y), mapMask);
+        __m128i u =
+            _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(scale, _mm_sub_ps(x, _mm_cvtepi32_ps(tx)))), texelMask);
+        __m128i v =
+            _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(scale, _mm_sub_ps(y, _mm_cvtepi32_ps(ty)))), texelMask);
+        _mm_store_si128(reinterpret_cast<__m128i*>(points.tile), _mm_or_si128(_mm_slli_epi32(tx, 7), ty));
+        _mm_store_si128(reinterpret_cast<__m128i*>(points.texel), _mm_or_si128(_mm_slli_epi32(v, 5), u));
+    }
+#endif
     static void at(float x, float y, int& tile, int& texel) {
         int tx = static_cast<int>(x) & (MAP_SIZE - 1);
         int ty = static_cast<int>(y) & (MAP_SIZE - 1);
@@ -96,6 +130,21 @@ struct PlainPoint {
 // The same for points at 0 or beyond in both axes, where x - tx is exact:
 // one conversion of 32 x gives the tile (high bits) and the column (low five).
 struct NonNegativePoint {
+#ifdef __SSE2__
+    static void at4(__m128 x, __m128 y, FourPoints& points) {
+        __m128 scale = _mm_set1_ps(32.0f);
+        __m128i fx = _mm_cvttps_epi32(_mm_mul_ps(scale, x));
+        __m128i fy = _mm_cvttps_epi32(_mm_mul_ps(scale, y));
+        __m128i texelMask = _mm_set1_epi32(TEXEL_LAST);
+        // Bits 5..11 of fx, the tile's x, land on bits 7..13 of the index.
+        __m128i tileX = _mm_and_si128(_mm_slli_epi32(fx, 2), _mm_set1_epi32((MAP_SIZE - 1) * MAP_SIZE));
+        __m128i tileY = _mm_and_si128(_mm_srai_epi32(fy, 5), _mm_set1_epi32(MAP_SIZE - 1));
+        __m128i u = _mm_and_si128(fx, texelMask);
+        __m128i v = _mm_and_si128(fy, texelMask);
+        _mm_store_si128(reinterpret_cast<__m128i*>(points.tile), _mm_or_si128(tileX, tileY));
+        _mm_store_si128(reinterpret_cast<__m128i*>(points.texel), _mm_or_si128(_mm_slli_epi32(v, 5), u));
+    }
+#endif
     static void at(float x, float y, int& tile, int& texel) {
         int fx = static_cast<int>(32.0f * x);
         int fy = static_cast<int>(32.0f * y);
@@ -103,6 +152,19 @@ struct NonNegativePoint {
         texel = (fy & TEXEL_LAST) * TEXTURE_SIZE + (fx & TEXEL_LAST);
     }
 };
+
+// Points column..column+3 of batch lane `lane`.
+template <class Point>
+static inline void plane_points_four(int lane, int column, FourPoints& points) {
+#ifdef __SSE2__
+    Point::at4(_mm_load_ps(&planePoints.x[lane][column]), _mm_load_ps(&planePoints.y[lane][column]), points);
+#else
+    for (int k = 0; k < 4; k++) {
+        Point::at(planePoints.x[lane][column + k], planePoints.y[lane][column + k], points.tile[k],
+                  points.texel[k]);
+    }
+#endif
+}
 
 // Whether every point of a row's walk along one axis stays at 0 or beyond
 // (and small enough for 32 x to fit an int), with room for the rounding of
@@ -117,15 +179,22 @@ struct PlaneWalk {
     float x, y, stepX, stepY;
 };
 
-// The points of up to eight plane rows, column by column. Each row's point
-// is a running single-precision sum; summing eight rows side by side keeps
-// the additions of one row from waiting on each other.
-constexpr int PLANE_BATCH = 8;
-struct PlanePoints {
-    float x[SCREEN_WIDTH][PLANE_BATCH];
-    float y[SCREEN_WIDTH][PLANE_BATCH];
-};
-alignas(16) static PlanePoints planePoints;
+#ifdef __SSE2__
+// Four running sums (one per lane) over four columns, stored lane by lane:
+// the additions are those of the one-at-a-time walk, in the same order.
+static inline void walk_four_columns(__m128& point, __m128 step, float (*target)[SCREEN_WIDTH], int column) {
+    __m128 c0 = point;
+    __m128 c1 = _mm_add_ps(c0, step);
+    __m128 c2 = _mm_add_ps(c1, step);
+    __m128 c3 = _mm_add_ps(c2, step);
+    point = _mm_add_ps(c3, step);
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    _mm_store_ps(&target[0][column], c0);
+    _mm_store_ps(&target[1][column], c1);
+    _mm_store_ps(&target[2][column], c2);
+    _mm_store_ps(&target[3][column], c3);
+}
+#endif
 
 static void plane_points_walk(const PlaneWalk (&walks)[PLANE_BATCH]) {
     float x[PLANE_BATCH], y[PLANE_BATCH], stepX[PLANE_BATCH], stepY[PLANE_BATCH];
@@ -135,30 +204,40 @@ static void plane_points_walk(const PlaneWalk (&walks)[PLANE_BATCH]) {
         stepX[lane] = walks[lane].stepX;
         stepY[lane] = walks[lane].stepY;
     }
+#ifdef __SSE2__
+    for (int half = 0; half < PLANE_BATCH; half += 4) {
+        __m128 pointX = _mm_loadu_ps(x + half);
+        __m128 pointY = _mm_loadu_ps(y + half);
+        __m128 stepXs = _mm_loadu_ps(stepX + half);
+        __m128 stepYs = _mm_loadu_ps(stepY + half);
+        for (int column = 0; column < SCREEN_WIDTH; column += 4) {
+            walk_four_columns(pointX, stepXs, planePoints.x + half, column);
+            walk_four_columns(pointY, stepYs, planePoints.y + half, column);
+        }
+    }
+#else
     for (int column = 0; column < SCREEN_WIDTH; column++) {
         for (int lane = 0; lane < PLANE_BATCH; lane++) {
-            planePoints.x[column][lane] = x[lane];
-            planePoints.y[column][lane] = y[lane];
+            planePoints.x[lane][column] = x[lane];
+            planePoints.y[lane][column] = y[lane];
             x[lane] += stepX[lane];
             y[lane] += stepY[lane];
         }
     }
+#endif
 }
 
 // One point of a plane row. Neighbouring points near the horizon fall on
 // different tiles, so the tile is looked up for every point and the result
 // selected instead of branched on: a mispredicted branch costs more than two
 // byte loads.
-template <class Point, bool SOLID>
-static inline void plane_pixel(uint32_t* row, int column, int lane, const uint8_t* layer, int word,
+template <bool SOLID>
+static inline void plane_pixel(uint32_t* row, int column, int tile, int texel, const uint8_t* layer, int word,
                                uint64_t bit, bool keepCoverage) {
     if (covered[column][word] & bit) {
         return;
     }
     // Points beyond the map repeat its layers every 128 tiles.
-    int tile;
-    int texel;
-    Point::at(planePoints.x[column][lane], planePoints.y[column][lane], tile, texel);
     int texture = layer[tile];
     // A ceiling layer is mostly 0 in long stretches: there a branch pays.
     if (!SOLID && texture == 0) {
@@ -182,16 +261,12 @@ static inline void plane_pixel(uint32_t* row, int column, int lane, const uint8_
 #ifdef __SSE2__
 // Four floor points whose pixels are all free, fetched and then shaded
 // together: the same products as shade_level, four pixels per multiply run.
-template <class Point>
-static inline void floor_four(uint32_t* row, int column, int lane) {
+static inline void floor_four(uint32_t* row, int column, const FourPoints& points) {
     alignas(16) uint32_t colours[4];
     int levels[4];
     for (int k = 0; k < 4; k++) {
-        int tile;
-        int texel;
-        Point::at(planePoints.x[column + k][lane], planePoints.y[column + k][lane], tile, texel);
-        colours[k] = worldTextureColours[world.floors[tile] * CELL_TEXELS + texel];
-        levels[k] = frameLight[tile];
+        colours[k] = worldTextureColours[world.floors[points.tile[k]] * CELL_TEXELS + points.texel[k]];
+        levels[k] = frameLight[points.tile[k]];
     }
     __m128i zero = _mm_setzero_si128();
     __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(colours));
@@ -219,20 +294,28 @@ static void walk_plane_row(int y, const uint8_t* layer, int lane) {
     // Only the sky comes after the floor, and it keeps above row 120.
     bool keepCoverage = y <= HORIZON;
     for (int column = 0; column < SCREEN_WIDTH; column += 4) {
+        uint64_t taken = covered[column][word] & covered[column + 1][word] & covered[column + 2][word] &
+                         covered[column + 3][word] & bit;
+        if (taken != 0) {
+            continue;
+        }
+        FourPoints points;
+        plane_points_four<Point>(lane, column, points);
 #ifdef __SSE2__
         bool fourFree = ((covered[column][word] | covered[column + 1][word] | covered[column + 2][word] |
                           covered[column + 3][word]) &
                          bit) == 0;
         if (SOLID && !keepCoverage && fourFree) {
-            floor_four<Point>(row, column, lane);
+            floor_four(row, column, points);
             continue;
         }
 #endif
 #ifdef __clang__
 #pragma clang loop unroll(full)
 #endif
-        for (int k = column; k < column + 4; k++) {
-            plane_pixel<Point, SOLID>(row, k, lane, layer, word, bit, keepCoverage);
+        for (int k = 0; k < 4; k++) {
+            plane_pixel<SOLID>(row, column + k, points.tile[k], points.texel[k], layer, word, bit,
+                               keepCoverage);
         }
     }
 }
