@@ -23,6 +23,30 @@ static inline int wall_texture_column(const ColumnHit& hit, float rayX, float ra
     return hit.unmirrored ? c : TEXEL_LAST - c;
 }
 
+// A wall span none of whose rows is final yet: the nearest entry of its
+// column, the common case. A tall span reads each texel over several rows,
+// so it shades the texture column once up front instead of row by row.
+template <class RawRow>
+static void draw_free_wall_span(int column, int top, int bottom, RawRow&& rawRow, const uint32_t* texels,
+                                const uint8_t* light) {
+    if (bottom - top + 1 < 2 * TEXTURE_SIZE) {
+        draw_free_rows(column, top, bottom, rawRow, [&](int raw, uint32_t& colour) {
+            return shaded_texel(texels[(raw & TEXEL_LAST) * TEXTURE_SIZE], light, colour);
+        });
+        return;
+    }
+    uint32_t colours[TEXTURE_SIZE];
+    uint32_t shows = 0;
+    for (int v = 0; v < TEXTURE_SIZE; v++) {
+        colours[v] = 0;
+        shows |= static_cast<uint32_t>(shaded_texel(texels[v * TEXTURE_SIZE], light, colours[v])) << v;
+    }
+    draw_free_rows(column, top, bottom, rawRow, [&](int raw, uint32_t& colour) {
+        colour = colours[raw & TEXEL_LAST];
+        return ((shows >> (raw & TEXEL_LAST)) & 1u) != 0;
+    });
+}
+
 static void draw_wall_entry(int column, const ColumnHit& hit, float rayX, float rayY) {
     if (!(hit.distance > 0.0f)) {
         return;
@@ -42,12 +66,14 @@ static void draw_wall_entry(int column, const ColumnHit& hit, float rayX, float 
     // Row k of the span reads step * k, recomputed per row (not summed), so
     // clipped spans need no walk through their hidden rows. |t| stays
     // within about 33, so the conversion is always defined.
-    draw_texel_runs(
-        column, top, bottom, h / TEXTURE_SIZE,
-        [&](int y) { return static_cast<int>(step * static_cast<float>(y + rowBase)); },
-        [&](int raw, uint32_t& colour) {
-            return shaded_texel(texels[(raw & TEXEL_LAST) * TEXTURE_SIZE], light, colour);
-        });
+    auto rawRow = [&](int y) { return static_cast<int>(step * static_cast<float>(y + rowBase)); };
+    if (rows_all_free(column, top, bottom)) {
+        draw_free_wall_span(column, top, bottom, rawRow, texels, light);
+        return;
+    }
+    draw_texel_runs(column, top, bottom, h / TEXTURE_SIZE, rawRow, [&](int raw, uint32_t& colour) {
+        return shaded_texel(texels[(raw & TEXEL_LAST) * TEXTURE_SIZE], light, colour);
+    });
 }
 
 // Kept out of line: inlined into the high-wall cast it slows the traversal.
