@@ -23,12 +23,41 @@ static inline int wall_texture_column(const ColumnHit& hit, float rayX, float ra
     return hit.unmirrored ? c : TEXEL_LAST - c;
 }
 
+// Rows top..bottom of a free span whose texels all show, from the shaded
+// texture column: four rows' texel rows come from one multiply, with the
+// products and conversions of the one-row form.
+static void draw_opaque_wall_rows(int column, int top, int bottom, float step, int rowBase,
+                                  const uint32_t* colours) {
+    uint32_t* base = screen_row(0) + column;
+    int y = top;
+#ifdef __SSE2__
+    __m128 steps = _mm_set1_ps(step);
+    __m128i rows = _mm_setr_epi32(top + rowBase, top + rowBase + 1, top + rowBase + 2, top + rowBase + 3);
+    for (; y + 3 <= bottom; y += 4) {
+        alignas(16) int32_t raw[4];
+        __m128i whole = _mm_cvttps_epi32(_mm_mul_ps(steps, _mm_cvtepi32_ps(rows)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(raw), _mm_and_si128(whole, _mm_set1_epi32(TEXEL_LAST)));
+        rows = _mm_add_epi32(rows, _mm_set1_epi32(4));
+        for (int k = 0; k < 4; k++) {
+            base[(y + k) * viewRowStep] = colours[raw[k]];
+        }
+    }
+#endif
+    for (; y <= bottom; y++) {
+        base[y * viewRowStep] =
+            colours[static_cast<int>(step * static_cast<float>(y + rowBase)) & TEXEL_LAST];
+    }
+    for (int word = top >> 6; word <= (bottom >> 6); word++) {
+        covered[column][word] |= row_mask(word, top, bottom);
+    }
+}
+
 // A wall span none of whose rows is final yet: the nearest entry of its
 // column, the common case. A tall span reads each texel over several rows,
 // so it shades the texture column once up front instead of row by row.
-template <class RawRow>
-static void draw_free_wall_span(int column, int top, int bottom, RawRow&& rawRow, const uint32_t* texels,
-                                const uint8_t* light) {
+static void draw_free_wall_span(int column, int top, int bottom, float step, int rowBase,
+                                const uint32_t* texels, const uint8_t* light) {
+    auto rawRow = [&](int y) { return static_cast<int>(step * static_cast<float>(y + rowBase)); };
     if (bottom - top + 1 < 2 * TEXTURE_SIZE) {
         draw_free_rows(column, top, bottom, rawRow, [&](int raw, uint32_t& colour) {
             return shaded_texel(texels[(raw & TEXEL_LAST) * TEXTURE_SIZE], light, colour);
@@ -40,6 +69,10 @@ static void draw_free_wall_span(int column, int top, int bottom, RawRow&& rawRow
     for (int v = 0; v < TEXTURE_SIZE; v++) {
         colours[v] = 0;
         shows |= static_cast<uint32_t>(shaded_texel(texels[v * TEXTURE_SIZE], light, colours[v])) << v;
+    }
+    if (shows == ~0u) {
+        draw_opaque_wall_rows(column, top, bottom, step, rowBase, colours);
+        return;
     }
     draw_free_rows(column, top, bottom, rawRow, [&](int raw, uint32_t& colour) {
         colour = colours[raw & TEXEL_LAST];
@@ -68,7 +101,7 @@ static void draw_wall_entry(int column, const ColumnHit& hit, float rayX, float 
     // within about 33, so the conversion is always defined.
     auto rawRow = [&](int y) { return static_cast<int>(step * static_cast<float>(y + rowBase)); };
     if (rows_all_free(column, top, bottom)) {
-        draw_free_wall_span(column, top, bottom, rawRow, texels, light);
+        draw_free_wall_span(column, top, bottom, step, rowBase, texels, light);
         return;
     }
     draw_texel_runs(column, top, bottom, h / TEXTURE_SIZE, rawRow, [&](int raw, uint32_t& colour) {
