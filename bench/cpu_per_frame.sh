@@ -56,7 +56,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+# -noreset: the programs take turns, and a server that resets as one leaves
+# can refuse the next.
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
 xvfb_pid=$!
 for _ in $(seq 1 100); do
   [ -s "$work/display" ] && break
@@ -97,10 +99,8 @@ median() {
 
 # summary NAME VALUES: the median of the values, printed with them.
 summary() {
-  local med
-  med=$(echo "$2" | tr ' ' '\n' | grep . | median)
-  printf '%-16s CPU ms per presented frame: median %s (runs:%s)\n' "$1" "$med" "$2" >&2
-  echo "$med"
+  printf '%-16s CPU ms per presented frame: median %s (runs:%s)\n' "$1" \
+    "$(echo "$2" | tr ' ' '\n' | grep . | median)" "$2" >&2
 }
 
 tolve_args=()
@@ -135,9 +135,9 @@ for _ in $(seq 1 "$runs"); do
     ratio_all="$ratio_all $(awk -v a="$t" -v b="$d" 'BEGIN {printf "%.2f", a / b}')"
   fi
 done
-summary TOLVE "$tolve_all" >/dev/null
+summary TOLVE "$tolve_all"
 if [ "$doom" -eq 1 ]; then
-  summary "Chocolate Doom" "$doom_all" >/dev/null
+  summary "Chocolate Doom" "$doom_all"
   echo "TOLVE / Chocolate Doom: median $(echo "$ratio_all" | tr ' ' '\n' | grep . | median) (pairs:$ratio_all)"
 fi
 

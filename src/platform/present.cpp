@@ -135,9 +135,8 @@ void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint
     static ChannelTables tables;
     static Color tablesTint = {0, 0, 0, 0};
     static PresentFormat tablesFormat = {-1, -1, -1, 0};
-    if (tablesTint.r != tint.r || tablesTint.g != tint.g || tablesTint.b != tint.b ||
-        tablesFormat.rshift != format.rshift || tablesFormat.gshift != format.gshift ||
-        tablesFormat.bshift != format.bshift) {
+    if (!present_same_tint(tablesTint, tint) || tablesFormat.rshift != format.rshift ||
+        tablesFormat.gshift != format.gshift || tablesFormat.bshift != format.bshift) {
         build_tables(&tables, tint, format);
         tablesTint = tint;
         tablesFormat = format;
@@ -145,24 +144,20 @@ void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint
     unsigned char* base = static_cast<unsigned char*>(destination);
     size_t rowBytes = static_cast<size_t>(sw) * scale * sizeof(uint32_t);
     uint32_t words[PRESENT_ROW_MAX];
-    bool streamed = false;
     for (int y = 0; y < sh; y++) {
         const Color* row = source + static_cast<size_t>(bottomUp ? sh - 1 - y : y) * sw;
         unsigned char* first = base + static_cast<ptrdiff_t>(y0 + y * scale) * pitch + x0 * 4;
         convert_row(row, sw, tables, format.alpha, words);
-        if (scale == 4 && stream_block_x4(words, sw, first, pitch)) {
-            streamed = true;
+        if (scale == 4 && stream_block_x4(words, sw, first, pitch))
             continue;
-        }
         spread_row(words, sw, scale, reinterpret_cast<uint32_t*>(first));
         for (int k = 1; k < scale; k++)
             memcpy(first + static_cast<ptrdiff_t>(k) * pitch, first, rowBytes);
     }
 #if defined(__SSE2__)
-    if (streamed)
-        _mm_sfence();  // the streamed blocks reach memory before anyone reads them
+    if (scale == 4)
+        _mm_sfence();  // any streamed blocks reach memory before anyone reads them
 #endif
-    (void)streamed;
 }
 
 void present_fill_black(void* destination, int pitch, int x, int y, int w, int h,

@@ -69,3 +69,8 @@ void present_fill_black(void* destination, int pitch, int x, int y, int w, int h
 
 // The colour of one 32-bit destination word, back as RGBA.
 Color present_colour_of(uint32_t word, const PresentFormat& format);
+
+// Two tints that colour the picture alike (the blit leaves alpha alone).
+inline bool present_same_tint(Color a, Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}

@@ -146,8 +146,7 @@ void window_blit_base(const PlatformSurface* base, void* pixels, int pitch, cons
         return;
     }
     bool same = window_still.valid && window_still.width == w && window_still.height == h &&
-                window_same_placement(window_still.at, at) && window_still.tint.r == tint.r &&
-                window_still.tint.g == tint.g && window_still.tint.b == tint.b;
+                window_same_placement(window_still.at, at) && present_same_tint(window_still.tint, tint);
     int first = -1, last = -1;
     size_t rowBytes = static_cast<size_t>(w) * sizeof(Color);
     for (int y = 0; y < h; y++) {
