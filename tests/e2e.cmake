@@ -3,7 +3,7 @@ find_program(TOLVE_XVFB Xvfb)
 find_program(TOLVE_XDOTOOL xdotool)
 if(TOLVE_XVFB AND TOLVE_XDOTOOL)
   add_test(NAME e2e.escape_quits
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run-game.sh $<TARGET_FILE:tolve>
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run-game.sh --one-window $<TARGET_FILE:tolve>
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(e2e.escape_quits PROPERTIES TIMEOUT 90)
 else()

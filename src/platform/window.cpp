@@ -575,7 +575,10 @@ void InitWindow(int width, int height, const char* title) {
     window_unit_h = quarter ? height / 4 : height;
     int openW = width, openH = height;
     window_fit_screen(&openW, &openH);
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    // Hidden until the presentation is chosen: probing a GPU renderer
+    // replaces the window with one that can hold a GL context, and a player
+    // (or a script that found the first one) must only ever see the last.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (window_config_flags & FLAG_FULLSCREEN_MODE)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_handle =
@@ -593,6 +596,7 @@ void InitWindow(int width, int height, const char* title) {
     platform_frame.logical = &window_frame;
     window_clock_start = window_now_ns();
     window_choose_presentation();
+    SDL_ShowWindow(window_handle);
     platform_input_init();
 }
 

@@ -18,6 +18,10 @@
 #   --wm                run a small window manager (evilwm) on the display,
 #                       for checks that need one (fullscreen)
 #   --screen WxH        size of the Xvfb screen (1280x1024)
+#   --one-window        fail if the game showed more than one top-level
+#                       window (a window replaced after it appeared sends
+#                       the player's and the scripts' input nowhere); needs
+#                       xev, and no window manager
 set -euo pipefail
 
 timeout_s=20
@@ -27,6 +31,7 @@ check=""
 check_limit=90
 wm=0
 screen=1280x1024
+one_window=0
 while [ $# -gt 1 ]; do
   case "$1" in
     --timeout) timeout_s=$2; shift 2 ;;
@@ -36,6 +41,7 @@ while [ $# -gt 1 ]; do
     --check-limit) check_limit=$2; shift 2 ;;
     --wm) wm=1; shift ;;
     --screen) screen=$2; shift 2 ;;
+    --one-window) one_window=1; shift ;;
     *) echo "run-game.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -48,12 +54,14 @@ xvfb_pid=""
 game_pid=""
 wm_pid=""
 check_pid=""
+xev_pid=""
 # Everything this run started ends with it, the X server last and waited
 # for, so that the next run never meets a server still shutting down.
 cleanup() {
   [ -n "$check_pid" ] && kill -- "-$check_pid" 2>/dev/null || true
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "$xev_pid" ] && kill "$xev_pid" 2>/dev/null || true
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -102,6 +110,26 @@ if [ "$wm" -eq 1 ]; then
   done
 fi
 
+if [ "$one_window" -eq 1 ]; then
+  [ "$wm" -eq 0 ] || fail "--one-window counts the windows mapped on the root: it cannot run with --wm"
+  command -v xev >/dev/null || fail "--one-window needs xev (run scripts/setup.sh)"
+  xev -root -event substructure -event property >"$work/maps.log" 2>/dev/null &
+  xev_pid=$!
+  # xev listens once it reports a property set on the root after its start.
+  for _ in $(seq 1 50); do
+    xprop -root -f TOLVE_E2E_PROBE 8s -set TOLVE_E2E_PROBE listening 2>/dev/null
+    grep -q '^PropertyNotify' "$work/maps.log" && break
+    kill -0 "$xev_pid" 2>/dev/null || fail "xev did not start"
+    sleep 0.1
+  done
+  grep -q '^PropertyNotify' "$work/maps.log" || fail "xev reports no events"
+fi
+
+# Top-level windows the game has mapped so far, from xev's log.
+count_maps() {
+  grep -c '^MapNotify' "$work/maps.log" || true
+}
+
 start_game() {
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$binary" >"$work/game.out" 2>"$work/game.err" &
   game_pid=$!
@@ -134,6 +162,10 @@ window_shown_ns=$(date +%s%N)
 
 sleep "$play_s"
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended by itself"
+if [ "$one_window" -eq 1 ]; then
+  maps=$(count_maps)
+  [ "$maps" -eq 1 ] || fail "the game mapped $maps top-level windows before settling on one"
+fi
 
 if [ -n "$shot" ]; then
   command -v import >/dev/null || fail "--shot needs ImageMagick's import"
