@@ -273,6 +273,11 @@ TEST_F(Platform, DrawTextureProMirrorsRotatesAndScales) {
         {"90 degrees, top left", {0, 0, 2, 2}, {4, 0, 4, 4}, {0, 0}, 90, 0, 0, BLUE},
         {"90 degrees, top right", {0, 0, 2, 2}, {4, 0, 4, 4}, {0, 0}, 90, 3, 0, RED},
         {"90 degrees, bottom right", {0, 0, 2, 2}, {4, 0, 4, 4}, {0, 0}, 90, 3, 3, GREEN},
+        // Mirrored, then turned: the mirrored left column becomes the top row.
+        {"mirrored and turned, top left", {0, 0, -2, 2}, {4, 0, 4, 4}, {0, 0}, 90, 0, 0, GREY},
+        {"mirrored and turned, top right", {0, 0, -2, 2}, {4, 0, 4, 4}, {0, 0}, 90, 3, 0, GREEN},
+        {"mirrored and turned, bottom right", {0, 0, -2, 2}, {4, 0, 4, 4}, {0, 0}, 90, 3, 3, RED},
+        {"upside down and turned, top left", {0, 0, 2, -2}, {4, 0, 4, 4}, {0, 0}, 90, 0, 0, RED},
         // Half a turn about the centre of the picture.
         {"180 degrees about the centre", {0, 0, 2, 2}, {4, 4, 4, 4}, {2, 2}, 180, 2, 2, GREY},
         {"180 degrees, other corner", {0, 0, 2, 2}, {4, 4, 4, 4}, {2, 2}, 180, 5, 5, RED},
@@ -373,6 +378,66 @@ TEST_F(Platform, BlendingRoundsToTheNearestLevel) {
         DrawRectangle(0, 0, 1, 1, src);
         EndTextureMode();
         EXPECT_TRUE(same(test_target_pixel(target, 0, 0), got)) << "rectangles blend the same way";
+    }
+}
+
+// Whole rows of texels blend as single pixels do, for every alpha level and
+// through each way a picture is drawn: one texel per pixel, scaled, and
+// turned half a turn. Runs of clear, opaque and mixed texels side by side.
+TEST_F(Platform, LongRunsBlendLikeSinglePixels) {
+    const int w = 256, h = 3;
+    std::vector<Color> src(w * h), dst(w * h);
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            int a = y == 0 ? x : (y == 1 ? (x / 4 % 3 == 0 ? 0 : (x / 4 % 3 == 1 ? 255 : x)) : 255 - x);
+            src[y * w + x] = Color{static_cast<unsigned char>(x * 7 + y), static_cast<unsigned char>(255 - x),
+                                   static_cast<unsigned char>(x * 13 + 5 * y), static_cast<unsigned char>(a)};
+            dst[y * w + x] =
+                Color{static_cast<unsigned char>(x * 3 + 1), static_cast<unsigned char>(x * 11),
+                      static_cast<unsigned char>(250 - x / 2), static_cast<unsigned char>(x * 5)};
+        }
+    }
+    auto blend = [](Color s, Color d) {
+        auto mix = [&](int sc, int dc) {
+            return static_cast<int>(std::lround((sc * s.a + dc * (255 - s.a)) / 255.0));
+        };
+        return Color{static_cast<unsigned char>(mix(s.r, d.r)), static_cast<unsigned char>(mix(s.g, d.g)),
+                     static_cast<unsigned char>(mix(s.b, d.b)),
+                     static_cast<unsigned char>(s.a + std::lround(d.a * (255 - s.a) / 255.0))};
+    };
+    static RenderTexture2D source = LoadRenderTexture(w, h);
+    static RenderTexture2D target = LoadRenderTexture(2 * w, 2 * h);
+    UpdateTexture(source.texture, src.data());
+    const Rectangle whole{0, 0, static_cast<float>(w), static_cast<float>(h)};
+    struct Way {
+        const char* what;
+        Rectangle dest;
+        float rotation;
+        int scale;
+        bool turned;
+    } ways[] = {
+        {"one texel per pixel", {0, 0, w, h}, 0, 1, false},
+        {"scaled x2", {0, 0, 2 * w, 2 * h}, 0, 2, false},
+        {"half a turn", {w, h, w, h}, 180, 1, true},
+    };
+    for (const Way& way : ways) {
+        std::vector<Color> under(4 * w * h);
+        for (int y = 0; y < 2 * h; y++)
+            for (int x = 0; x < 2 * w; x++)
+                under[y * 2 * w + x] = dst[(y % h) * w + x % w];
+        UpdateTexture(target.texture, under.data());
+        BeginTextureMode(target);
+        DrawTexturePro(source.texture, whole, way.dest, Vector2{0, 0}, way.rotation, WHITE);
+        EndTextureMode();
+        int wrong = 0;
+        for (int y = 0; y < h * way.scale; y++) {
+            for (int x = 0; x < w * way.scale; x++) {
+                int sx = way.turned ? w - 1 - x : x / way.scale, sy = way.turned ? h - 1 - y : y / way.scale;
+                Color want = blend(src[sy * w + sx], under[y * 2 * w + x]);
+                wrong += same(test_target_pixel(target, x, y), want) ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << way.what;
     }
 }
 

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/internal.h"
 
@@ -51,17 +54,71 @@ inline void blend_word(uint32_t* dst, Color src, const PresentFormat& f) {
     *dst = (r << f.rshift) | (g << f.gshift) | (b << f.bshift) | f.alpha;
 }
 
-// Row access of the two kinds of canvas, chosen once per draw call.
+// blend_pixel over a run of pixels. Four at a time where SSE2 is there:
+// every channel as (s * a + d * (255 - a) + 127) / 255, with the source
+// alpha channel taken as 255, which is blend_pixel's arithmetic for every
+// alpha (0 leaves the pixel, 255 replaces it) without its branches. Runs
+// of four clear or four opaque texels skip the arithmetic.
+void blend_colours(Color* dst, const Color* src, int n) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255);
+    const __m128i keepColour = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i alphaAsFull = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+    // (x + 1 + (x >> 8)) >> 8 is x / 255 for every x up to 255 * 255 + 127.
+    auto mix = [&](__m128i s16, __m128i d16) {
+        __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+        s16 = _mm_or_si128(_mm_and_si128(s16, keepColour), alphaAsFull);
+        __m128i x = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a16))), half);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i alpha = _mm_srli_epi32(s, 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
+            continue;
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {
+            _mm_storeu_si128(out, s);
+            continue;
+        }
+        __m128i d = _mm_loadu_si128(out);
+        __m128i lo = mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        __m128i hi = mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; i++)
+        blend_pixel(dst + i, src[i]);
+}
+
+// Row access of the two kinds of canvas, chosen once per draw call: `n`
+// source pixels over the row from column x (clear ones leave it as it is).
 struct ColourRows {
     static void blend(unsigned char* row, int x, Color c, const PresentFormat*) {
         blend_pixel(reinterpret_cast<Color*>(row) + x, c);
+    }
+    static void blend_span(unsigned char* row, int x, const Color* src, int n, const PresentFormat*) {
+        blend_colours(reinterpret_cast<Color*>(row) + x, src, n);
     }
 };
 struct WordRows {
     static void blend(unsigned char* row, int x, Color c, const PresentFormat* f) {
         blend_word(reinterpret_cast<uint32_t*>(row) + x, c, *f);
     }
+    static void blend_span(unsigned char* row, int x, const Color* src, int n, const PresentFormat* f) {
+        uint32_t* words = reinterpret_cast<uint32_t*>(row) + x;
+        for (int i = 0; i < n; i++)
+            blend_word(words + i, src[i], *f);
+    }
 };
+
+// A blit's texels for one destination row, tinted, clear where no texel
+// falls: what blend_span takes.
+Color draw_span[PLATFORM_TEXTURE_SIZE_MAX];
+constexpr Color DRAW_CLEAR = {0, 0, 0, 0};
 
 inline unsigned char* canvas_row(const PlatformCanvas& c, int y) {
     return c.top + static_cast<ptrdiff_t>(y) * c.pitch;
@@ -106,20 +163,55 @@ inline int clamp_int(double v, int lo, int hi) {
     return static_cast<int>(v);
 }
 
-// Source texel index along one axis for a destination pixel centre at
-// offset `at` (pixels) into a destination span of `span` pixels; -1 when the
-// centre is outside. `from`/`size` describe the source span, `flip` mirrors.
-inline int texel_along(double at, double span, double from, double size, bool flip) {
-    if (at < 0.0 || at >= span)
-        return -1;
-    double u = at / span;
-    if (flip)
-        u = 1.0 - u;
-    double t = std::floor(from + u * size);
-    if (flip && u * size == size)
-        t -= 1.0;                                              // the far edge belongs to the last texel
-    return t >= 0.0 && t <= 1.0e9 ? static_cast<int>(t) : -1;  // NaN lands on -1 too
-}
+// Texel positions along a row in 16.16 fixed point: `first` at the row's
+// first pixel, `step` per pixel; positions in [lo, hi) fall on a texel of
+// both the source rectangle and the texture, the texel position >> 16.
+struct FixedWalk {
+    int64_t first, step, lo, hi;
+    bool inside(int64_t p) const { return static_cast<uint64_t>(p - lo) < static_cast<uint64_t>(hi - lo); }
+};
+
+// Source texels along one axis of a blit: the texel under a destination
+// pixel centre at offset `at` (pixels) into the destination span, or -1 when
+// the centre is outside. Works out the scale once, so a blit pays one
+// multiply per pixel and axis.
+struct TexelAxis {
+    double span, from, size, step;
+    bool flip;
+    TexelAxis(double span, double from, double size, bool flip)
+        : span(span), from(from), size(size), step(size / span), flip(flip) {}
+    int at(double at) const {
+        if (!(at >= 0.0 && at < span))
+            return -1;
+        double t = flip ? from + size - at * step : from + at * step;
+        if (flip && at == 0.0)
+            t -= 1.0;  // the far edge belongs to the last texel
+        // Below zero is outside; truncation is the floor from there up.
+        return t >= 0.0 && t <= 1.0e9 ? static_cast<int>(t) : -1;  // NaN lands on -1 too
+    }
+    // The same texels along a row of pixels in 16.16 fixed point, for
+    // a turned picture: `at0` is the offset at the row's first pixel and
+    // `dat` its change per pixel. False when the numbers are too large for
+    // it (hostile rectangles), and the caller asks `at` pixel by pixel.
+    bool walk(double at0, double dat, int n, int texels, FixedWalk* out) const {
+        const double one = 65536.0, limit = 1099511627776.0;  // 2^40
+        double sign = flip ? -1.0 : 1.0;
+        double u0 = (flip ? from + size : from) + sign * at0 * step, du = sign * dat * step;
+        double u1 = u0 + du * n;
+        if (!(std::fabs(u0) < limit && std::fabs(u1) < limit && std::fabs(from) + size < limit))
+            return false;  // NaN fails here too
+        // Flipped, a position on a texel's far edge belongs to that texel:
+        // one fixed-point unit down turns the floor into that rule.
+        int64_t edge = flip ? 1 : 0;
+        out->first = static_cast<int64_t>(std::llround(u0 * one)) - edge;
+        out->step = static_cast<int64_t>(std::llround(du * one));
+        int64_t lo = static_cast<int64_t>(std::llround(from * one)),
+                hi = static_cast<int64_t>(std::llround((from + size) * one));
+        out->lo = lo > 0 ? lo : 0;
+        out->hi = hi < static_cast<int64_t>(texels) * 65536 ? hi : static_cast<int64_t>(texels) * 65536;
+        return true;
+    }
+};
 
 // Axis-aligned blit (no rotation): the texel column of every destination
 // column and the texel row of every destination row are worked out once.
@@ -134,27 +226,62 @@ void blit_upright(const PlatformSurface* src, const PlatformCanvas& dst, Rectang
     int x1 = clamp_int(std::ceil(left + dw), dst.clip_x0, dst.clip_x1);
     int y0 = clamp_int(std::floor(top), dst.clip_y0, dst.clip_y1);
     int y1 = clamp_int(std::ceil(top + dh), dst.clip_y0, dst.clip_y1);
+    TexelAxis across(dw, source.x, sw, flip_x), down(dh, source.y, sh, flip_y);
     for (int px = x0; px < x1; px++) {
-        int tx = texel_along(px + 0.5 - left, dw, source.x, sw, flip_x);
+        int tx = across.at(px + 0.5 - left);
         columns[px] = tx >= src->width ? -1 : tx;
     }
+    // At one texel per pixel, untinted, a texel row is already the span.
+    bool direct = tint.plain && x1 > x0;
+    for (int px = x0; px < x1 && direct; px++)
+        direct = columns[px] == columns[x0] + (px - x0) && columns[px] >= 0;
     for (int py = y0; py < y1; py++) {
-        int ty = texel_along(py + 0.5 - top, dh, source.y, sh, flip_y);
+        int ty = down.at(py + 0.5 - top);
         if (ty < 0 || ty >= src->height)
             continue;
         const Color* texels = src->pixels + static_cast<size_t>(ty) * src->width;
-        unsigned char* row = canvas_row(dst, py);
+        if (direct) {
+            Rows::blend_span(canvas_row(dst, py), x0, texels + columns[x0], x1 - x0, dst.format);
+            continue;
+        }
         for (int px = x0; px < x1; px++) {
             int tx = columns[px];
-            if (tx < 0)
-                continue;
-            Rows::blend(row, px, tint.apply(texels[tx]), dst.format);
+            draw_span[px - x0] = tx < 0 ? DRAW_CLEAR : tint.apply(texels[tx]);
         }
+        Rows::blend_span(canvas_row(dst, py), x0, draw_span, x1 - x0, dst.format);
     }
 }
 
-// Any rotation: every pixel of the rotated rectangle's bounding box is
-// taken back into the rectangle.
+// Narrows [from, to) to the pixels of a row whose centres can lie inside
+// the rectangle: along the row, the rectangle coordinates are
+// lx = cx * t + bx and ly = cy * t + by with t = px + 0.5 - dx, and each must
+// stay in [0, size). The span is widened by a pixel on either side, so the
+// exact per-pixel test still decides at the edges.
+inline void rotated_row_span(double cx, double bx, double w, double cy, double by, double h, double dx,
+                             int* from, int* to) {
+    double lo = -1e300, hi = 1e300;
+    const double slope[2] = {cx, cy}, base[2] = {bx, by}, size[2] = {w, h};
+    for (int i = 0; i < 2; i++) {
+        if (slope[i] == 0.0) {
+            if (!(base[i] >= 0.0 && base[i] < size[i]))
+                hi = lo;  // the whole row is outside
+            continue;
+        }
+        double a = -base[i] / slope[i], b = (size[i] - base[i]) / slope[i];
+        lo = std::fmax(lo, std::fmin(a, b));
+        hi = std::fmin(hi, std::fmax(a, b));
+    }
+    if (!(hi >= lo)) {
+        *to = *from;
+        return;
+    }
+    int first = clamp_int(std::floor(lo + dx - 0.5) - 1.0, *from, *to);
+    int last = clamp_int(std::ceil(hi + dx - 0.5) + 2.0, *from, *to);
+    *from = first;
+    *to = last;
+}
+
+// Any rotation: every pixel of the rotated rectangle is taken back into it.
 template <typename Rows>
 void blit_rotated(const PlatformSurface* src, const PlatformCanvas& dst, Rectangle source, Rectangle dest,
                   Vector2 origin, double c, double s, const Tint& tint) {
@@ -178,23 +305,41 @@ void blit_rotated(const PlatformSurface* src, const PlatformCanvas& dst, Rectang
     int x1 = clamp_int(std::ceil(maxx), dst.clip_x0, dst.clip_x1);
     int y0 = clamp_int(std::floor(miny), dst.clip_y0, dst.clip_y1);
     int y1 = clamp_int(std::ceil(maxy), dst.clip_y0, dst.clip_y1);
+    TexelAxis across(dw, source.x, sw, flip_x), down(dh, source.y, sh, flip_y);
     for (int py = y0; py < y1; py++) {
         unsigned char* row = canvas_row(dst, py);
         double ry = py + 0.5 - dy;
-        for (int px = x0; px < x1; px++) {
+        int from = x0, to = x1;
+        rotated_row_span(c, ry * s + ox, dw, -s, ry * c + oy, dh, dx, &from, &to);
+        if (to <= from)
+            continue;
+        double rx0 = from + 0.5 - dx;
+        FixedWalk wx, wy;
+        if (across.walk(rx0 * c + ry * s + ox, c, to - from, src->width, &wx) &&
+            down.walk(-rx0 * s + ry * c + oy, -s, to - from, src->height, &wy)) {
+            if (wx.hi <= wx.lo || wy.hi <= wy.lo)
+                continue;  // the rectangle lies off the texture
+            int64_t u = wx.first, v = wy.first;
+            for (int i = 0; i < to - from; i++, u += wx.step, v += wy.step) {
+                bool inside = wx.inside(u) && wy.inside(v);
+                draw_span[i] =
+                    inside ? tint.apply(src->pixels[static_cast<size_t>(v >> 16) * src->width + (u >> 16)])
+                           : DRAW_CLEAR;
+            }
+            Rows::blend_span(row, from, draw_span, to - from, dst.format);
+            continue;
+        }
+        for (int px = from; px < to; px++) {
             double rx = px + 0.5 - dx;
             // Undo the rotation, then the origin: position inside the rectangle.
             double lx = rx * c + ry * s + ox;
             double ly = -rx * s + ry * c + oy;
-            if (lx < 0.0 || ly < 0.0 || lx >= dw || ly >= dh)
-                continue;
-            int tx = texel_along(lx, dw, source.x, sw, flip_x);
-            int ty = texel_along(ly, dh, source.y, sh, flip_y);
-            if (tx < 0 || ty < 0 || tx >= src->width || ty >= src->height)
-                continue;
-            Rows::blend(row, px, tint.apply(src->pixels[static_cast<size_t>(ty) * src->width + tx]),
-                        dst.format);
+            int tx = across.at(lx), ty = down.at(ly);
+            bool inside = tx >= 0 && ty >= 0 && tx < src->width && ty < src->height;
+            draw_span[px - from] =
+                inside ? tint.apply(src->pixels[static_cast<size_t>(ty) * src->width + tx]) : DRAW_CLEAR;
         }
+        Rows::blend_span(row, from, draw_span, to - from, dst.format);
     }
 }
 
