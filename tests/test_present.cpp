@@ -141,8 +141,13 @@ TEST(PresentBlit, SamePictureAsTheGeneralBlitForEveryTint) {
         const Color* drawn = platform_test_texture_pixels(reference.texture, nullptr, nullptr);
         for (const PresentFormat& format : {PRESENT_FORMAT_RGBA32, xrgb}) {
             for (int stride : {1280, 1281}) {  // a 5,124-byte pitch cannot be streamed
-                present_blit(platform_test_texture_pixels(view.texture, nullptr, nullptr), 320, 240, true,
-                             tint, fused.data(), stride * 4, 0, 0, 4, format);
+                const Color* source = platform_test_texture_pixels(view.texture, nullptr, nullptr);
+                std::vector<Color> kept(320 * 240);
+                present_blit(source, 320, 240, true, tint, fused.data(), stride * 4, 0, 0, 4, format,
+                             kept.data());
+                EXPECT_EQ(memcmp(kept.data(), source + 239 * 320, 320 * sizeof(Color)), 0) << "kept top row";
+                EXPECT_EQ(memcmp(kept.data() + 239 * 320, source, 320 * sizeof(Color)), 0)
+                    << "kept bottom row";
                 int differ = 0;
                 for (int y = 0; y < 960; y++) {
                     for (int x = 0; x < 1280; x++) {

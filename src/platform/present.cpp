@@ -106,6 +106,46 @@ bool stream_block_x4(const uint32_t* words, int sw, unsigned char* first, int pi
 #endif
 }
 
+// The x4 block rows of one untinted source row, converted four pixels at a
+// time in registers (any channel order, by shifts) and streamed as above;
+// the source row is copied to `keep` on the way when it is given. False
+// when this machine or this placement cannot.
+bool stream_plain_x4(const Color* row, int sw, const PresentFormat& f, unsigned char* first, int pitch,
+                     Color* keep) {
+#if defined(__SSE2__)
+    if ((reinterpret_cast<uintptr_t>(first) & 15) != 0 || (pitch & 15) != 0 || sw % 4 != 0)
+        return false;
+    const __m128i low = _mm_set1_epi32(0xFF), alpha = _mm_set1_epi32(static_cast<int>(f.alpha));
+    const __m128i rs = _mm_cvtsi32_si128(f.rshift), gs = _mm_cvtsi32_si128(f.gshift),
+                  bs = _mm_cvtsi32_si128(f.bshift);
+    ptrdiff_t step = pitch;
+    auto block = [&](unsigned char* at, __m128i word) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(at), word);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(at + step), word);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(at + 2 * step), word);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(at + 3 * step), word);
+    };
+    for (int x = 0; x < sw; x += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        if (keep != nullptr)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(keep + x), s);
+        __m128i r = _mm_and_si128(s, low), g = _mm_and_si128(_mm_srli_epi32(s, 8), low),
+                b = _mm_and_si128(_mm_srli_epi32(s, 16), low);
+        __m128i w = _mm_or_si128(_mm_or_si128(_mm_sll_epi32(r, rs), _mm_sll_epi32(g, gs)),
+                                 _mm_or_si128(_mm_sll_epi32(b, bs), alpha));
+        unsigned char* at = first + static_cast<ptrdiff_t>(x) * 16;
+        block(at, _mm_shuffle_epi32(w, 0x00));
+        block(at + 16, _mm_shuffle_epi32(w, 0x55));
+        block(at + 32, _mm_shuffle_epi32(w, 0xAA));
+        block(at + 48, _mm_shuffle_epi32(w, 0xFF));
+    }
+    return true;
+#else
+    (void)row, (void)sw, (void)f, (void)first, (void)pitch, (void)keep;
+    return false;
+#endif
+}
+
 // Spreads each converted word over `scale` neighbours.
 void spread_row(const uint32_t* words, int sw, int scale, uint32_t* out) {
     if (scale == 4) {
@@ -127,7 +167,7 @@ void spread_row(const uint32_t* words, int sw, int scale, uint32_t* out) {
 }  // namespace
 
 void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint, void* destination,
-                  int pitch, int x0, int y0, int scale, const PresentFormat& format) {
+                  int pitch, int x0, int y0, int scale, const PresentFormat& format, Color* keep) {
     if (source == nullptr || destination == nullptr || sw <= 0 || sh <= 0 || sw > PRESENT_ROW_MAX ||
         scale < 1) {
         return;
@@ -144,9 +184,15 @@ void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint
     unsigned char* base = static_cast<unsigned char*>(destination);
     size_t rowBytes = static_cast<size_t>(sw) * scale * sizeof(uint32_t);
     uint32_t words[PRESENT_ROW_MAX];
+    bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255;
     for (int y = 0; y < sh; y++) {
         const Color* row = source + static_cast<size_t>(bottomUp ? sh - 1 - y : y) * sw;
         unsigned char* first = base + static_cast<ptrdiff_t>(y0 + y * scale) * pitch + x0 * 4;
+        Color* kept = keep != nullptr ? keep + static_cast<size_t>(y) * sw : nullptr;
+        if (scale == 4 && plain && stream_plain_x4(row, sw, format, first, pitch, kept))
+            continue;
+        if (kept != nullptr)
+            memcpy(kept, row, static_cast<size_t>(sw) * sizeof(Color));
         convert_row(row, sw, tables, format.alpha, words);
         if (scale == 4 && stream_block_x4(words, sw, first, pitch))
             continue;

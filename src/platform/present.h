@@ -59,9 +59,10 @@ inline constexpr PresentFormat PRESENT_FORMAT_RGBA32 = {0, 8, 16, 0xFF000000u};
 // Writes the sw x sh source (rows bottom-up when `bottomUp`) multiplied by
 // `tint` and shown opaque, each pixel as a scale x scale block, with its
 // top-left corner at (x0, y0) of a destination of `pitch` bytes per row.
-// The caller makes sure the whole block fits the destination.
+// The caller makes sure the whole block fits the destination. With `keep`,
+// the source rows are also copied there, top row first.
 void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint, void* destination,
-                  int pitch, int x0, int y0, int scale, const PresentFormat& format);
+                  int pitch, int x0, int y0, int scale, const PresentFormat& format, Color* keep = nullptr);
 
 // Fills a w x h rectangle of a 32-bit destination with opaque black.
 void present_fill_black(void* destination, int pitch, int x, int y, int w, int h,

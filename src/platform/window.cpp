@@ -154,8 +154,8 @@ void window_blit_base(const PlatformSurface* base, void* pixels, int pitch, cons
         Color* kept = window_still.rows + static_cast<size_t>(y) * w;
         if (same && memcmp(row, kept, rowBytes) == 0)
             continue;
-        memcpy(kept, row, rowBytes);
-        present_blit(row, w, 1, false, tint, pixels, pitch, at.x, at.y + y * at.scale, at.scale, format);
+        present_blit(row, w, 1, false, tint, pixels, pitch, at.x, at.y + y * at.scale, at.scale, format,
+                     kept);
         first = first < 0 ? y : first;
         last = y;
     }
