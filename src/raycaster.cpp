@@ -27,7 +27,7 @@ uint32_t* viewRow0 = nullptr;
 ptrdiff_t viewRowStep = 0;
 uint8_t shadeTable[101][256];
 bool shadeTableReady = false;
-#ifdef __SSE2__
+#ifdef RAYCASTER_FOUR_LANES
 alignas(16) float shadeFactors[101][4];
 #endif
 Camera camera;
@@ -47,7 +47,7 @@ void build_shade_table(void) {
         for (int channel = 0; channel < 256; channel++) {
             shadeTable[level][channel] = static_cast<uint8_t>(static_cast<float>(channel) * factor);
         }
-#ifdef __SSE2__
+#ifdef RAYCASTER_FOUR_LANES
         shadeFactors[level][0] = shadeFactors[level][1] = shadeFactors[level][2] = factor;
         shadeFactors[level][3] = 1.0f;
 #endif

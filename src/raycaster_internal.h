@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#ifdef __SSE2__
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 #include "pixelbuffer.h"
@@ -58,11 +60,216 @@ inline uint32_t* screen_row(int y) {
     return viewRow0 + y * viewRowStep;
 }
 
+// ---------------------------------------------------------------------------
+// Four lanes at once: SSE2 on x86, 128-bit SIMD in WebAssembly. Each helper
+// does to every lane what the scalar form does to one value, with the same
+// single-precision rounding; conversions to int are only given values in
+// range, where truncation is the same everywhere.
+// ---------------------------------------------------------------------------
+
+#if defined(__SSE2__)
+#define RAYCASTER_FOUR_LANES 1
+using Floats4 = __m128;
+using Ints4 = __m128i;
+
+inline Floats4 floats4_load(const float* p) {  // 16-byte aligned
+    return _mm_load_ps(p);
+}
+inline Floats4 floats4_load_unaligned(const float* p) {
+    return _mm_loadu_ps(p);
+}
+inline void floats4_store(float* p, Floats4 v) {  // 16-byte aligned
+    _mm_store_ps(p, v);
+}
+inline Floats4 floats4_splat(float v) {
+    return _mm_set1_ps(v);
+}
+inline Floats4 floats4_add(Floats4 a, Floats4 b) {
+    return _mm_add_ps(a, b);
+}
+inline Floats4 floats4_sub(Floats4 a, Floats4 b) {
+    return _mm_sub_ps(a, b);
+}
+inline Floats4 floats4_mul(Floats4 a, Floats4 b) {
+    return _mm_mul_ps(a, b);
+}
+inline Floats4 floats4_from_ints(Ints4 v) {
+    return _mm_cvtepi32_ps(v);
+}
+inline Ints4 ints4_trunc(Floats4 v) {
+    return _mm_cvttps_epi32(v);
+}
+inline Ints4 ints4_splat(int v) {
+    return _mm_set1_epi32(v);
+}
+inline Ints4 ints4_make(int a, int b, int c, int d) {
+    return _mm_setr_epi32(a, b, c, d);
+}
+inline Ints4 ints4_add(Ints4 a, Ints4 b) {
+    return _mm_add_epi32(a, b);
+}
+inline Ints4 ints4_and(Ints4 a, Ints4 b) {
+    return _mm_and_si128(a, b);
+}
+inline Ints4 ints4_or(Ints4 a, Ints4 b) {
+    return _mm_or_si128(a, b);
+}
+template <int N>
+inline Ints4 ints4_shl(Ints4 v) {
+    return _mm_slli_epi32(v, N);
+}
+template <int N>
+inline Ints4 ints4_sar(Ints4 v) {
+    return _mm_srai_epi32(v, N);
+}
+inline void ints4_store(int32_t* p, Ints4 v) {  // 16-byte aligned
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// The channels R, G, B, A of a colour word, one per lane.
+inline Ints4 colour_channels(uint32_t word) {
+    __m128i zero = _mm_setzero_si128();
+    __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(word));
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+}
+
+// The channels of four colour words (16-byte aligned), one word per result.
+inline void colours4_channels(const uint32_t* words, Ints4 (&channels)[4]) {
+    __m128i zero = _mm_setzero_si128();
+    __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(words));
+    __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    channels[0] = _mm_unpacklo_epi16(low, zero);
+    channels[1] = _mm_unpackhi_epi16(low, zero);
+    channels[2] = _mm_unpacklo_epi16(high, zero);
+    channels[3] = _mm_unpackhi_epi16(high, zero);
+}
+
+// Channels 0..255 back into a colour word.
+inline uint32_t colour_from_channels(Ints4 channels) {
+    __m128i zero = _mm_setzero_si128();
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(channels, zero), zero)));
+}
+
+// Four colour words from their channels 0..255, stored at any alignment.
+inline void colours4_store(uint32_t* out, const Ints4 (&channels)[4]) {
+    __m128i packed = _mm_packus_epi16(_mm_packs_epi32(channels[0], channels[1]),
+                                      _mm_packs_epi32(channels[2], channels[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
+}
+
+// Rows become columns: lane k of the results is row k of the arguments.
+inline void floats4_transpose(Floats4& a, Floats4& b, Floats4& c, Floats4& d) {
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+}
+
+#elif defined(__wasm_simd128__)
+#define RAYCASTER_FOUR_LANES 1
+using Floats4 = v128_t;
+using Ints4 = v128_t;
+
+inline Floats4 floats4_load(const float* p) {
+    return wasm_v128_load(p);
+}
+inline Floats4 floats4_load_unaligned(const float* p) {
+    return wasm_v128_load(p);
+}
+inline void floats4_store(float* p, Floats4 v) {
+    wasm_v128_store(p, v);
+}
+inline Floats4 floats4_splat(float v) {
+    return wasm_f32x4_splat(v);
+}
+inline Floats4 floats4_add(Floats4 a, Floats4 b) {
+    return wasm_f32x4_add(a, b);
+}
+inline Floats4 floats4_sub(Floats4 a, Floats4 b) {
+    return wasm_f32x4_sub(a, b);
+}
+inline Floats4 floats4_mul(Floats4 a, Floats4 b) {
+    return wasm_f32x4_mul(a, b);
+}
+inline Floats4 floats4_from_ints(Ints4 v) {
+    return wasm_f32x4_convert_i32x4(v);
+}
+inline Ints4 ints4_trunc(Floats4 v) {
+    return wasm_i32x4_trunc_sat_f32x4(v);
+}
+inline Ints4 ints4_splat(int v) {
+    return wasm_i32x4_splat(v);
+}
+inline Ints4 ints4_make(int a, int b, int c, int d) {
+    return wasm_i32x4_make(a, b, c, d);
+}
+inline Ints4 ints4_add(Ints4 a, Ints4 b) {
+    return wasm_i32x4_add(a, b);
+}
+inline Ints4 ints4_and(Ints4 a, Ints4 b) {
+    return wasm_v128_and(a, b);
+}
+inline Ints4 ints4_or(Ints4 a, Ints4 b) {
+    return wasm_v128_or(a, b);
+}
+template <int N>
+inline Ints4 ints4_shl(Ints4 v) {
+    return wasm_i32x4_shl(v, N);
+}
+template <int N>
+inline Ints4 ints4_sar(Ints4 v) {
+    return wasm_i32x4_shr(v, N);
+}
+inline void ints4_store(int32_t* p, Ints4 v) {
+    wasm_v128_store(p, v);
+}
+
+// Bytes 4k..4k+3 of `bytes`, each widened to a lane. One shuffle against
+// zero: a widening LLVM recognised would turn the conversion to float that
+// follows into four scalar ones.
+template <int K>
+inline Ints4 widen_word_bytes(v128_t bytes) {
+    return wasm_i8x16_shuffle(bytes, wasm_i32x4_splat(0), 4 * K, 16, 16, 16, 4 * K + 1, 16, 16, 16, 4 * K + 2,
+                              16, 16, 16, 4 * K + 3, 16, 16, 16);
+}
+
+inline Ints4 colour_channels(uint32_t word) {
+    return widen_word_bytes<0>(wasm_i32x4_splat(static_cast<int>(word)));
+}
+
+inline void colours4_channels(const uint32_t* words, Ints4 (&channels)[4]) {
+    v128_t bytes = wasm_v128_load(words);
+    channels[0] = widen_word_bytes<0>(bytes);
+    channels[1] = widen_word_bytes<1>(bytes);
+    channels[2] = widen_word_bytes<2>(bytes);
+    channels[3] = widen_word_bytes<3>(bytes);
+}
+
+inline uint32_t colour_from_channels(Ints4 channels) {
+    v128_t words = wasm_i16x8_narrow_i32x4(channels, channels);
+    return static_cast<uint32_t>(wasm_i32x4_extract_lane(wasm_u8x16_narrow_i16x8(words, words), 0));
+}
+
+inline void colours4_store(uint32_t* out, const Ints4 (&channels)[4]) {
+    wasm_v128_store(out, wasm_u8x16_narrow_i16x8(wasm_i16x8_narrow_i32x4(channels[0], channels[1]),
+                                                 wasm_i16x8_narrow_i32x4(channels[2], channels[3])));
+}
+
+inline void floats4_transpose(Floats4& a, Floats4& b, Floats4& c, Floats4& d) {
+    v128_t ab01 = wasm_i32x4_shuffle(a, b, 0, 4, 1, 5);
+    v128_t ab23 = wasm_i32x4_shuffle(a, b, 2, 6, 3, 7);
+    v128_t cd01 = wasm_i32x4_shuffle(c, d, 0, 4, 1, 5);
+    v128_t cd23 = wasm_i32x4_shuffle(c, d, 2, 6, 3, 7);
+    a = wasm_i64x2_shuffle(ab01, cd01, 0, 2);
+    b = wasm_i64x2_shuffle(ab01, cd01, 1, 3);
+    c = wasm_i64x2_shuffle(ab23, cd23, 0, 2);
+    d = wasm_i64x2_shuffle(ab23, cd23, 1, 3);
+}
+#endif
+
 // Shading of one channel by a light level 0..100: trunc(channel * level / 100)
 // computed in single precision, tabulated once.
 extern uint8_t shadeTable[101][256];
 extern bool shadeTableReady;
-#ifdef __SSE2__
+#ifdef RAYCASTER_FOUR_LANES
 // The same products four channels at a time: (R, G, B) times the level's
 // factor and alpha times 1, each rounded to single precision and truncated.
 alignas(16) extern float shadeFactors[101][4];
@@ -76,28 +283,16 @@ inline const uint8_t* shade_row(int light) {
     return shadeTable[clamp_int(light, 0, 100)];
 }
 
-#ifdef __SSE2__
-
-inline uint32_t shade(uint32_t texel, const uint8_t* row) {
-    const float* factor = shadeFactors[(row - shadeTable[0]) >> 8];
-    __m128i zero = _mm_setzero_si128();
-    __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(texel));
-    __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
-    __m128 product = _mm_mul_ps(_mm_cvtepi32_ps(lanes), _mm_load_ps(factor));
-    __m128i whole = _mm_cvttps_epi32(product);
-    __m128i packed = _mm_packus_epi16(_mm_packs_epi32(whole, zero), zero);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+#ifdef RAYCASTER_FOUR_LANES
+// A light level 0..100 (level 100 keeps the colour as it is).
+inline uint32_t shade_level(uint32_t texel, int level) {
+    Floats4 product =
+        floats4_mul(floats4_from_ints(colour_channels(texel)), floats4_load(shadeFactors[level]));
+    return colour_from_channels(ints4_trunc(product));
 }
 
-// The same for a light level 0..100 (level 100 keeps the colour as it is).
-inline uint32_t shade_level(uint32_t texel, int level) {
-    __m128i zero = _mm_setzero_si128();
-    __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(texel));
-    __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
-    __m128 product = _mm_mul_ps(_mm_cvtepi32_ps(lanes), _mm_load_ps(shadeFactors[level]));
-    __m128i whole = _mm_cvttps_epi32(product);
-    __m128i packed = _mm_packus_epi16(_mm_packs_epi32(whole, zero), zero);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+inline uint32_t shade(uint32_t texel, const uint8_t* row) {
+    return shade_level(texel, static_cast<int>((row - shadeTable[0]) >> 8));
 }
 #else
 inline uint32_t shade(uint32_t texel, const uint8_t* row) {

@@ -100,21 +100,21 @@ alignas(16) static PlanePoints planePoints;
 // Tile and texel of a plane point by the general rule: the tile wraps every
 // 128, the texel comes from the point's offset into its tile.
 struct PlainPoint {
-#ifdef __SSE2__
+#ifdef RAYCASTER_FOUR_LANES
     // The same steps four points at a time; every conversion and product
     // rounds as the single form's does.
-    static void at4(__m128 x, __m128 y, FourPoints& points) {
-        __m128i mapMask = _mm_set1_epi32(MAP_SIZE - 1);
-        __m128i texelMask = _mm_set1_epi32(TEXEL_LAST);
-        __m128 scale = _mm_set1_ps(32.0f);
-        __m128i tx = _mm_and_si128(_mm_cvttps_epi32(x), mapMask);
-        __m128i ty = _mm_and_si128(_mm_cvttps_epi32(y), mapMask);
-        __m128i u =
-            _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(scale, _mm_sub_ps(x, _mm_cvtepi32_ps(tx)))), texelMask);
-        __m128i v =
-            _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(scale, _mm_sub_ps(y, _mm_cvtepi32_ps(ty)))), texelMask);
-        _mm_store_si128(reinterpret_cast<__m128i*>(points.tile), _mm_or_si128(_mm_slli_epi32(tx, 7), ty));
-        _mm_store_si128(reinterpret_cast<__m128i*>(points.texel), _mm_or_si128(_mm_slli_epi32(v, 5), u));
+    static void at4(Floats4 x, Floats4 y, FourPoints& points) {
+        Ints4 mapMask = ints4_splat(MAP_SIZE - 1);
+        Ints4 texelMask = ints4_splat(TEXEL_LAST);
+        Floats4 scale = floats4_splat(32.0f);
+        Ints4 tx = ints4_and(ints4_trunc(x), mapMask);
+        Ints4 ty = ints4_and(ints4_trunc(y), mapMask);
+        Ints4 u =
+            ints4_and(ints4_trunc(floats4_mul(scale, floats4_sub(x, floats4_from_ints(tx)))), texelMask);
+        Ints4 v =
+            ints4_and(ints4_trunc(floats4_mul(scale, floats4_sub(y, floats4_from_ints(ty)))), texelMask);
+        ints4_store(points.tile, ints4_or(ints4_shl<7>(tx), ty));
+        ints4_store(points.texel, ints4_or(ints4_shl<5>(v), u));
     }
 #endif
     static void at(float x, float y, int& tile, int& texel) {
@@ -130,19 +130,19 @@ struct PlainPoint {
 // The same for points at 0 or beyond in both axes, where x - tx is exact:
 // one conversion of 32 x gives the tile (high bits) and the column (low five).
 struct NonNegativePoint {
-#ifdef __SSE2__
-    static void at4(__m128 x, __m128 y, FourPoints& points) {
-        __m128 scale = _mm_set1_ps(32.0f);
-        __m128i fx = _mm_cvttps_epi32(_mm_mul_ps(scale, x));
-        __m128i fy = _mm_cvttps_epi32(_mm_mul_ps(scale, y));
-        __m128i texelMask = _mm_set1_epi32(TEXEL_LAST);
+#ifdef RAYCASTER_FOUR_LANES
+    static void at4(Floats4 x, Floats4 y, FourPoints& points) {
+        Floats4 scale = floats4_splat(32.0f);
+        Ints4 fx = ints4_trunc(floats4_mul(scale, x));
+        Ints4 fy = ints4_trunc(floats4_mul(scale, y));
+        Ints4 texelMask = ints4_splat(TEXEL_LAST);
         // Bits 5..11 of fx, the tile's x, land on bits 7..13 of the index.
-        __m128i tileX = _mm_and_si128(_mm_slli_epi32(fx, 2), _mm_set1_epi32((MAP_SIZE - 1) * MAP_SIZE));
-        __m128i tileY = _mm_and_si128(_mm_srai_epi32(fy, 5), _mm_set1_epi32(MAP_SIZE - 1));
-        __m128i u = _mm_and_si128(fx, texelMask);
-        __m128i v = _mm_and_si128(fy, texelMask);
-        _mm_store_si128(reinterpret_cast<__m128i*>(points.tile), _mm_or_si128(tileX, tileY));
-        _mm_store_si128(reinterpret_cast<__m128i*>(points.texel), _mm_or_si128(_mm_slli_epi32(v, 5), u));
+        Ints4 tileX = ints4_and(ints4_shl<2>(fx), ints4_splat((MAP_SIZE - 1) * MAP_SIZE));
+        Ints4 tileY = ints4_and(ints4_sar<5>(fy), ints4_splat(MAP_SIZE - 1));
+        Ints4 u = ints4_and(fx, texelMask);
+        Ints4 v = ints4_and(fy, texelMask);
+        ints4_store(points.tile, ints4_or(tileX, tileY));
+        ints4_store(points.texel, ints4_or(ints4_shl<5>(v), u));
     }
 #endif
     static void at(float x, float y, int& tile, int& texel) {
@@ -156,8 +156,9 @@ struct NonNegativePoint {
 // Points column..column+3 of batch lane `lane`.
 template <class Point>
 static inline void plane_points_four(int lane, int column, FourPoints& points) {
-#ifdef __SSE2__
-    Point::at4(_mm_load_ps(&planePoints.x[lane][column]), _mm_load_ps(&planePoints.y[lane][column]), points);
+#ifdef RAYCASTER_FOUR_LANES
+    Point::at4(floats4_load(&planePoints.x[lane][column]), floats4_load(&planePoints.y[lane][column]),
+               points);
 #else
     for (int k = 0; k < 4; k++) {
         Point::at(planePoints.x[lane][column + k], planePoints.y[lane][column + k], points.tile[k],
@@ -179,20 +180,21 @@ struct PlaneWalk {
     float x, y, stepX, stepY;
 };
 
-#ifdef __SSE2__
+#ifdef RAYCASTER_FOUR_LANES
 // Four running sums (one per lane) over four columns, stored lane by lane:
 // the additions are those of the one-at-a-time walk, in the same order.
-static inline void walk_four_columns(__m128& point, __m128 step, float (*target)[SCREEN_WIDTH], int column) {
-    __m128 c0 = point;
-    __m128 c1 = _mm_add_ps(c0, step);
-    __m128 c2 = _mm_add_ps(c1, step);
-    __m128 c3 = _mm_add_ps(c2, step);
-    point = _mm_add_ps(c3, step);
-    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-    _mm_store_ps(&target[0][column], c0);
-    _mm_store_ps(&target[1][column], c1);
-    _mm_store_ps(&target[2][column], c2);
-    _mm_store_ps(&target[3][column], c3);
+static inline void walk_four_columns(Floats4& point, Floats4 step, float (*target)[SCREEN_WIDTH],
+                                     int column) {
+    Floats4 c0 = point;
+    Floats4 c1 = floats4_add(c0, step);
+    Floats4 c2 = floats4_add(c1, step);
+    Floats4 c3 = floats4_add(c2, step);
+    point = floats4_add(c3, step);
+    floats4_transpose(c0, c1, c2, c3);
+    floats4_store(&target[0][column], c0);
+    floats4_store(&target[1][column], c1);
+    floats4_store(&target[2][column], c2);
+    floats4_store(&target[3][column], c3);
 }
 #endif
 
@@ -204,12 +206,12 @@ static void plane_points_walk(const PlaneWalk (&walks)[PLANE_BATCH]) {
         stepX[lane] = walks[lane].stepX;
         stepY[lane] = walks[lane].stepY;
     }
-#ifdef __SSE2__
+#ifdef RAYCASTER_FOUR_LANES
     for (int half = 0; half < PLANE_BATCH; half += 4) {
-        __m128 pointX = _mm_loadu_ps(x + half);
-        __m128 pointY = _mm_loadu_ps(y + half);
-        __m128 stepXs = _mm_loadu_ps(stepX + half);
-        __m128 stepYs = _mm_loadu_ps(stepY + half);
+        Floats4 pointX = floats4_load_unaligned(x + half);
+        Floats4 pointY = floats4_load_unaligned(y + half);
+        Floats4 stepXs = floats4_load_unaligned(stepX + half);
+        Floats4 stepYs = floats4_load_unaligned(stepY + half);
         for (int column = 0; column < SCREEN_WIDTH; column += 4) {
             walk_four_columns(pointX, stepXs, planePoints.x + half, column);
             walk_four_columns(pointY, stepYs, planePoints.y + half, column);
@@ -258,7 +260,7 @@ static inline void plane_pixel(uint32_t* row, int column, int tile, int texel, c
     }
 }
 
-#ifdef __SSE2__
+#ifdef RAYCASTER_FOUR_LANES
 // Four floor points whose pixels are all free, fetched and then shaded
 // together: the same products as shade_level, four pixels per multiply run.
 static inline void floor_four(uint32_t* row, int column, const FourPoints& points) {
@@ -268,20 +270,13 @@ static inline void floor_four(uint32_t* row, int column, const FourPoints& point
         colours[k] = worldTextureColours[world.floors[points.tile[k]] * CELL_TEXELS + points.texel[k]];
         levels[k] = frameLight[points.tile[k]];
     }
-    __m128i zero = _mm_setzero_si128();
-    __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(colours));
-    __m128i low = _mm_unpacklo_epi8(bytes, zero);
-    __m128i high = _mm_unpackhi_epi8(bytes, zero);
-    __m128i whole[4];
-    __m128i lanes[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
-                        _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
+    Ints4 channels[4];
+    colours4_channels(colours, channels);
     for (int k = 0; k < 4; k++) {
-        whole[k] =
-            _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(lanes[k]), _mm_load_ps(shadeFactors[levels[k]])));
+        channels[k] =
+            ints4_trunc(floats4_mul(floats4_from_ints(channels[k]), floats4_load(shadeFactors[levels[k]])));
     }
-    __m128i packed =
-        _mm_packus_epi16(_mm_packs_epi32(whole[0], whole[1]), _mm_packs_epi32(whole[2], whole[3]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + column), packed);
+    colours4_store(row + column, channels);
 }
 #endif
 
@@ -301,7 +296,7 @@ static void walk_plane_row(int y, const uint8_t* layer, int lane) {
         }
         FourPoints points;
         plane_points_four<Point>(lane, column, points);
-#ifdef __SSE2__
+#ifdef RAYCASTER_FOUR_LANES
         bool fourFree = ((covered[column][word] | covered[column + 1][word] | covered[column + 2][word] |
                           covered[column + 3][word]) &
                          bit) == 0;

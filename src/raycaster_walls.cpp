@@ -30,14 +30,14 @@ static void draw_opaque_wall_rows(int column, int top, int bottom, float step, i
                                   const uint32_t* colours) {
     uint32_t* base = screen_row(0) + column;
     int y = top;
-#ifdef __SSE2__
-    __m128 steps = _mm_set1_ps(step);
-    __m128i rows = _mm_setr_epi32(top + rowBase, top + rowBase + 1, top + rowBase + 2, top + rowBase + 3);
+#ifdef RAYCASTER_FOUR_LANES
+    Floats4 steps = floats4_splat(step);
+    Ints4 rows = ints4_make(top + rowBase, top + rowBase + 1, top + rowBase + 2, top + rowBase + 3);
     for (; y + 3 <= bottom; y += 4) {
         alignas(16) int32_t raw[4];
-        __m128i whole = _mm_cvttps_epi32(_mm_mul_ps(steps, _mm_cvtepi32_ps(rows)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(raw), _mm_and_si128(whole, _mm_set1_epi32(TEXEL_LAST)));
-        rows = _mm_add_epi32(rows, _mm_set1_epi32(4));
+        Ints4 whole = ints4_trunc(floats4_mul(steps, floats4_from_ints(rows)));
+        ints4_store(raw, ints4_and(whole, ints4_splat(TEXEL_LAST)));
+        rows = ints4_add(rows, ints4_splat(4));
         for (int k = 0; k < 4; k++) {
             base[(y + k) * viewRowStep] = colours[raw[k]];
         }

@@ -20,6 +20,8 @@ int web_js_font_rasterise(const char* path, float pixelHeight, int firstChar, in
 void web_js_pointer_lock(int lock);
 // sound
 int web_js_audio_init(int voices);
+// 1 once sound is open (or cannot be) and every sound loaded is decoded
+int web_js_audio_settled(void);
 void web_js_audio_master(float volume);
 unsigned int web_js_sound_load(const char* path);
 unsigned int web_js_voice_busy(int voice);

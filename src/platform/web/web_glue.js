@@ -147,10 +147,15 @@ mergeInto(LibraryManager.library, {
   // plays nothing (a track starts once it is ready).
   $webAudio: {
     ctx: null, master: null, volume: 1, voiceCount: 0, opening: false, openedMs: null,
-    sounds: [], voices: [], tracks: {}, nextTrack: 1,
+    sounds: [], voices: [], tracks: {}, nextTrack: 1, decoding: 0,
     decode: function(bytes, path, done) {
       var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
-      webAudio.ctx.decodeAudioData(copy).then(done, function() {
+      webAudio.decoding++;
+      webAudio.ctx.decodeAudioData(copy).then(function(buffer) {
+        webAudio.decoding--;
+        done(buffer);
+      }, function() {
+        webAudio.decoding--;
         err('WARNING: AUDIO: could not decode "' + path + '"');
       });
     },
@@ -229,6 +234,14 @@ mergeInto(LibraryManager.library, {
     webAudio.voiceCount = voices;
     Module['tolveAudio'] = webAudio;  // for the browser test
     return 1;
+  },
+
+  // 1 once sound is open (or cannot be) and nothing is being decoded.
+  web_js_audio_settled__deps: ['$webAudio'],
+  web_js_audio_settled: function() {
+    if (webAudio.voiceCount === 0) return 1;
+    if (webAudio.openedMs === null) return 0;
+    return !webAudio.ctx || webAudio.decoding === 0 ? 1 : 0;
   },
 
   web_js_audio_master__deps: ['$webAudio'],

@@ -98,9 +98,28 @@ bool web_timedemo_over(double spent_ms) {
     return spent_ms >= web_timedemo_seconds * 1000.0;
 }
 
+// The clock starts once the page's sound is open and the browser has
+// decoded every effect and the track, as natively, where the device and the
+// effects are ready before the first timed frame: the page opens sound only
+// after its first frame, and the browser decodes on other threads, which
+// would share the processor with the timed frames. Waits at most this long.
+constexpr double TIMEDEMO_SETTLE_MS_MAX = 10000.0;
+double web_timedemo_settle_from_ms = -1.0;
+
+bool web_timedemo_settled(void) {
+    if (web_timedemo_settle_from_ms < 0.0)
+        return true;
+    if (web_js_audio_settled() == 0 && web_js_now_ms() - web_timedemo_settle_from_ms < TIMEDEMO_SETTLE_MS_MAX)
+        return false;
+    web_timedemo_settle_from_ms = -1.0;
+    return true;
+}
+
 // Every frame is presented, as natively: putting it on the canvas is part
 // of the cost of a frame.
 void web_timedemo_frame(void) {
+    if (!web_timedemo_settled())
+        return;
     double start = web_js_now_ms(), now = start;
     while (!vantor_quit && !web_timedemo_over(web_timedemo_spent_ms + (now - start)) &&
            now - start < TIMEDEMO_SLICE_MS) {
@@ -241,6 +260,7 @@ static void web_start_timedemo(void) {
     web_tick();
     if (web_window_take_frame())
         web_window_show_frame();
+    web_timedemo_settle_from_ms = web_js_now_ms();
     emscripten_set_main_loop(web_timedemo_frame, 0, 0);
 }
 

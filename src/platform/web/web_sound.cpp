@@ -108,10 +108,19 @@ bool IsMusicPlaying(Music music) {
     return audio_open && music.id != 0 && music.id == music_current;
 }
 
+// The game sets the volume of its track every frame; only a change goes to
+// the browser.
 void SetMusicVolume(Music music, float volume) {
     if (!audio_open || music.id == 0)
         return;
-    web_js_music_volume(music.id, volume_clamped(volume));
+    static unsigned int last_track = 0;
+    static float last_volume = -1.0f;
+    float v = volume_clamped(volume);
+    if (music.id == last_track && v == last_volume)
+        return;
+    last_track = music.id;
+    last_volume = v;
+    web_js_music_volume(music.id, v);
 }
 
 void UpdateMusicStream(Music) {
