@@ -10,11 +10,13 @@ opening the page, and the size of everything the page loads.
                                                 [--screenshot docs/web-page.png]
     python3 tests/web/browser_test.py build-web --timedemo SECONDS|DEMO-URL
     python3 tests/web/browser_test.py build-web --first-frame RUNS
+    python3 tests/web/browser_test.py build-web --native build-test --speed RUNS
 
-The last two forms only measure: the page's timed run (unpaced; a number of
-seconds without input, or a demo such as demos/prison-start.tdem), for
-comparison with `tolve --timedemo`; or the time to the first frame over
-RUNS fresh page loads, as medians.
+The last three forms only measure: the page's timed run (unpaced; a number
+of seconds without input, or a demo such as demos/prison-start.tdem), for
+comparison with `tolve --timedemo`; the time to the first frame over RUNS
+fresh page loads, as medians; or the committed demo timed natively and in
+a fresh page, in turn, RUNS times each, as medians.
 """
 import argparse
 import base64
@@ -250,6 +252,34 @@ def report_speed(page, url, native_build):
               % (statistics.median(a), statistics.median(b), statistics.median(b) / statistics.median(a)))
 
 
+# The committed demo timed natively and in the page, in turn, `runs` times
+# each, every page run in a fresh browser: nothing compiled or cached from
+# an earlier load, so the page's figure includes the browser compiling the
+# code as it runs. Prints every line and the medians; only measures.
+def run_speed(folder, chromium, native_build, runs):
+    server = serve(folder)
+    url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+    native, web = [], []
+    try:
+        for _ in range(runs):
+            native.append(native_timedemo(native_build))
+            browser = cdp.Browser(chromium)
+            try:
+                web.append(page_timedemo(browser.open_page(), url, DEMO_URL, 300))
+            finally:
+                browser.close()
+            print("native: %s\nweb:    %s" % (native[-1], web[-1]), flush=True)
+    finally:
+        server.shutdown()
+    a = [ms_per_frame(line) for line in native if ms_per_frame(line)]
+    b = [ms_per_frame(line) for line in web if ms_per_frame(line)]
+    if not a or not b:
+        return 1
+    print("%s, %d runs each: median ms per frame native %.3f, web %.3f; web / native %.2f"
+          % (DEMO, runs, statistics.median(a), statistics.median(b), statistics.median(b) / statistics.median(a)))
+    return 0
+
+
 # Each page load in a fresh browser (nothing cached), clicked as soon as it
 # is ready: when the runtime, the prepared assets and the first frame came,
 # in ms after the page began to open. Prints the medians.
@@ -329,6 +359,28 @@ def check_demo_refused(page, url, failures):
     error = page.wait_for("window.tolve && window.tolve.error", 30) or ""
     failures.check("refused" in error and page.evaluate("window.tolve.framesPresented") == 0,
                    "a file that is not a demo is refused before any frame: \"%s\"" % error)
+
+
+# A browser without WebAssembly, or (for a build that uses it) without its
+# SIMD, gets one line saying so instead of the game.
+MISSING_FEATURES = [
+    ("delete window.WebAssembly", "cannot run WebAssembly", "without WebAssembly"),
+    ("WebAssembly.validate = () => false", "lacks SIMD", "whose WebAssembly lacks SIMD"),
+]
+
+
+def check_missing_features(page, url, folder, failures):
+    with open(os.path.join(folder, "tolve-page.js")) as f:
+        simd = "BUILT_WITH_SIMD = true" in f.read()
+    for script, words, what in MISSING_FEATURES if simd else MISSING_FEATURES[:1]:
+        added = page.call("Page.addScriptToEvaluateOnNewDocument", {"source": script})["identifier"]
+        try:
+            page.call("Page.navigate", {"url": url})
+            error = page.wait_for("window.tolve && window.tolve.error", 30) or ""
+            shown = page.evaluate("(s => s.hidden ? '' : s.textContent)(document.getElementById('status'))")
+        finally:
+            page.call("Page.removeScriptToEvaluateOnNewDocument", {"identifier": added})
+        failures.check(words in error and shown == error, "a browser %s is told so: \"%s\"" % (what, shown))
 
 
 def check_escape(page, failures):
@@ -481,8 +533,14 @@ def main():
     parser.add_argument("--native", help="a native build folder with tools, for the comparison of pixels")
     parser.add_argument("--timedemo", help="only run the page's timed run: seconds, or a demo's address")
     parser.add_argument("--first-frame", type=int, help="only time the first frame over this many page loads")
+    parser.add_argument("--speed", type=int, help="only time the committed demo natively (--native) and in "
+                        "the page, this many times each")
     args = parser.parse_args()
     folder = os.path.abspath(args.folder)
+    if args.speed:
+        if not args.native:
+            parser.error("--speed needs --native BUILD")
+        return run_speed(folder, args.chromium, args.native, args.speed)
     if args.timedemo:
         return run_timedemo(folder, args.chromium, args.timedemo)
     if args.first_frame:
@@ -521,6 +579,7 @@ def main():
         if os.path.exists(os.path.join(folder, "demos", CYCLE_DEMO)):
             check_demo_stepped(page, url, CYCLE_DEMO, native_hashes(args.native, CYCLE_DEMO), None, failures)
         check_demo_refused(page, url, failures)
+        check_missing_features(page, url, folder, failures)
         write_settings(folder)
         if start_game(page, url + "?level=2&config=" + SETTINGS_NAME, failures, {}):
             level = page.evaluate("Module._web_probe_level()")

@@ -4,6 +4,7 @@ Chromium started with --remote-debugging-pipe reads protocol messages from
 its file descriptor 3 and writes replies and events to 4, each a JSON text
 ended by a NUL byte. No WebSocket, no extra packages.
 """
+import fcntl
 import json
 import os
 import select
@@ -16,11 +17,21 @@ class ProtocolError(Exception):
     pass
 
 
+def _above_four(fd):
+    high = fcntl.fcntl(fd, fcntl.F_DUPFD, 10)
+    os.close(fd)
+    return high
+
+
 class Browser:
     def __init__(self, executable, window=(1280, 960)):
         self.profile = tempfile.TemporaryDirectory(prefix="tolve-chromium-")
         to_browser_r, self._to_browser = os.pipe()
         self._from_browser, from_browser_w = os.pipe()
+        # The browser's ends move to descriptors 3 and 4 in the child; moved
+        # above them first, so that one cannot be overwritten by the other's
+        # move when the pipes were given 3 or 4 (a second browser in one run).
+        to_browser_r, from_browser_w = _above_four(to_browser_r), _above_four(from_browser_w)
 
         def wire_pipes():
             os.dup2(to_browser_r, 3)

@@ -48,6 +48,16 @@
     fail('This browser cannot run WebAssembly, which TOLVE needs.');
     return;
   }
+  // Whether the build uses WebAssembly's SIMD (not when configured with
+  // TOLVE_WEB_SIMD=OFF); a module whose one function returns a 128-bit
+  // vector constant is valid only where the browser has it.
+  var BUILT_WITH_SIMD = @TOLVE_WEB_NEEDS_SIMD@;
+  var SIMD_PROBE = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 5, 1, 0x60, 0, 1, 0x7b, 3, 2, 1, 0,
+    0x0a, 0x16, 1, 0x14, 0, 0xfd, 0x0c, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0b]);
+  if (BUILT_WITH_SIMD && !WebAssembly.validate(SIMD_PROBE)) {
+    fail('This browser\'s WebAssembly lacks SIMD, which TOLVE needs: try a browser from 2021 or later.');
+    return;
+  }
   if (!('requestPointerLock' in canvas)) {
     note.textContent = 'This browser has no pointer lock: turn with Q and E or a gamepad.';
     note.hidden = false;
