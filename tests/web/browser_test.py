@@ -190,14 +190,32 @@ def check_keys(page, failures):
 
 
 # The page's timed run (?timedemo=SECONDS or ?timedemo=DEMO-URL); returns
-# the line it printed, or None.
-def page_timedemo(page, url, what, wait):
+# the line it printed, or None. With `cpu`, the line ends with the page's
+# main thread's processor time per frame while the clock ran (the
+# browser's own count, read as the run starts and after it ends; only its
+# other threads and the rest of the machine are left out).
+def page_timedemo(page, url, what, wait, cpu=False):
     seen = len(page.console())
     if not start_game(page, "%s?timedemo=%s" % (url, what), Failures(quiet=True), {}):
         return None
+    if cpu:
+        page.call("Performance.enable")
+        phase = "(Module._web_probe_timedemo_phase ? Module._web_probe_timedemo_phase() : -1)"
+        page.wait_for(phase + " != 0", wait, poll=0.005)
+        running = page.evaluate(phase) == 1
+        start = thread_seconds(page)
     page.wait_for("window.tolve.ended", wait, poll=0.2)
     lines = [line for line in page.console()[seen:] if line.startswith("timedemo:")]
-    return lines[-1] if lines else None
+    line = lines[-1] if lines else None
+    frames = re.search(r"timedemo: (\d+) frames", line or "")
+    if cpu and running and frames and int(frames.group(1)) > 0:
+        line += " (%.3f ms of main thread time)" % ((thread_seconds(page) - start) * 1000 / int(frames.group(1)))
+    return line
+
+
+def thread_seconds(page):
+    metrics = page.call("Performance.getMetrics")["metrics"]
+    return next(m["value"] for m in metrics if m["name"] == "ThreadTime")
 
 
 def run_timedemo(folder, chromium, what):
@@ -215,6 +233,11 @@ def run_timedemo(folder, chromium, what):
 
 def ms_per_frame(line):
     match = re.search(r"([0-9.]+) ms per frame", line or "")
+    return float(match.group(1)) if match else None
+
+
+def cpu_ms_per_frame(line):
+    match = re.search(r"([0-9.]+) ms of (?:processor|main thread) time", line or "")
     return float(match.group(1)) if match else None
 
 
@@ -265,18 +288,20 @@ def run_speed(folder, chromium, native_build, runs):
             native.append(native_timedemo(native_build))
             browser = cdp.Browser(chromium)
             try:
-                web.append(page_timedemo(browser.open_page(), url, DEMO_URL, 300))
+                web.append(page_timedemo(browser.open_page(), url, DEMO_URL, 300, cpu=True))
             finally:
                 browser.close()
             print("native: %s\nweb:    %s" % (native[-1], web[-1]), flush=True)
     finally:
         server.shutdown()
-    a = [ms_per_frame(line) for line in native if ms_per_frame(line)]
-    b = [ms_per_frame(line) for line in web if ms_per_frame(line)]
-    if not a or not b:
-        return 1
-    print("%s, %d runs each: median ms per frame native %.3f, web %.3f; web / native %.2f"
-          % (DEMO, runs, statistics.median(a), statistics.median(b), statistics.median(b) / statistics.median(a)))
+    for what, measure in (("ms per frame", ms_per_frame), ("ms of processor time per frame", cpu_ms_per_frame)):
+        a = [measure(line) for line in native if measure(line)]
+        b = [measure(line) for line in web if measure(line)]
+        if not a or not b:
+            return 1
+        print("%s, %d runs each: median %s native %.3f, web %.3f; web / native %.2f"
+              % (DEMO, runs, what, statistics.median(a), statistics.median(b),
+                 statistics.median(b) / statistics.median(a)))
     return 0
 
 

@@ -105,6 +105,7 @@ bool web_timedemo_over(double spent_ms) {
 // would share the processor with the timed frames. Waits at most this long.
 constexpr double TIMEDEMO_SETTLE_MS_MAX = 10000.0;
 double web_timedemo_settle_from_ms = -1.0;
+int web_timedemo_phase = 0;  // 0 not timing (yet), 1 timing, 2 over
 
 bool web_timedemo_settled(void) {
     if (web_timedemo_settle_from_ms < 0.0)
@@ -112,6 +113,7 @@ bool web_timedemo_settled(void) {
     if (web_js_audio_settled() == 0 && web_js_now_ms() - web_timedemo_settle_from_ms < TIMEDEMO_SETTLE_MS_MAX)
         return false;
     web_timedemo_settle_from_ms = -1.0;
+    web_timedemo_phase = 1;
     return true;
 }
 
@@ -131,6 +133,7 @@ void web_timedemo_frame(void) {
     }
     web_timedemo_spent_ms += now - start;
     if (vantor_quit || web_timedemo_over(web_timedemo_spent_ms)) {
+        web_timedemo_phase = 2;
         emscripten_cancel_main_loop();
         web_timedemo_report();
         web_js_game_ended();
@@ -198,6 +201,11 @@ EMSCRIPTEN_KEEPALIVE const char* web_probe_state_hash(void) {
     static char text[17];
     snprintf(text, sizeof(text), "%016" PRIx64, demo_state_hash());
     return text;
+}
+
+// The page's timed run: 0 before its clock starts, 1 while it runs, 2 over.
+EMSCRIPTEN_KEEPALIVE int web_probe_timedemo_phase(void) {
+    return web_timedemo_phase;
 }
 
 EMSCRIPTEN_KEEPALIVE int web_probe_demo_playing(void) {
