@@ -510,6 +510,20 @@ def check_demo_paced(page, url, expected, failures):
                    % (lines[-1] if lines else "no demo line"))
 
 
+# The demo timed in the page (unpaced, its clock started only once sound is
+# open and decoded): the same end as the native replay, and a frame rate.
+def check_demo_timed(page, url, expected, failures):
+    seen = len(page.console())
+    line = page_timedemo(page, url, DEMO_URL, 300)
+    last_tick, last_hash = expected[-1]
+    ended = [text for text in page.console()[seen:] if text.startswith("demo: ")]
+    failures.check(bool(ended) and last_hash in ended[-1] and line is not None and
+                   ("%d frames" % (last_tick - 1)) in line,
+                   "?timedemo=%s replays to the native state hash %s and times its %d frames after the first: %s; %s"
+                   % (DEMO_URL, last_hash, last_tick - 1, ended[-1] if ended else "no demo line",
+                      line or "no timedemo line"))
+
+
 # A demo stepped tick by tick: the state hash at every native checkpoint,
 # and, given the native pictures, the pictures at PIXEL_TICK.
 def check_demo_stepped(page, url, demo_name, expected, pictures, failures):
@@ -601,6 +615,7 @@ def main():
             print("note the native comparison of pixels needs --native BUILD (a native build with tools)")
         check_demo_stepped(page, url, DEMO, expected, pictures, failures)
         check_demo_paced(page, url, expected, failures)
+        check_demo_timed(page, url, expected, failures)
         if os.path.exists(os.path.join(folder, "demos", CYCLE_DEMO)):
             check_demo_stepped(page, url, CYCLE_DEMO, native_hashes(args.native, CYCLE_DEMO), None, failures)
         check_demo_refused(page, url, failures)
