@@ -82,6 +82,17 @@ void convert_row(const Color* row, int sw, const ChannelTables& t, uint32_t alph
     }
 }
 
+#if defined(__SSE2__)
+// One pixel's 4 x 4 block: the same four words down four rows of `step`
+// bytes, written past the caches.
+inline void stream_block(unsigned char* at, ptrdiff_t step, __m128i block) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(at), block);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(at + step), block);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(at + 2 * step), block);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(at + 3 * step), block);
+}
+#endif
+
 // The x4 block rows of one source row written with streaming stores: the
 // window's memory is read by the display server after every frame, so
 // ordinary stores would first fetch each line back from it for nothing.
@@ -90,15 +101,9 @@ bool stream_block_x4(const uint32_t* words, int sw, unsigned char* first, int pi
 #if defined(__SSE2__)
     if ((reinterpret_cast<uintptr_t>(first) & 15) != 0 || (pitch & 15) != 0)
         return false;
-    ptrdiff_t step = pitch;
-    for (int x = 0; x < sw; x++) {
-        __m128i block = _mm_set1_epi32(static_cast<int>(words[x]));
-        unsigned char* at = first + static_cast<ptrdiff_t>(x) * 16;
-        _mm_stream_si128(reinterpret_cast<__m128i*>(at), block);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(at + step), block);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(at + 2 * step), block);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(at + 3 * step), block);
-    }
+    for (int x = 0; x < sw; x++)
+        stream_block(first + static_cast<ptrdiff_t>(x) * 16, pitch,
+                     _mm_set1_epi32(static_cast<int>(words[x])));
     return true;
 #else
     (void)words, (void)sw, (void)first, (void)pitch;
@@ -118,13 +123,6 @@ bool stream_plain_x4(const Color* row, int sw, const PresentFormat& f, unsigned 
     const __m128i low = _mm_set1_epi32(0xFF), alpha = _mm_set1_epi32(static_cast<int>(f.alpha));
     const __m128i rs = _mm_cvtsi32_si128(f.rshift), gs = _mm_cvtsi32_si128(f.gshift),
                   bs = _mm_cvtsi32_si128(f.bshift);
-    ptrdiff_t step = pitch;
-    auto block = [&](unsigned char* at, __m128i word) {
-        _mm_stream_si128(reinterpret_cast<__m128i*>(at), word);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(at + step), word);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(at + 2 * step), word);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(at + 3 * step), word);
-    };
     for (int x = 0; x < sw; x += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
         if (keep != nullptr)
@@ -134,10 +132,10 @@ bool stream_plain_x4(const Color* row, int sw, const PresentFormat& f, unsigned 
         __m128i w = _mm_or_si128(_mm_or_si128(_mm_sll_epi32(r, rs), _mm_sll_epi32(g, gs)),
                                  _mm_or_si128(_mm_sll_epi32(b, bs), alpha));
         unsigned char* at = first + static_cast<ptrdiff_t>(x) * 16;
-        block(at, _mm_shuffle_epi32(w, 0x00));
-        block(at + 16, _mm_shuffle_epi32(w, 0x55));
-        block(at + 32, _mm_shuffle_epi32(w, 0xAA));
-        block(at + 48, _mm_shuffle_epi32(w, 0xFF));
+        stream_block(at, pitch, _mm_shuffle_epi32(w, 0x00));
+        stream_block(at + 16, pitch, _mm_shuffle_epi32(w, 0x55));
+        stream_block(at + 32, pitch, _mm_shuffle_epi32(w, 0xAA));
+        stream_block(at + 48, pitch, _mm_shuffle_epi32(w, 0xFF));
     }
     return true;
 #else
