@@ -55,13 +55,12 @@ static void draw_opaque_wall_rows(int column, int top, int bottom, float step, i
 // A wall span none of whose rows is final yet: the nearest entry of its
 // column, the common case. A tall span reads each texel over several rows,
 // so it shades the texture column once up front instead of row by row.
+template <class RawRow, class Texel>
 static void draw_free_wall_span(int column, int top, int bottom, float step, int rowBase,
-                                const uint32_t* texels, const uint8_t* light) {
-    auto rawRow = [&](int y) { return static_cast<int>(step * static_cast<float>(y + rowBase)); };
+                                const uint32_t* texels, const uint8_t* light, RawRow&& rawRow,
+                                Texel&& texel) {
     if (bottom - top + 1 < 2 * TEXTURE_SIZE) {
-        draw_free_rows(column, top, bottom, rawRow, [&](int raw, uint32_t& colour) {
-            return shaded_texel(texels[(raw & TEXEL_LAST) * TEXTURE_SIZE], light, colour);
-        });
+        draw_free_rows(column, top, bottom, rawRow, texel);
         return;
     }
     uint32_t colours[TEXTURE_SIZE];
@@ -100,13 +99,14 @@ static void draw_wall_entry(int column, const ColumnHit& hit, float rayX, float 
     // clipped spans need no walk through their hidden rows. |t| stays
     // within about 33, so the conversion is always defined.
     auto rawRow = [&](int y) { return static_cast<int>(step * static_cast<float>(y + rowBase)); };
+    auto texel = [&](int raw, uint32_t& colour) {
+        return shaded_texel(texels[(raw & TEXEL_LAST) * TEXTURE_SIZE], light, colour);
+    };
     if (rows_all_free(column, top, bottom)) {
-        draw_free_wall_span(column, top, bottom, step, rowBase, texels, light);
+        draw_free_wall_span(column, top, bottom, step, rowBase, texels, light, rawRow, texel);
         return;
     }
-    draw_texel_runs(column, top, bottom, h / TEXTURE_SIZE, rawRow, [&](int raw, uint32_t& colour) {
-        return shaded_texel(texels[(raw & TEXEL_LAST) * TEXTURE_SIZE], light, colour);
-    });
+    draw_texel_runs(column, top, bottom, h / TEXTURE_SIZE, rawRow, texel);
 }
 
 // Kept out of line: inlined into the high-wall cast it slows the traversal.

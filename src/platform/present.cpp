@@ -3,6 +3,7 @@
 // block are copies of it.
 #include "platform/present.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -79,6 +80,25 @@ constexpr int PRESENT_ROW_MAX = 4096;
 void convert_row(const Color* row, int sw, const ChannelTables& t, uint32_t alpha, uint32_t* words) {
     for (int x = 0; x < sw; x++) {
         words[x] = t.r[row[x].r] | t.g[row[x].g] | t.b[row[x].b] | alpha;
+    }
+}
+
+// The same for an untinted row, without tables: the channels moved into
+// place, and in the colour's own byte order a plain copy with the alpha
+// bits set, which the compiler turns into four-word operations.
+void convert_plain_row(const Color* row, int sw, const PresentFormat& f, uint32_t* words) {
+    if (std::endian::native == std::endian::little && f.rshift == 0 && f.gshift == 8 && f.bshift == 16) {
+        for (int x = 0; x < sw; x++) {
+            uint32_t word;
+            memcpy(&word, row + x, sizeof(word));
+            words[x] = (word & 0x00FFFFFFu) | f.alpha;
+        }
+        return;
+    }
+    for (int x = 0; x < sw; x++) {
+        words[x] = (static_cast<uint32_t>(row[x].r) << f.rshift) |
+                   (static_cast<uint32_t>(row[x].g) << f.gshift) |
+                   (static_cast<uint32_t>(row[x].b) << f.bshift) | f.alpha;
     }
 }
 
@@ -191,7 +211,14 @@ void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint
             continue;
         if (kept != nullptr)
             memcpy(kept, row, static_cast<size_t>(sw) * sizeof(Color));
-        convert_row(row, sw, tables, format.alpha, words);
+        // At scale 1 the converted row is the destination row itself.
+        uint32_t* out = scale == 1 ? reinterpret_cast<uint32_t*>(first) : words;
+        if (plain)
+            convert_plain_row(row, sw, format, out);
+        else
+            convert_row(row, sw, tables, format.alpha, out);
+        if (scale == 1)
+            continue;
         if (scale == 4 && stream_block_x4(words, sw, first, pitch))
             continue;
         spread_row(words, sw, scale, reinterpret_cast<uint32_t*>(first));

@@ -6,7 +6,6 @@
 // from the full-size software frame. Frame pacing belongs to
 // the browser's animation frames (web_main.cpp), so EndDrawing only
 // finishes the frame and polls input.
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,22 +24,6 @@ Color* window_small = nullptr;   // the kept blit, upright and tinted
 int window_small_w = 0, window_small_h = 0;
 double window_clock_start_ms = 0.0;  // GetTime counts from InitWindow
 
-// The picture upright and opaque, untinted: what the presentation blit
-// gives for a white tint (every channel times 255/255), as a plain copy the
-// compiler turns into four-word operations.
-void window_copy_upright(const Color* source, int width, int height, bool bottomUp, Color* out) {
-    for (int y = 0; y < height; y++) {
-        const Color* row = source + static_cast<size_t>(bottomUp ? height - 1 - y : y) * width;
-        Color* to = out + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; x++) {
-            uint32_t word;
-            memcpy(&word, row + x, sizeof(word));
-            word |= PRESENT_FORMAT_RGBA32.alpha;
-            memcpy(to + x, &word, sizeof(word));
-        }
-    }
-}
-
 // The kept blit as the window would show it: upright, tinted, opaque, by
 // the native layer's own presentation blit at scale 1.
 bool window_render_small(void) {
@@ -54,10 +37,6 @@ bool window_render_small(void) {
         window_small_h = window_small != nullptr ? s->height : 0;
         if (window_small == nullptr)
             return false;
-    }
-    if (present_same_tint(platform_frame.base.tint, WHITE)) {
-        window_copy_upright(s->pixels, s->width, s->height, platform_frame.base.flip_y, window_small);
-        return true;
     }
     present_blit(s->pixels, s->width, s->height, platform_frame.base.flip_y, platform_frame.base.tint,
                  window_small, s->width * 4, 0, 0, 1, PRESENT_FORMAT_RGBA32);
