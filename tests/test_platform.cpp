@@ -382,8 +382,9 @@ TEST_F(Platform, BlendingRoundsToTheNearestLevel) {
 }
 
 // Whole rows of texels blend as single pixels do, for every alpha level and
-// through each way a picture is drawn: one texel per pixel, scaled, and
-// turned half a turn. Runs of clear, opaque and mixed texels side by side.
+// through each way a picture is drawn: one texel per pixel, scaled, turned
+// half a turn and mirrored, untinted and tinted. Runs of clear, opaque and
+// mixed texels side by side.
 TEST_F(Platform, LongRunsBlendLikeSinglePixels) {
     const int w = 256, h = 3;
     std::vector<Color> src(w * h), dst(w * h);
@@ -405,20 +406,31 @@ TEST_F(Platform, LongRunsBlendLikeSinglePixels) {
                      static_cast<unsigned char>(mix(s.b, d.b)),
                      static_cast<unsigned char>(s.a + std::lround(d.a * (255 - s.a) / 255.0))};
     };
+    auto times = [](unsigned char v, unsigned char t) {
+        return static_cast<unsigned char>(std::lround(v * t / 255.0));
+    };
     static RenderTexture2D source = LoadRenderTexture(w, h);
     static RenderTexture2D target = LoadRenderTexture(2 * w, 2 * h);
     UpdateTexture(source.texture, src.data());
     const Rectangle whole{0, 0, static_cast<float>(w), static_cast<float>(h)};
+    const Rectangle mirrored{0, 0, -static_cast<float>(w), static_cast<float>(h)};
+    // Channels that share no factor with 255, so every rounding case occurs.
+    const Color shade{199, 94, 254, 173};
     struct Way {
         const char* what;
-        Rectangle dest;
+        Rectangle source, dest;
         float rotation;
         int scale;
-        bool turned;
+        bool turned, mirrored;
+        Color tint;
     } ways[] = {
-        {"one texel per pixel", {0, 0, w, h}, 0, 1, false},
-        {"scaled x2", {0, 0, 2 * w, 2 * h}, 0, 2, false},
-        {"half a turn", {w, h, w, h}, 180, 1, true},
+        {"one texel per pixel", whole, {0, 0, w, h}, 0, 1, false, false, WHITE},
+        {"scaled x2", whole, {0, 0, 2 * w, 2 * h}, 0, 2, false, false, WHITE},
+        {"half a turn", whole, {w, h, w, h}, 180, 1, true, false, WHITE},
+        {"mirrored", mirrored, {0, 0, w, h}, 0, 1, false, true, WHITE},
+        {"tinted", whole, {0, 0, w, h}, 0, 1, false, false, shade},
+        {"mirrored and tinted", mirrored, {0, 0, w, h}, 0, 1, false, true, shade},
+        {"scaled x2 and tinted", whole, {0, 0, 2 * w, 2 * h}, 0, 2, false, false, shade},
     };
     for (const Way& way : ways) {
         std::vector<Color> under(4 * w * h);
@@ -427,13 +439,17 @@ TEST_F(Platform, LongRunsBlendLikeSinglePixels) {
                 under[y * 2 * w + x] = dst[(y % h) * w + x % w];
         UpdateTexture(target.texture, under.data());
         BeginTextureMode(target);
-        DrawTexturePro(source.texture, whole, way.dest, Vector2{0, 0}, way.rotation, WHITE);
+        DrawTexturePro(source.texture, way.source, way.dest, Vector2{0, 0}, way.rotation, way.tint);
         EndTextureMode();
         int wrong = 0;
         for (int y = 0; y < h * way.scale; y++) {
             for (int x = 0; x < w * way.scale; x++) {
-                int sx = way.turned ? w - 1 - x : x / way.scale, sy = way.turned ? h - 1 - y : y / way.scale;
-                Color want = blend(src[sy * w + sx], under[y * 2 * w + x]);
+                int sx = way.turned || way.mirrored ? w - 1 - x : x / way.scale;
+                int sy = way.turned ? h - 1 - y : y / way.scale;
+                Color texel = src[sy * w + sx], t = way.tint;
+                texel =
+                    Color{times(texel.r, t.r), times(texel.g, t.g), times(texel.b, t.b), times(texel.a, t.a)};
+                Color want = blend(texel, under[y * 2 * w + x]);
                 wrong += same(test_target_pixel(target, x, y), want) ? 0 : 1;
             }
         }

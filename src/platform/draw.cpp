@@ -124,34 +124,56 @@ inline unsigned char* canvas_row(const PlatformCanvas& c, int y) {
     return c.top + static_cast<ptrdiff_t>(y) * c.pitch;
 }
 
-// Tint as four lookup tables.
+// A draw call's tint: every texel channel times the tint's, (v * t + 127) / 255.
 struct Tint {
     bool plain;  // white: texels pass unchanged
-    unsigned char r[256], g[256], b[256], a[256];
-
-    explicit Tint(Color t) : plain(t.r == 255 && t.g == 255 && t.b == 255 && t.a == 255) {
-        if (plain)
-            return;
-        for (int v = 0; v < 256; v++) {
-            r[v] = mul255(v, t.r);
-            g[v] = mul255(v, t.g);
-            b[v] = mul255(v, t.b);
-            a[v] = mul255(v, t.a);
-        }
-    }
-    Color apply(Color c) const { return plain ? c : Color{r[c.r], g[c.g], b[c.b], a[c.a]}; }
+    Color colour;
+    explicit Tint(Color t) : plain(t.r == 255 && t.g == 255 && t.b == 255 && t.a == 255), colour(t) {}
 };
 
-// The tables of the last tint asked for: a line of text asks for the same
-// tint once per glyph.
-const Tint& tint_for(Color t) {
-    static Tint cached(WHITE);
-    static Color cachedColour = WHITE;
-    if (t.r != cachedColour.r || t.g != cachedColour.g || t.b != cachedColour.b || t.a != cachedColour.a) {
-        cached = Tint(t);
-        cachedColour = t;
+// `n` texels through the tint, four at a time where SSE2 is there. A clear
+// texel stays clear.
+void tint_colours(Color* out, const Color* in, int n, const Tint& tint) {
+    const Color t = tint.colour;
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+    const __m128i by = _mm_set_epi16(t.a, t.b, t.g, t.r, t.a, t.b, t.g, t.r);
+    // (x + 1 + (x >> 8)) >> 8 is x / 255 for every x up to 255 * 255 + 127.
+    auto times = [&](__m128i v16) {
+        __m128i x = _mm_add_epi16(_mm_mullo_epi16(v16, by), half);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        __m128i lo = times(_mm_unpacklo_epi8(v, zero)), hi = times(_mm_unpackhi_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
     }
-    return cached;
+#endif
+    for (; i < n; i++)
+        out[i] =
+            Color{mul255(in[i].r, t.r), mul255(in[i].g, t.g), mul255(in[i].b, t.b), mul255(in[i].a, t.a)};
+}
+
+// out[i] = in[n - 1 - i]: a texel row read right to left.
+void reverse_colours(Color* out, const Color* in, int n) {
+    int i = 0;
+#ifdef __SSE2__
+    for (; i + 4 <= n; i += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 4 - i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi32(v, 0x1B));
+    }
+#endif
+    for (; i < n; i++)
+        out[i] = in[n - 1 - i];
+}
+
+// The gathered span of a blit row, tinted in place, then blended.
+template <typename Rows>
+inline void blend_gathered(unsigned char* row, int x, int n, const Tint& tint, const PresentFormat* format) {
+    if (!tint.plain)
+        tint_colours(draw_span, draw_span, n, tint);
+    Rows::blend_span(row, x, draw_span, n, format);
 }
 
 // Clamp a float to an int range that keeps all later arithmetic safe.
@@ -213,6 +235,21 @@ struct TexelAxis {
     }
 };
 
+// +1 when columns[x0..x1) are whole texels that step one to the right per
+// pixel, -1 when one to the left (a mirrored picture), 0 otherwise.
+int run_direction(const int* columns, int x0, int x1) {
+    if (x1 <= x0 || columns[x0] < 0)
+        return 0;
+    for (int dir : {1, -1}) {
+        bool run = true;
+        for (int px = x0 + 1; px < x1 && run; px++)
+            run = columns[px] == columns[x0] + dir * (px - x0);
+        if (run && columns[x1 - 1] >= 0)
+            return dir;
+    }
+    return 0;
+}
+
 // Axis-aligned blit (no rotation): the texel column of every destination
 // column and the texel row of every destination row are worked out once.
 template <typename Rows>
@@ -231,24 +268,40 @@ void blit_upright(const PlatformSurface* src, const PlatformCanvas& dst, Rectang
         int tx = across.at(px + 0.5 - left);
         columns[px] = tx >= src->width ? -1 : tx;
     }
-    // At one texel per pixel, untinted, a texel row is already the span.
-    bool direct = tint.plain && x1 > x0;
-    for (int px = x0; px < x1 && direct; px++)
-        direct = columns[px] == columns[x0] + (px - x0) && columns[px] >= 0;
+    // At one texel per pixel, read left to right or mirrored, a texel row is
+    // the span itself, reversed or tinted on the way: no texel is looked up
+    // one by one.
+    // A pixel whose centre falls off the picture is left as it is: the
+    // columns at either end that do are not drawn at all.
+    while (x0 < x1 && columns[x0] < 0)
+        x0++;
+    while (x1 > x0 && columns[x1 - 1] < 0)
+        x1--;
+    int run = run_direction(columns, x0, x1);
     for (int py = y0; py < y1; py++) {
         int ty = down.at(py + 0.5 - top);
         if (ty < 0 || ty >= src->height)
             continue;
         const Color* texels = src->pixels + static_cast<size_t>(ty) * src->width;
-        if (direct) {
-            Rows::blend_span(canvas_row(dst, py), x0, texels + columns[x0], x1 - x0, dst.format);
+        if (run != 0) {
+            int n = x1 - x0;
+            const Color* span = run > 0 ? texels + columns[x0] : texels + columns[x0] - (n - 1);
+            if (run < 0) {
+                reverse_colours(draw_span, span, n);
+                span = draw_span;
+            }
+            if (!tint.plain) {
+                tint_colours(draw_span, span, n, tint);
+                span = draw_span;
+            }
+            Rows::blend_span(canvas_row(dst, py), x0, span, n, dst.format);
             continue;
         }
         for (int px = x0; px < x1; px++) {
             int tx = columns[px];
-            draw_span[px - x0] = tx < 0 ? DRAW_CLEAR : tint.apply(texels[tx]);
+            draw_span[px - x0] = tx < 0 ? DRAW_CLEAR : texels[tx];
         }
-        Rows::blend_span(canvas_row(dst, py), x0, draw_span, x1 - x0, dst.format);
+        blend_gathered<Rows>(canvas_row(dst, py), x0, x1 - x0, tint, dst.format);
     }
 }
 
@@ -323,10 +376,9 @@ void blit_rotated(const PlatformSurface* src, const PlatformCanvas& dst, Rectang
             for (int i = 0; i < to - from; i++, u += wx.step, v += wy.step) {
                 bool inside = wx.inside(u) && wy.inside(v);
                 draw_span[i] =
-                    inside ? tint.apply(src->pixels[static_cast<size_t>(v >> 16) * src->width + (u >> 16)])
-                           : DRAW_CLEAR;
+                    inside ? src->pixels[static_cast<size_t>(v >> 16) * src->width + (u >> 16)] : DRAW_CLEAR;
             }
-            Rows::blend_span(row, from, draw_span, to - from, dst.format);
+            blend_gathered<Rows>(row, from, to - from, tint, dst.format);
             continue;
         }
         for (int px = from; px < to; px++) {
@@ -337,9 +389,9 @@ void blit_rotated(const PlatformSurface* src, const PlatformCanvas& dst, Rectang
             int tx = across.at(lx), ty = down.at(ly);
             bool inside = tx >= 0 && ty >= 0 && tx < src->width && ty < src->height;
             draw_span[px - from] =
-                inside ? tint.apply(src->pixels[static_cast<size_t>(ty) * src->width + tx]) : DRAW_CLEAR;
+                inside ? src->pixels[static_cast<size_t>(ty) * src->width + tx] : DRAW_CLEAR;
         }
-        Rows::blend_span(row, from, draw_span, to - from, dst.format);
+        blend_gathered<Rows>(row, from, to - from, tint, dst.format);
     }
 }
 
@@ -398,7 +450,7 @@ void platform_canvas_texture(const PlatformCanvas& canvas, const PlatformSurface
         c = 0.0;
     if (std::fabs(s) < 1e-9)
         s = 0.0;
-    const Tint& lut = tint_for(tint);
+    const Tint lut(tint);
     bool words = canvas.format != nullptr;
     if (c == 1.0 && s == 0.0) {
         double left = static_cast<double>(dest.x) - origin.x, top = static_cast<double>(dest.y) - origin.y;
