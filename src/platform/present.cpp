@@ -184,6 +184,21 @@ void spread_row(const uint32_t* words, int sw, int scale, uint32_t* out) {
 
 }  // namespace
 
+void present_warm_rows(const void* destination, int pitch, int left, int top, int rows, int width) {
+    if (destination == nullptr || rows <= 0 || width <= 0)
+        return;
+    const unsigned char* base = static_cast<const unsigned char*>(destination);
+    for (int y = top; y < top + rows; y++) {
+        const unsigned char* first =
+            base + static_cast<ptrdiff_t>(y) * pitch + static_cast<ptrdiff_t>(left) * 4;
+        const unsigned char* end = first + static_cast<ptrdiff_t>(width) * 4;
+        // One address in each page the row crosses, the last one included.
+        for (const unsigned char* at = first; at < end; at += 4096)
+            __builtin_prefetch(at);
+        __builtin_prefetch(end - 1);
+    }
+}
+
 void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint, void* destination,
                   int pitch, int x0, int y0, int scale, const PresentFormat& format, Color* keep) {
     if (source == nullptr || destination == nullptr || sw <= 0 || sh <= 0 || sw > PRESENT_ROW_MAX ||
@@ -206,6 +221,9 @@ void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint
     for (int y = 0; y < sh; y++) {
         const Color* row = source + static_cast<size_t>(bottomUp ? sh - 1 - y : y) * sw;
         unsigned char* first = base + static_cast<ptrdiff_t>(y0 + y * scale) * pitch + x0 * 4;
+        if (y + PRESENT_WARM_AHEAD < sh)
+            present_warm_rows(destination, pitch, x0, y0 + (y + PRESENT_WARM_AHEAD) * scale, scale,
+                              sw * scale);
         Color* kept = keep != nullptr ? keep + static_cast<size_t>(y) * sw : nullptr;
         if (scale == 4 && plain && stream_plain_x4(row, sw, format, first, pitch, kept))
             continue;

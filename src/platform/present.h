@@ -64,6 +64,15 @@ inline constexpr PresentFormat PRESENT_FORMAT_RGBA32 = {0, 8, 16, 0xFF000000u};
 void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint, void* destination,
                   int pitch, int x0, int y0, int scale, const PresentFormat& format, Color* keep = nullptr);
 
+// Asks ahead for the rows [top, top + rows) of a destination, x from `left`
+// for `width` pixels: one line of each 4 KB page they cross. Window memory
+// lies untouched between frames, so each page's first store would otherwise
+// wait for its address translation in the middle of the blit.
+void present_warm_rows(const void* destination, int pitch, int left, int top, int rows, int width);
+
+// Source rows a blit warms ahead of the one it writes.
+inline constexpr int PRESENT_WARM_AHEAD = 2;
+
 // Fills a w x h rectangle of a 32-bit destination with opaque black.
 void present_fill_black(void* destination, int pitch, int x, int y, int w, int h,
                         const PresentFormat& format);
