@@ -585,6 +585,53 @@ TEST_F(PresentWindow, UnchangedRowsAreSkippedAndChangesStillShow) {
     }
 }
 
+// While most rows keep changing, frames are written whole; once the picture
+// comes to rest, unchanged rows are skipped again within a few frames, and
+// every frame shows its own picture throughout.
+TEST_F(PresentWindow, AMovingPictureIsWrittenWholeThenSkippedWhenItRests) {
+    static RenderTexture2D view = LoadRenderTexture(320, 240);
+    std::vector<Color> picture(320 * 240);
+    auto show = [&](unsigned char level) {
+        for (Color& c : picture)
+            c = Color{level, 40, 200, 255};
+        picture[5 * 320 + 9] = Color{255, 255, 0, 255};  // a mark that moves with nothing
+        UpdateTexture(view.texture, picture.data());
+        BeginDrawing();
+        DrawTexturePro(view.texture, Rectangle{0, 0, 320, -240}, Rectangle{0, 0, 1280, 960}, Vector2{0, 0}, 0,
+                       WHITE);
+        EndDrawing();
+        int w = 0, h = 0;
+        std::vector<Color> got = window_copy(&w, &h);
+        int wrong = 0;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                Color want = picture[(239 - y / 4) * 320 + x / 4];  // rows stored bottom-up
+                Color c = got[y * w + x];
+                wrong += c.r != want.r || c.g != want.g || c.b != want.b;
+            }
+        return wrong;
+    };
+    for (int frame = 0; frame < 20; frame++) {
+        EXPECT_EQ(show(static_cast<unsigned char>(frame * 11)), 0) << "moving frame " << frame;
+        if (frame > 1)
+            EXPECT_EQ(platform_test_rows_written(), 960) << "moving frame " << frame;
+    }
+    int restingWrites = 0;
+    for (int frame = 0; frame < 12; frame++) {
+        EXPECT_EQ(show(250), 0) << "resting frame " << frame;
+        restingWrites += platform_test_rows_written() > 0;
+    }
+    EXPECT_LE(restingWrites, 9) << "a resting picture is noticed within a few frames";
+    EXPECT_EQ(platform_test_rows_written(), 0);
+    picture[100 * 320 + 3] = Color{0, 0, 0, 255};
+    UpdateTexture(view.texture, picture.data());
+    BeginDrawing();
+    DrawTexturePro(view.texture, Rectangle{0, 0, 320, -240}, Rectangle{0, 0, 1280, 960}, Vector2{0, 0}, 0,
+                   WHITE);
+    EndDrawing();
+    EXPECT_EQ(platform_test_rows_written(), 4) << "one changed row of the picture, four of the window";
+}
+
 // A picture placed absurdly far away (or at NaN) is nothing the renderer
 // can take: that frame is drawn in software, and shows what the surface
 // path shows.

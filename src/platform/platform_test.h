@@ -41,6 +41,9 @@ void platform_test_read_back_frames(bool on);
 // True when the last presented frame was shown from its kept base picture
 // and overlays (the fast path), false when from the full-size software frame.
 bool platform_test_frame_kept(void);
+// Window rows the last frame wrote (the software path): 0 when the picture
+// was the same as the one before.
+int platform_test_rows_written(void);
 // Frames presented since start-up.
 unsigned long platform_test_presented_count(void);
 // A texture's colour words in memory order (a render texture's rows are

@@ -55,6 +55,15 @@ struct StillPicture {
 StillPicture window_still = {nullptr, 0, false, 0, 0, {0, 0, 0, 0, 1}, WHITE};
 int window_damage_top = 0, window_damage_bottom = 0;  // window rows written this frame
 
+// While most rows of the picture keep changing (the view walking or
+// turning), comparing rows with the kept ones skips little and costs more
+// memory traffic than the rows it saves. After a compared frame in which at
+// least three rows in four changed, this many frames are written whole
+// without comparing or keeping; then the rows are kept and compared again to
+// notice a picture that has come to rest.
+constexpr int WINDOW_MOTION_FRAMES = 6;
+int window_motion_left = 0;
+
 // Accelerated path.
 int window_present_mode = PLATFORM_PRESENT_AUTO;
 SDL_Renderer* window_renderer = nullptr;
@@ -139,15 +148,17 @@ void window_blit_base(const PlatformSurface* base, void* pixels, int pitch, cons
     }
     window_damage_top = at.y;
     window_damage_bottom = at.y + at.height;
-    if (window_still.rows == nullptr || !incremental) {
+    bool moving = window_motion_left > 0;
+    if (window_still.rows == nullptr || !incremental || moving) {
         present_blit(base->pixels, w, h, platform_frame.base.flip_y, tint, pixels, pitch, at.x, at.y,
                      at.scale, format);
         window_still.valid = false;
+        window_motion_left -= moving ? 1 : 0;
         return;
     }
     bool same = window_still.valid && window_still.width == w && window_still.height == h &&
                 window_same_placement(window_still.at, at) && present_same_tint(window_still.tint, tint);
-    int first = -1, last = -1;
+    int first = -1, last = -1, changed = 0;
     size_t rowBytes = static_cast<size_t>(w) * sizeof(Color);
     for (int y = 0; y < h; y++) {
         const Color* row = base->pixels + static_cast<size_t>(platform_frame.base.flip_y ? h - 1 - y : y) * w;
@@ -161,7 +172,10 @@ void window_blit_base(const PlatformSurface* base, void* pixels, int pitch, cons
                      kept);
         first = first < 0 ? y : first;
         last = y;
+        changed++;
     }
+    if (same && changed * 4 >= h * 3)
+        window_motion_left = WINDOW_MOTION_FRAMES;
     window_still = StillPicture{window_still.rows, window_still.capacity, true, w, h, at, tint};
     window_damage_top = first < 0 ? 0 : at.y + first * at.scale;
     window_damage_bottom = first < 0 ? 0 : at.y + (last + 1) * at.scale;
@@ -772,6 +786,10 @@ void platform_test_push_motion(int dx, int dy) {
 
 void platform_test_read_back_frames(bool on) {
     window_readback = on;
+}
+
+int platform_test_rows_written(void) {
+    return window_damage_bottom > window_damage_top ? window_damage_bottom - window_damage_top : 0;
 }
 
 bool platform_test_frame_kept(void) {
