@@ -11,10 +11,12 @@
 // Argument 0 is the software path, 1 SDL's renderer (whatever SDL picks:
 // a GPU where there is one, else its own software renderer).
 #include <benchmark/benchmark.h>
+#include <sys/shm.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
+#include <cstring>
 #include <vector>
 
 #include "pixelbuffer.h"
@@ -97,6 +99,37 @@ void BM_FusedBlit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FusedBlit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The same blit as a paced frame meets it: the window's memory is shared
+// memory in 4 KB pages (as the X11 surface is), and before each blit
+// (untimed) the benchmark sleeps for a frame's time, as the game does, while
+// the machine's other work takes the caches and address translations.
+void BM_FusedBlitAfterSleep(benchmark::State& state) {
+    std::vector<Color> source(320 * 240);
+    for (size_t i = 0; i < source.size(); i++) {
+        source[i] = Color{static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8), 77, 255};
+    }
+    const size_t bytes = size_t{1280} * 960 * 4;
+    int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    void* window = id >= 0 ? shmat(id, nullptr, 0) : reinterpret_cast<void*>(-1);
+    if (id >= 0)
+        shmctl(id, IPC_RMID, nullptr);  // freed when detached
+    if (window == reinterpret_cast<void*>(-1)) {
+        state.SkipWithError("no shared memory");
+        return;
+    }
+    memset(window, 0, bytes);
+    const PresentFormat xrgb = {16, 8, 0, 0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        usleep(16000);
+        state.ResumeTiming();
+        present_blit(source.data(), 320, 240, true, WHITE, window, 1280 * 4, 0, 0, 4, xrgb);
+        benchmark::DoNotOptimize(window);
+    }
+    shmdt(window);
+}
+BENCHMARK(BM_FusedBlitAfterSleep)->Iterations(60)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
