@@ -54,6 +54,14 @@ inline void blend_word(uint32_t* dst, Color src, const PresentFormat& f) {
     *dst = (r << f.rshift) | (g << f.gshift) | (b << f.bshift) | f.alpha;
 }
 
+#ifdef __SSE2__
+// x / 255 in every 16-bit lane, for every x up to 255 * 255 + 127:
+// (x + 1 + (x >> 8)) >> 8.
+inline __m128i div255_epi16(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+#endif
+
 // blend_pixel over a run of pixels. Four at a time where SSE2 is there:
 // every channel as (s * a + d * (255 - a) + 127) / 255, with the source
 // alpha channel taken as 255, which is blend_pixel's arithmetic for every
@@ -65,14 +73,12 @@ void blend_colours(Color* dst, const Color* src, int n) {
     const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255);
     const __m128i keepColour = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
     const __m128i alphaAsFull = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-    const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
-    // (x + 1 + (x >> 8)) >> 8 is x / 255 for every x up to 255 * 255 + 127.
+    const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(127);
     auto mix = [&](__m128i s16, __m128i d16) {
         __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
         s16 = _mm_or_si128(_mm_and_si128(s16, keepColour), alphaAsFull);
-        __m128i x = _mm_add_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a16))), half);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+        return div255_epi16(_mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a16))), half));
     };
     for (; i + 4 <= n; i += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -137,13 +143,9 @@ void tint_colours(Color* out, const Color* in, int n, const Tint& tint) {
     const Color t = tint.colour;
     int i = 0;
 #ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(127);
     const __m128i by = _mm_set_epi16(t.a, t.b, t.g, t.r, t.a, t.b, t.g, t.r);
-    // (x + 1 + (x >> 8)) >> 8 is x / 255 for every x up to 255 * 255 + 127.
-    auto times = [&](__m128i v16) {
-        __m128i x = _mm_add_epi16(_mm_mullo_epi16(v16, by), half);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
-    };
+    auto times = [&](__m128i v16) { return div255_epi16(_mm_add_epi16(_mm_mullo_epi16(v16, by), half)); };
     for (; i + 4 <= n; i += 4) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         __m128i lo = times(_mm_unpacklo_epi8(v, zero)), hi = times(_mm_unpackhi_epi8(v, zero));
@@ -268,15 +270,15 @@ void blit_upright(const PlatformSurface* src, const PlatformCanvas& dst, Rectang
         int tx = across.at(px + 0.5 - left);
         columns[px] = tx >= src->width ? -1 : tx;
     }
-    // At one texel per pixel, read left to right or mirrored, a texel row is
-    // the span itself, reversed or tinted on the way: no texel is looked up
-    // one by one.
     // A pixel whose centre falls off the picture is left as it is: the
     // columns at either end that do are not drawn at all.
     while (x0 < x1 && columns[x0] < 0)
         x0++;
     while (x1 > x0 && columns[x1 - 1] < 0)
         x1--;
+    // At one texel per pixel, read left to right or mirrored, a texel row is
+    // the span itself, reversed or tinted on the way: no texel is looked up
+    // one by one.
     int run = run_direction(columns, x0, x1);
     for (int py = y0; py < y1; py++) {
         int ty = down.at(py + 0.5 - top);
