@@ -163,11 +163,13 @@ void window_blit_base(const PlatformSurface* base, void* pixels, int pitch, cons
     for (int y = 0; y < h; y++) {
         const Color* row = base->pixels + static_cast<size_t>(platform_frame.base.flip_y ? h - 1 - y : y) * w;
         Color* kept = window_still.rows + static_cast<size_t>(y) * w;
+        if (same && memcmp(row, kept, rowBytes) == 0)
+            continue;
+        // A changed row's neighbours mostly change too: their pages are asked
+        // for ahead, and a picture at rest asks for none.
         if (y + PRESENT_WARM_AHEAD < h)
             present_warm_rows(pixels, pitch, at.x, at.y + (y + PRESENT_WARM_AHEAD) * at.scale, at.scale,
                               at.width);
-        if (same && memcmp(row, kept, rowBytes) == 0)
-            continue;
         present_blit(row, w, 1, false, tint, pixels, pitch, at.x, at.y + y * at.scale, at.scale, format,
                      kept);
         first = first < 0 ? y : first;

@@ -241,6 +241,14 @@ def cpu_ms_per_frame(line):
     return float(match.group(1)) if match else None
 
 
+# The medians of one measure over the native lines and the page's, or None
+# when either side has no line with it.
+def medians(native, web, measure):
+    a = [measure(line) for line in native if measure(line)]
+    b = [measure(line) for line in web if measure(line)]
+    return (statistics.median(a), statistics.median(b)) if a and b else None
+
+
 # The committed demo timed natively and in the page, side by side, a few
 # times each in turn; the medians are printed. Only reported: this machine
 # is shared, so no time is asserted.
@@ -268,11 +276,10 @@ def report_speed(page, url, native_build):
         print("  native: %s" % (line or "no timedemo line"))
     for line in web:
         print("  web:    %s" % (line or "no timedemo line"))
-    a = [ms_per_frame(line) for line in native if ms_per_frame(line)]
-    b = [ms_per_frame(line) for line in web if ms_per_frame(line)]
-    if a and b:
+    both = medians(native, web, ms_per_frame)
+    if both:
         print("  median ms per frame: native %.3f, web %.3f; web / native %.2f"
-              % (statistics.median(a), statistics.median(b), statistics.median(b) / statistics.median(a)))
+              % (both[0], both[1], both[1] / both[0]))
 
 
 # The committed demo timed natively and in the page, in turn, `runs` times
@@ -295,13 +302,11 @@ def run_speed(folder, chromium, native_build, runs):
     finally:
         server.shutdown()
     for what, measure in (("ms per frame", ms_per_frame), ("ms of processor time per frame", cpu_ms_per_frame)):
-        a = [measure(line) for line in native if measure(line)]
-        b = [measure(line) for line in web if measure(line)]
-        if not a or not b:
+        both = medians(native, web, measure)
+        if not both:
             return 1
         print("%s, %d runs each: median %s native %.3f, web %.3f; web / native %.2f"
-              % (DEMO, runs, what, statistics.median(a), statistics.median(b),
-                 statistics.median(b) / statistics.median(a)))
+              % (DEMO, runs, what, both[0], both[1], both[1] / both[0]))
     return 0
 
 
