@@ -1,0 +1,41 @@
+// What the window's units share: opening and events (window.cpp), the
+// software presentation into the window surface (window_surface.cpp) and
+// the presentation through a renderer (window_gpu.cpp). Private to
+// src/platform/; the SDL objects stay inside the .cpp files, which find the
+// window again by its id.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/internal.h"
+#include "platform/present.h"
+
+// --- the window (window.cpp) -------------------------------------------------
+extern uint32_t window_id;                // SDL's id of the window; 0 before it opens
+extern bool window_visible_driver;        // false for the dummy and offscreen drivers
+extern PlatformSurface window_frame;      // the logical frame
+extern int window_unit_w, window_unit_h;  // size of the picture shown at scale 1
+extern bool window_frame_kept;            // the last frame was shown from its kept base and overlays
+
+// The kept base picture of this frame, or nullptr when the frame went into
+// the logical frame; also sets the unit size of this frame's picture.
+const PlatformSurface* window_kept_base(void);
+
+// --- software path (window_surface.cpp) ------------------------------------------
+// The window surface must be black-filled and written whole next frame.
+extern bool window_bars_dirty;
+void window_surface_present(void);
+// Forgets which surface was last written (the renderer came or went).
+void window_surface_forget(void);
+// What the window surface shows now as 32-bit words; nullptr when it cannot be read.
+const uint32_t* window_surface_output(int* width, int* height, PresentFormat* format, int* pitchWords);
+
+// --- accelerated path (window_gpu.cpp) -------------------------------------------
+// Drops any renderer, then makes one when the presentation mode and the
+// driver call for it.
+void window_gpu_choose(void);
+bool window_gpu_active(void);
+void window_gpu_present(void);
+// The last frame read back from the renderer (RGBA words, rows from the
+// top), or nullptr when none was read.
+const uint32_t* window_gpu_output(int* width, int* height);
