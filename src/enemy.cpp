@@ -136,6 +136,10 @@ Enemy* enemy_create(float x, float y, EnemyKind kind) {
     if (enemy == nullptr) {
         return nullptr;
     }
+    // A reused record starts from nothing: what the last enemy in it left
+    // (its animation phase, the health of a kind that has none) would make
+    // a level's play depend on what was played before it.
+    *enemy = Enemy{};
     const EnemyKindInfo& info = enemy_kinds[kind];
     enemy->kind = kind;
     enemy->speed = info.speed;

@@ -1,7 +1,12 @@
 // The level cycle driven through the frame tick.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "demo.h"
+#include "enemy.h"
 #include "messagePopup.h"
+#include "platform/prng.h"
 #include "platform/platform_test.h"
 #include "player.h"
 #include "test_support.h"
@@ -144,6 +149,66 @@ TEST_F(LevelCycle, SpaceWhileAliveDoesNothing) {
     EXPECT_EQ(platform_test_presented_count(), presented + 1);
     EXPECT_EQ(playerHealth, 37);
     release_space();
+}
+
+// What a new process starts with of the state a level load keeps on
+// purpose (the overlay's clocks and casings, the sprite slots' facings), so
+// that only what the enemy table carries over can tell two runs apart.
+void start_player_and_sprites_afresh(void) {
+    playerDamageFlash = playerLightEmission = 0.0f;
+    playerFrame = 0;
+    playerRingVelocity = playerRingRotation = 0.0f;
+    for (Shell& shell : player_shell_fx) {
+        shell = Shell{};
+    }
+    for (Sprite& sprite : world.sprites) {
+        sprite = Sprite{};
+    }
+    platform_test_reset_input();
+}
+
+// Replays the committed demo of the first level from its level load, as a
+// game started with it would, and keeps the state hash every 30 ticks.
+std::vector<uint64_t> replay_prison_start(void) {
+    start_player_and_sprites_afresh();
+    DemoHeader header;
+    EXPECT_TRUE(platform_demo_play("tests/demos/prison-start.tdem", &header));
+    prng_seed(header.seed);
+    demo_settings_apply(header.settings);
+    vantor_current_level_index = header.startLevel;
+    vantor_game_in_progress = false;
+    player_hand_count_at_start_of_map = 1;
+    std::vector<uint64_t> hashes;
+    test_console_begin();
+    for (int tick = 1; platform_demo_playing(); tick++) {
+        vantorline_tick();
+        if (tick % 30 == 0) {
+            hashes.push_back(demo_state_hash());
+        }
+    }
+    test_console_end();
+    return hashes;
+}
+
+// Enemies killed and shots spent leave their records behind; the enemies of
+// a restarted level must not inherit anything from them.
+TEST(LevelRestart, PlaysLikeAFreshStartAfterALevelWasPlayed) {
+    test_init_game_once();
+    for (Enemy& enemy : enemies) {
+        enemy = Enemy{};
+    }
+    std::vector<uint64_t> fresh = replay_prison_start();
+    ASSERT_GE(fresh.size(), 20u);
+    bool reused = false;
+    for (const Enemy& enemy : enemies) {
+        reused = reused || (!enemy.active && enemy.kind != ENEMY_STATIC);
+    }
+    ASSERT_TRUE(reused) << "the demo must leave freed enemy records for the restart to reuse";
+    std::vector<uint64_t> again = replay_prison_start();
+    ASSERT_EQ(again.size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); i++) {
+        ASSERT_EQ(again[i], fresh[i]) << "tick " << (i + 1) * 30;
+    }
 }
 
 }  // namespace
