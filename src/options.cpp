@@ -1,23 +1,16 @@
 #include "options.h"
 
-#include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "cli.h"
 #include "vantorline.h"
 
-#ifndef TOLVE_VERSION
-#define TOLVE_VERSION "unknown"
-#endif
+const char* const options_version = cli_version;
 
-const char* const options_version = TOLVE_VERSION;
-
-// One row per option. A new option is one more row here and one more case
-// in options_take; `value` names the argument it needs (null: none).
+// One row per option, in the order of the table below. A new option is one
+// more row in both and one more case in options_take.
 enum OptionsId {
-    OPTION_HELP,
-    OPTION_VERSION,
     OPTION_LEVEL,
     OPTION_MAP,
     OPTION_WINDOW,
@@ -29,89 +22,46 @@ enum OptionsId {
     OPTION_PRESENT,
 };
 
-struct OptionsEntry {
-    OptionsId id;
-    const char* name;
-    const char* value;
-    const char* help;
+static const CliOption options_table[] = {
+    {"--level", "N",
+     "start at level N of the cycle: 0 PRISON BREAK,\n"
+     "1 DOCK DANGER, 2 SHIP SHAPE"},
+    {"--map", "FILE",
+     "play the map file FILE with the sprite sheet and\n"
+     "music of the --level level"},
+    {"--window", nullptr, "open in a window (the default)"},
+    {"--fullscreen", nullptr, "open in desktop fullscreen"},
+    {"--timedemo", "SECONDS",
+     "run the level unpaced and without input for SECONDS,\n"
+     "then print frames, frames per second and\n"
+     "milliseconds per frame, and exit; given a demo FILE\n"
+     "instead, replay it unpaced and report the same"},
+    {"--record", "FILE", "write the input read each tick to the demo FILE"},
+    {"--playdemo", "FILE", "replay the demo FILE in the window, then play on"},
+    {"--first-frame", nullptr,
+     "quit once the first frame is shown, printing how\n"
+     "long start-up took"},
+    {"--present", "HOW",
+     "show frames through the GPU where there is a real\n"
+     "one (auto, the default), always in software, or\n"
+     "always through SDL's renderer (accelerated)"},
 };
 
-static const OptionsEntry options_table[] = {
-    {OPTION_HELP, "--help", nullptr, "show this text and exit"},
-    {OPTION_VERSION, "--version", nullptr, "show the version and exit"},
-    {OPTION_LEVEL, "--level", "N",
-     "start at level N of the cycle: 0 PRISON BREAK, 1 DOCK DANGER, 2 SHIP SHAPE"},
-    {OPTION_MAP, "--map", "FILE",
-     "play the map file FILE with the sprite sheet and music of the --level level"},
-    {OPTION_WINDOW, "--window", nullptr, "open in a window (the default)"},
-    {OPTION_FULLSCREEN, "--fullscreen", nullptr, "open in desktop fullscreen"},
-    {OPTION_TIMEDEMO, "--timedemo", "SECONDS",
-     "run the level unpaced and without input for SECONDS, then print frames,\n"
-     "                   frames per second and milliseconds per frame, and exit;\n"
-     "                   given a demo FILE instead, replay it unpaced and report the same"},
-    {OPTION_RECORD, "--record", "FILE", "write the input read each tick to the demo FILE"},
-    {OPTION_PLAYDEMO, "--playdemo", "FILE", "replay the demo FILE in the window, then play on"},
-    {OPTION_FIRST_FRAME, "--first-frame", nullptr,
-     "quit once the first frame is shown, printing how long start-up took"},
-    {OPTION_PRESENT, "--present", "HOW",
-     "show frames through the GPU where there is a real one (auto, the default),\n"
-     "                   always in software, or always through SDL's renderer (accelerated)"},
+static const CliProgram options_program = {
+    "tolve",
+    "[options]",
+    "Start from the folder that holds Assets/. Without options the game opens on\n"
+    "PRISON BREAK in a 1280 x 960 window; releasing Escape quits.",
+    options_table,
+    static_cast<int>(sizeof(options_table) / sizeof(options_table[0])),
+    "In the game: Alt+Enter or F11 toggles fullscreen; the window can be resized.\n"
+    "Settings (key bindings, mouse speed) live in config.cc; see tolve-settings.",
 };
 
 static const char* const options_present_names[] = {"auto", "software", "accelerated"};
 
-static const OptionsEntry* options_find(const char* name) {
-    for (const OptionsEntry& entry : options_table) {
-        if (strcmp(entry.name, name) == 0) {
-            return &entry;
-        }
-    }
-    return nullptr;
-}
-
 void options_print_usage(FILE* out) {
-    fputs(
-        "Usage: tolve [options]\n"
-        "\n"
-        "Start from the folder that holds Assets/. Without options the game opens on\n"
-        "PRISON BREAK in a 1280 x 960 window; releasing Escape quits.\n"
-        "\n"
-        "Options:\n",
-        out);
-    for (const OptionsEntry& entry : options_table) {
-        char left[32];
-        snprintf(left, sizeof(left), "%s%s%s", entry.name, entry.value ? " " : "",
-                 entry.value ? entry.value : "");
-        fprintf(out, "  %-16s %s\n", left, entry.help);
-    }
-    fputs(
-        "\n"
-        "In the game: Alt+Enter or F11 toggles fullscreen; the window can be resized.\n"
-        "Settings (key bindings, mouse speed) live in config.cc; see tolve-settings.\n",
-        out);
-}
-
-static bool options_whole_number(const char* text, long low, long high, long* value) {
-    char* end = nullptr;
-    errno = 0;
-    long parsed = strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || parsed < low || parsed > high) {
-        return false;
-    }
-    *value = parsed;
-    return true;
-}
-
-static bool options_seconds(const char* text, double* value) {
-    char* end = nullptr;
-    errno = 0;
-    double parsed = strtod(text, &end);
-    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(parsed) || parsed <= 0.0 ||
-        parsed > OPTIONS_TIMEDEMO_MAX_SECONDS) {
-        return false;
-    }
-    *value = parsed;
-    return true;
+    cli_print_usage(&options_program, out);
 }
 
 // Text that strtod reads whole as a number (also "nan" and "inf", which the
@@ -122,63 +72,63 @@ static bool options_looks_numeric(const char* text) {
     return end != text && *end == '\0';
 }
 
-static OptionsResult options_demo_file(const char* value, const char* name, const char** path, FILE* err) {
-    if (!FileExists(value)) {
-        fprintf(err, "tolve: %s: cannot read the demo file \"%s\"\n", name, value);
-        return OPTIONS_BAD_FILE;
+static bool options_demo_file(CliParser* parser, const char** path) {
+    const char* value = parser->values[0];
+    if (!cli_readable(value)) {
+        cli_fail(parser, CLI_EXIT_FAILED, "%s: cannot read the demo file \"%s\"",
+                 options_table[parser->option].name, value);
+        return false;
     }
     *path = value;
-    return OPTIONS_PLAY;
+    return true;
 }
 
-// Applies one option with its value (null when it takes none).
-static OptionsResult options_take(const OptionsEntry& entry, const char* value, Options* options, FILE* out,
-                                  FILE* err) {
+// Applies one option; false once a refusal is printed.
+static bool options_take(CliParser* parser, Options* options) {
+    const char* value = parser->values[0];
     long number = 0;
-    switch (entry.id) {
-    case OPTION_HELP: options_print_usage(out); return OPTIONS_DONE;
-    case OPTION_VERSION: fprintf(out, "TOLVE %s\n", options_version); return OPTIONS_DONE;
+    switch (static_cast<OptionsId>(parser->option)) {
     case OPTION_LEVEL:
-        if (!options_whole_number(value, 0, VANTOR_LEVEL_COUNT - 1, &number)) {
-            fprintf(err, "tolve: --level takes 0, 1 or 2, not \"%s\" (try --help)\n", value);
-            return OPTIONS_BAD_USAGE;
+        if (!cli_parse_long(value, 0, VANTOR_LEVEL_COUNT - 1, &number)) {
+            return cli_refuse(parser, 0, "0, 1 or 2");
         }
         options->level = static_cast<int>(number);
-        return OPTIONS_PLAY;
+        return true;
     case OPTION_MAP:
-        if (!FileExists(value)) {
-            fprintf(err, "tolve: --map: cannot read the map file \"%s\"\n", value);
-            return OPTIONS_BAD_FILE;
+        if (!cli_readable(value)) {
+            cli_fail(parser, CLI_EXIT_FAILED, "--map: cannot read the map file \"%s\"", value);
+            return false;
         }
         options->mapPath = value;
-        return OPTIONS_PLAY;
-    case OPTION_WINDOW: options->display = OPTIONS_DISPLAY_WINDOW; return OPTIONS_PLAY;
-    case OPTION_FULLSCREEN: options->display = OPTIONS_DISPLAY_FULLSCREEN; return OPTIONS_PLAY;
+        return true;
+    case OPTION_WINDOW: options->display = OPTIONS_DISPLAY_WINDOW; return true;
+    case OPTION_FULLSCREEN: options->display = OPTIONS_DISPLAY_FULLSCREEN; return true;
     case OPTION_TIMEDEMO:
         // A number is seconds; anything else names a demo file.
         if (!options_looks_numeric(value)) {
-            return options_demo_file(value, "--timedemo", &options->timedemoPath, err);
+            return options_demo_file(parser, &options->timedemoPath);
         }
-        if (!options_seconds(value, &options->timedemoSeconds)) {
-            fprintf(err, "tolve: --timedemo takes a number of seconds above 0 and up to %d, not \"%s\"\n",
-                    OPTIONS_TIMEDEMO_MAX_SECONDS, value);
-            return OPTIONS_BAD_USAGE;
+        if (!cli_parse_double(value, 0.0, OPTIONS_TIMEDEMO_MAX_SECONDS, &options->timedemoSeconds) ||
+            options->timedemoSeconds <= 0.0) {
+            char what[64];
+            snprintf(what, sizeof(what), "a number of seconds above 0 and up to %d",
+                     OPTIONS_TIMEDEMO_MAX_SECONDS);
+            return cli_refuse(parser, 0, what);
         }
-        return OPTIONS_PLAY;
-    case OPTION_RECORD: options->recordPath = value; return OPTIONS_PLAY;
-    case OPTION_PLAYDEMO: return options_demo_file(value, "--playdemo", &options->playdemoPath, err);
-    case OPTION_FIRST_FRAME: options->firstFrame = true; return OPTIONS_PLAY;
+        return true;
+    case OPTION_RECORD: options->recordPath = value; return true;
+    case OPTION_PLAYDEMO: return options_demo_file(parser, &options->playdemoPath);
+    case OPTION_FIRST_FRAME: options->firstFrame = true; return true;
     case OPTION_PRESENT:
         for (int i = 0; i < 3; i++) {
             if (strcmp(value, options_present_names[i]) == 0) {
                 options->present = i;
-                return OPTIONS_PLAY;
+                return true;
             }
         }
-        fprintf(err, "tolve: --present takes auto, software or accelerated, not \"%s\"\n", value);
-        return OPTIONS_BAD_USAGE;
+        return cli_refuse(parser, 0, "auto, software or accelerated");
     }
-    return OPTIONS_BAD_USAGE;
+    return cli_refuse(parser, 0, "nothing");
 }
 
 OptionsResult options_parse(int argc, const char* const* argv, Options* options, FILE* out, FILE* err) {
@@ -186,40 +136,22 @@ OptionsResult options_parse(int argc, const char* const* argv, Options* options,
     options->level = -1;
     options->display = OPTIONS_DISPLAY_WINDOW;
     options->present = PLATFORM_PRESENT_AUTO;
-    for (int i = 1; i < argc; i++) {
-        // "--name=value" is the same as "--name value".
-        char name[32];
-        const char* value = nullptr;
-        const char* equals = strchr(argv[i], '=');
-        size_t length = equals ? static_cast<size_t>(equals - argv[i]) : strlen(argv[i]);
-        const OptionsEntry* entry = nullptr;
-        if (length < sizeof(name)) {
-            memcpy(name, argv[i], length);
-            name[length] = '\0';
-            entry = options_find(name);
+    CliParser parser;
+    cli_begin(&parser, &options_program, argc, argv, out, err);
+    for (;;) {
+        int next = cli_next(&parser);
+        if (next == CLI_END) {
+            return OPTIONS_PLAY;
         }
-        if (entry == nullptr || (equals != nullptr && entry->value == nullptr)) {
-            fprintf(err, "tolve: unknown option \"%s\"\n\n", argv[i]);
-            options_print_usage(err);
-            return OPTIONS_BAD_USAGE;
+        if (next == CLI_ARGUMENT) {
+            cli_usage_error(&parser, "unexpected argument \"%s\"", parser.values[0]);
         }
-        if (entry->value != nullptr) {
-            if (equals != nullptr) {
-                value = equals + 1;
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            } else {
-                fprintf(err, "tolve: %s needs a value: %s %s (try --help)\n", entry->name, entry->name,
-                        entry->value);
-                return OPTIONS_BAD_USAGE;
-            }
-        }
-        OptionsResult result = options_take(*entry, value, options, out, err);
-        if (result != OPTIONS_PLAY) {
-            return result;
+        if (next < 0 || !options_take(&parser, options)) {
+            return parser.status == CLI_EXIT_OK       ? OPTIONS_DONE
+                   : parser.status == CLI_EXIT_FAILED ? OPTIONS_BAD_FILE
+                                                      : OPTIONS_BAD_USAGE;
         }
     }
-    return OPTIONS_PLAY;
 }
 
 int options_exit_status(OptionsResult result) {

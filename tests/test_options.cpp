@@ -90,7 +90,7 @@ TEST(Options, HelpAndVersionPrintAndStop) {
     }
     Parsed version = parse({"--version"});
     EXPECT_EQ(version.result, OPTIONS_DONE);
-    EXPECT_EQ(version.out, std::string("TOLVE ") + options_version + "\n");
+    EXPECT_EQ(version.out, std::string("tolve (TOLVE) ") + options_version + "\n");
 }
 
 TEST(Options, RefusalsSayWhyAndGiveTheirStatus) {
@@ -100,7 +100,9 @@ TEST(Options, RefusalsSayWhyAndGiveTheirStatus) {
         const char* says;
     } cases[] = {
         {{"--jump"}, OPTIONS_BAD_USAGE, "unknown option \"--jump\""},
-        {{"-h"}, OPTIONS_BAD_USAGE, "unknown option"},
+        {{"-x"}, OPTIONS_BAD_USAGE, "unknown option"},
+        {{"PRISON.MAP"}, OPTIONS_BAD_USAGE, "unexpected argument \"PRISON.MAP\""},
+        {{"--window=yes"}, OPTIONS_BAD_USAGE, "unknown option"},
         {{"--help=yes"}, OPTIONS_BAD_USAGE, "unknown option"},
         {{"--level"}, OPTIONS_BAD_USAGE, "--level needs a value"},
         {{"--level", "3"}, OPTIONS_BAD_USAGE, "--level takes 0, 1 or 2"},

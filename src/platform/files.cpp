@@ -21,6 +21,7 @@ struct ConsoleCapture {
     size_t length;
 };
 bool console_capturing = false;
+bool console_quiet = false;
 ConsoleCapture console_out, console_err;
 
 void console_append(ConsoleCapture* c, const char* text) {
@@ -45,10 +46,16 @@ void console_vwrite(FILE* stream, ConsoleCapture* capture, const char* format, v
 }  // namespace
 
 void platform_print(const char* format, ...) {
+    if (console_quiet)
+        return;
     va_list args;
     va_start(args, format);
     console_vwrite(stdout, &console_out, format, args);
     va_end(args);
+}
+
+void platform_console_quiet(bool quiet) {
+    console_quiet = quiet;
 }
 
 void platform_warn(const char* format, ...) {

@@ -357,6 +357,9 @@ void UnloadMusicStream(Music music);
 // Console output on standard output, printf-style: the game's own report
 // lines go through here so tests can read them back.
 void platform_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Tools that print results of their own turn the game's console lines off
+// (warnings on standard error still show). The game never does.
+void platform_console_quiet(bool quiet);
 
 bool FileExists(const char* fileName);
 bool DirectoryExists(const char* dirPath);

@@ -33,7 +33,7 @@ grep -q '^Usage: tolve' "$work/out" || fail "--help prints no usage"
 grep -q -- '--timedemo SECONDS' "$work/out" || fail "--help does not list --timedemo"
 
 run 0 --version
-grep -Eq '^TOLVE [0-9]+\.[0-9]+' "$work/out" || fail "--version prints no version"
+grep -Eq '^tolve \(TOLVE\) [0-9]+\.[0-9]+' "$work/out" || fail "--version prints no version"
 
 run 2 --no-such-option
 grep -q 'unknown option "--no-such-option"' "$work/err" || fail "unknown option not named"
