@@ -38,6 +38,23 @@ constexpr int BOT_GUN_DETOUR = 40;     // tiles
 constexpr int BOT_MAX_GOALS = 256;
 constexpr float BOT_PROP_REACH = 1.6f;  // tiles this near a solid prop have their steps simulated
 
+// The first-time player's hand: a turn of about 240 degrees a second at
+// most, a quarter to half a second to react to what it sees, clicks about
+// eight times a second, and an aim that starts off by up to 0.25 radians
+// and settles in about a second while it wanders a little.
+constexpr float HUMAN_MAX_TURN = 0.07f;
+constexpr float HUMAN_VIEW_HALF_ANGLE = 0.58f;  // the view's half width, atan(0.66)
+constexpr int HUMAN_REACTION_MIN = 15;
+constexpr int HUMAN_REACTION_SPREAD = 15;
+constexpr int HUMAN_CLICK_PERIOD = 7;
+constexpr int HUMAN_CLICK_HELD = 3;
+constexpr float HUMAN_AIM_OFFSET = 0.25f;
+constexpr float HUMAN_AIM_SETTLE = 0.94f;  // per tick
+constexpr float HUMAN_AIM_WANDER = 0.012f;
+constexpr float HUMAN_FIRE_WIDTH = 0.35f;  // fires when the crosshair seems this near, in tiles
+constexpr int HUMAN_MEMORY_TICKS = 90;     // an enemy seen stays in mind this long out of view
+constexpr int HUMAN_LOOK_TICKS = 60;       // hurt by something unseen: look around this long
+
 constexpr int STEP_X[4] = {1, -1, 0, 0};
 constexpr int STEP_Y[4] = {0, 0, 1, -1};
 
@@ -60,6 +77,19 @@ struct BotGoal {
 };
 
 BotStyle bot_style = BOT_STYLE_EXIT;
+bool bot_human = false;
+uint32_t bot_random_state = 1;
+
+// The bot's own generator (the game's draws stay the game's).
+uint32_t bot_random(void) {
+    bot_random_state = bot_random_state * 1664525u + 1013904223u;
+    return bot_random_state >> 8;
+}
+
+// -1 to 1.
+float bot_random_signed(void) {
+    return static_cast<float>(bot_random() % 20001) / 10000.0f - 1.0f;
+}
 
 // --- the grid as the bot sees it -------------------------------------------
 
@@ -88,6 +118,13 @@ int bot_target_since = 0;
 int bot_target_health = 0;  // the target's health when it was last hurt
 int bot_target_unhurt = 0;  // ticks of aimed fire since then
 int bot_ignore_until[MAX_ENEMIES];
+int bot_reaction_ticks = BOT_REACTION_TICKS;
+float bot_aim_offset = 0.0f;        // the human's aim error, radians
+int bot_last_in_view[MAX_ENEMIES];  // tick each enemy or projectile was last in front of the human
+int bot_first_in_view[MAX_ENEMIES];
+int bot_last_health = 0;
+int bot_look_until = 0;
+int bot_look_side = 1;
 Vector2 bot_last_position = {0.0f, 0.0f};
 int bot_still_ticks = 0;
 int bot_unstick = 0;
@@ -373,10 +410,11 @@ void bot_replan(void) {
 // --- fighting --------------------------------------------------------------------
 
 int bot_pixels_for_turn(float turn) {
-    if (turn > BOT_MAX_TURN)
-        turn = BOT_MAX_TURN;
-    if (turn < -BOT_MAX_TURN)
-        turn = -BOT_MAX_TURN;
+    float most = bot_human ? HUMAN_MAX_TURN : BOT_MAX_TURN;
+    if (turn > most)
+        turn = most;
+    if (turn < -most)
+        turn = -most;
     return static_cast<int>(lroundf(turn / (BOT_RAD_PER_PIXEL * controls_mouse_sensitivity)));
 }
 
@@ -395,6 +433,8 @@ int bot_pick_target(void) {
         if (!bot_shootable(e) || bot_ignore_until[i] > bot_tick)
             continue;
         float d = hypotf(e.sprite->x - playerPosition.x, e.sprite->y - playerPosition.y);
+        if (bot_human && bot_tick - bot_last_in_view[i] > HUMAN_MEMORY_TICKS)
+            continue;  // never seen, or out of view and forgotten
         if (d < bestD && enemy_can_see_player(&e)) {
             best = i;
             bestD = d;
@@ -403,11 +443,36 @@ int bot_pick_target(void) {
     return best;
 }
 
+// What the human has in front of it now: enemies and projectiles inside the
+// view's width with nothing between.
+void bot_look(void) {
+    if (!bot_human)
+        return;
+    for (int i = 0; i < MAX_ENEMIES; i++) {
+        Enemy& e = enemies[i];
+        bool inView =
+            e.active && e.sprite != nullptr &&
+            fabsf(bot_wrap(bot_heading_to(e.sprite->x, e.sprite->y) - playerRotation)) <
+                HUMAN_VIEW_HALF_ANGLE &&
+            hypotf(e.sprite->x - playerPosition.x, e.sprite->y - playerPosition.y) < BOT_SIGHT_RANGE &&
+            enemy_can_see_player(&e);
+        if (inView && bot_tick - bot_last_in_view[i] > 1)
+            bot_first_in_view[i] = bot_tick;
+        if (inView)
+            bot_last_in_view[i] = bot_tick;
+    }
+}
+
 void bot_switch_target(int pick) {
     if (pick == bot_target)
         return;
     bot_target = pick;
     bot_target_since = bot_tick;
+    if (bot_human) {
+        bot_reaction_ticks =
+            HUMAN_REACTION_MIN + static_cast<int>(bot_random() % (HUMAN_REACTION_SPREAD + 1));
+        bot_aim_offset = HUMAN_AIM_OFFSET * bot_random_signed();
+    }
     bot_target_unhurt = 0;
     bot_target_health = pick >= 0 ? enemies[pick].health : 0;
 }
@@ -437,14 +502,26 @@ bool bot_fight(BotControls& c) {
     const Sprite& s = *enemies[bot_target].sprite;
     float error = bot_aim_error(s.x, s.y);
     float d = hypotf(s.x - playerPosition.x, s.y - playerPosition.y);
-    c.mouseDx = bot_pixels_for_turn(error);
     bool onTarget =
         fabsf(error) < fmaxf(0.03f, atanf(0.2f / fmaxf(d, 0.1f))) || player_weapon_hitscan() != nullptr;
-    bool aimed = onTarget && bot_tick - bot_target_since >= BOT_REACTION_TICKS;
+    int period = BOT_CLICK_PERIOD, held = BOT_CLICK_HELD;
+    if (bot_human) {
+        // The hand aims where it believes the enemy is, and believes the
+        // crosshair is on it a little too readily.
+        bot_aim_offset = bot_aim_offset * HUMAN_AIM_SETTLE + HUMAN_AIM_WANDER * bot_random_signed();
+        onTarget = fabsf(error + bot_aim_offset) < fmaxf(0.05f, atanf(HUMAN_FIRE_WIDTH / fmaxf(d, 0.1f)));
+        error += bot_aim_offset;
+        period = HUMAN_CLICK_PERIOD;
+        held = HUMAN_CLICK_HELD;
+    }
+    c.mouseDx = bot_pixels_for_turn(error);
+    bool aimed = onTarget && bot_tick - bot_target_since >= bot_reaction_ticks;
     if (playerHands == 2) {
-        c.fire = true;  // keep the ring spinning; it fires as guns pass the bottom
+        // Keep the ring spinning; it fires as guns pass the bottom. The
+        // human holds it once it has reacted.
+        c.fire = !bot_human || bot_tick - bot_target_since >= bot_reaction_ticks;
     } else {
-        c.fire = aimed && (bot_tick - bot_target_since) % BOT_CLICK_PERIOD < BOT_CLICK_HELD;
+        c.fire = aimed && (bot_tick - bot_target_since) % period < held;
     }
     bot_target_unhurt += aimed ? 1 : 0;
     c.forward = d > BOT_CLOSE_IN && fabsf(error) < BOT_WALK_AIM;
@@ -454,10 +531,14 @@ bool bot_fight(BotControls& c) {
 // True when an enemy projectile flies toward the player and will pass
 // within reach; `side` is the step (1 right, -1 left) that leaves its line.
 bool bot_incoming(int* side) {
-    for (const Enemy& e : enemies) {
+    for (int i = 0; i < MAX_ENEMIES; i++) {
+        const Enemy& e = enemies[i];
         if (!e.active || e.sprite == nullptr ||
             (e.kind != ENEMY_UNGUIDED_PROJECTILE && e.kind != ENEMY_GUIDED_PROJECTILE))
             continue;
+        if (bot_human &&
+            (bot_last_in_view[i] != bot_tick || bot_tick - bot_first_in_view[i] < HUMAN_REACTION_MIN))
+            continue;  // not seen, or seen too late to react
         float dx = playerPosition.x - e.sprite->x, dy = playerPosition.y - e.sprite->y;
         float speed = hypotf(e.velocityX, e.velocityY);
         float along = (dx * e.velocityX + dy * e.velocityY) / fmaxf(speed, 1e-6f);
@@ -581,6 +662,11 @@ void bot_set_style(BotStyle style) {
     bot_style = style;
 }
 
+void bot_set_human(bool human, uint32_t seed) {
+    bot_human = human;
+    bot_random_state = seed * 2654435761u + 1u;
+}
+
 void bot_reset(void) {
     bot_survey();
     bot_mark_props();
@@ -594,6 +680,10 @@ void bot_reset(void) {
     bot_dead_ticks = 0;
     for (int& t : bot_ignore_until)
         t = 0;
+    for (int i = 0; i < MAX_ENEMIES; i++)
+        bot_last_in_view[i] = bot_first_in_view[i] = -(1 << 20);
+    bot_look_until = 0;
+    bot_last_health = playerHealth;
     bot_last_position = playerPosition;
 }
 
@@ -608,9 +698,20 @@ BotControls bot_decide(void) {
         return c;
     }
     bot_mark_visited();
+    bot_look();
+    bool hurt = playerHealth < bot_last_health;
+    bot_last_health = playerHealth;
     if (bot_fight(c)) {
         bot_dodge(c);
         bot_goal_since = bot_tick;  // fighting is no lack of progress
+    } else if (bot_human && (hurt || bot_tick < bot_look_until)) {
+        // Hurt by something out of sight: stop and turn to find it.
+        if (bot_tick >= bot_look_until) {
+            bot_look_until = bot_tick + HUMAN_LOOK_TICKS;
+            bot_look_side = bot_random() % 2 == 0 ? 1 : -1;
+        }
+        c.mouseDx = bot_pixels_for_turn(HUMAN_MAX_TURN * static_cast<float>(bot_look_side));
+        bot_goal_since = bot_tick;
     } else
         bot_walk(c);
     bot_track_stuck(c);

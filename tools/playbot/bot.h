@@ -26,6 +26,11 @@ enum BotStyle {
 };
 
 void bot_set_style(BotStyle style);
+// A first-time player's hand and eyes instead of a perfect one: it notices
+// only enemies in front of it, reacts after a moment, turns at a hand's
+// speed, and its aim overshoots and wanders before it settles. Its own
+// random draws come from `seed` (never the game's generator).
+void bot_set_human(bool human, uint32_t seed);
 // Surveys the level and forgets the plan; call when a level (re)starts.
 void bot_reset(void);
 // Decides the controls for the next tick from the state after this one.

@@ -8,10 +8,12 @@
 // the tick budget.
 //
 //   playbot [--record DEMO] [--budget TICKS] [--seed N] [--level N]
-//           [--levels N] [--thorough] [--verbose]
+//           [--levels N] [--thorough] [--human] [--verbose]
 //
 // --record saves the run as a demo (src/platform/demo.h); --thorough visits
-// every pickup, message and spawner before the exit. Run it from the
+// every pickup, message and spawner before the exit; --human plays as a
+// first-time player would (thorough, with a human's eyes and hand: see
+// bot.h), for measuring how hard and how long the levels are. Run it from the
 // repository root. The run is fixed by the seed: the tick is deterministic
 // given the random seed and the input.
 #include <cinttypes>
@@ -54,6 +56,7 @@ struct Options {
     int startLevel = 0;
     int levels = 3;
     bool thorough = false;
+    bool human = false;
     bool verbose = false;
 };
 
@@ -122,7 +125,7 @@ void print_report(const LevelReport& r) {
 int usage(FILE* to, int status) {
     fprintf(to,
             "usage: playbot [--record DEMO] [--budget TICKS] [--seed N] [--level N] [--levels N] "
-            "[--thorough] [--verbose]\n");
+            "[--thorough] [--human] [--verbose]\n");
     return status;
 }
 
@@ -142,6 +145,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.levels = static_cast<int>(strtol(argv[++i], nullptr, 10));
         else if (a == "--thorough")
             o.thorough = true;
+        else if (a == "--human")
+            o.human = o.thorough = true;
         else if (a == "--verbose")
             o.verbose = true;
         else
@@ -167,6 +172,7 @@ void start_game(const Options& o) {
     platform_test_mouse_button(MOUSE_LEFT_BUTTON, true);
     held.fire = true;
     bot_set_style(o.thorough ? BOT_STYLE_THOROUGH : BOT_STYLE_EXIT);
+    bot_set_human(o.human, static_cast<uint32_t>(o.seed));
 }
 
 // --- the state hashes a replay of the recording must give ----------------------
