@@ -2,7 +2,6 @@
 // Escape is released (or, for --timedemo, until the time is up).
 #include <cstdio>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <ctime>
 
@@ -10,19 +9,12 @@
 #include "options.h"
 #include "vantorline.h"
 
-// Without Assets/ in the working directory every file would fail on its
-// own; say it once, plainly, and keep the per-file warnings quiet.
-static void main_check_assets(void) {
-    if (DirectoryExists("Assets")) {
-        return;
+// Without the game's data every file would fail on its own; the search
+// says once, plainly, where it looked, and the per-file warnings stay quiet.
+static void main_find_data(const char* given) {
+    if (!vantor_find_data(given, "TOLVE")) {
+        SetTraceLogLevel(LOG_ERROR);
     }
-    char here[4096];
-    const char* folder = getcwd(here, sizeof(here)) != nullptr ? here : ".";
-    fprintf(stderr,
-            "TOLVE: no Assets/ folder in %s; start the game from the folder that holds Assets/ "
-            "(the repository root)\n",
-            folder);
-    SetTraceLogLevel(LOG_ERROR);
 }
 
 // Processor time of the whole process (all threads), in seconds.
@@ -121,7 +113,7 @@ int main(int argc, char** argv) {
     if (result != OPTIONS_PLAY) {
         return options_exit_status(result);
     }
-    main_check_assets();
+    main_find_data(options.dataPath);
     options_apply(&options);
     DemoHeader header;
     const char* replay = options.timedemoPath != nullptr ? options.timedemoPath : options.playdemoPath;

@@ -20,6 +20,7 @@ enum OptionsId {
     OPTION_PLAYDEMO,
     OPTION_FIRST_FRAME,
     OPTION_PRESENT,
+    OPTION_DATA,
 };
 
 static const CliOption options_table[] = {
@@ -45,17 +46,24 @@ static const CliOption options_table[] = {
      "show frames through the GPU where there is a real\n"
      "one (auto, the default), always in software, or\n"
      "always through SDL's renderer (accelerated)"},
+    {"--data", "DIR",
+     "read the game's data from DIR (a folder holding\n"
+     "Assets/) when the working directory has no Assets/"},
 };
 
 static const CliProgram options_program = {
     "tolve",
     "[options]",
-    "Start from the folder that holds Assets/. Without options the game opens on\n"
-    "PRISON BREAK in a 1280 x 960 window; releasing Escape quits.",
+    "Without options the game opens on PRISON BREAK in a 1280 x 960 window;\n"
+    "releasing Escape quits. Its data is Assets/ in the working directory, else\n"
+    "the --data folder, else share/tolve beside the program's folder, else\n"
+    "tolve/ in each of XDG_DATA_DIRS.",
     options_table,
     static_cast<int>(sizeof(options_table) / sizeof(options_table[0])),
     "In the game: Alt+Enter or F11 toggles fullscreen; the window can be resized.\n"
-    "Settings (key bindings, mouse speed) live in config.cc; see tolve-settings.",
+    "F12 saves the picture on screen under ~/Pictures/tolve.\n"
+    "Settings (key bindings, mouse speed) live in config.cc in the working\n"
+    "directory, else in ~/.config/tolve/config.cc; see tolve-settings.",
 };
 
 static const char* const options_present_names[] = {"auto", "software", "accelerated"};
@@ -127,6 +135,13 @@ static bool options_take(CliParser* parser, Options* options) {
             }
         }
         return cli_refuse(parser, 0, "auto, software or accelerated");
+    case OPTION_DATA:
+        if (!platform_data_folder_valid(value)) {
+            cli_fail(parser, CLI_EXIT_FAILED, "--data: no Assets/ folder in \"%s\"", value);
+            return false;
+        }
+        options->dataPath = value;
+        return true;
     }
     return cli_refuse(parser, 0, "nothing");
 }

@@ -21,6 +21,7 @@ struct Options {
     const char* timedemoPath;  // --timedemo FILE: replay unpaced, report, exit
     bool firstFrame;           // --first-frame: report when the first frame showed, exit
     int present;               // --present: a PLATFORM_PRESENT_ mode (auto by default)
+    const char* dataPath;      // --data: a folder holding Assets/, looked in after the working directory
 };
 
 // What main does after parsing.

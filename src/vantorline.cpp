@@ -157,7 +157,7 @@ void vantorline_draw_to_window(void) {
 // Settings file: 13 key bindings, mouse sensitivity, two volumes (64 bytes)
 // ---------------------------------------------------------------------------
 
-static const char* const VANTOR_CONFIG_PATH = "config.cc";
+static const char* const VANTOR_CONFIG_NAME = "config.cc";
 static_assert(CONFIG_BINDINGS == CONTROL_SLOTS, "the file holds one binding per control slot");
 
 static void vantor_config_defaults(void) {
@@ -177,13 +177,37 @@ static float vantor_config_sensitivity(float value) {
     return std::isnan(value) ? 1.0f : value;
 }
 
+bool vantor_find_data(const char* given, const char* program) {
+    char looked[4096];
+    if (platform_data_find(given, looked, sizeof(looked))) {
+        return true;
+    }
+    fprintf(stderr,
+            "%s: no Assets/ folder in %s; start the game from the folder that holds Assets/ or give --data "
+            "DIR\n",
+            program, looked);
+    return false;
+}
+
+const char* vantor_config_path(void) {
+    static char path[4096];
+    char folder[4000];
+    if (FileExists(VANTOR_CONFIG_NAME) ||
+        !platform_user_folder(PLATFORM_FOLDER_CONFIG, folder, sizeof(folder))) {
+        return VANTOR_CONFIG_NAME;
+    }
+    snprintf(path, sizeof(path), "%s/%s", folder, VANTOR_CONFIG_NAME);
+    return path;
+}
+
 void vantor_load_config(void) {
-    if (!FileExists(VANTOR_CONFIG_PATH)) {
+    const char* configPath = vantor_config_path();
+    if (!FileExists(configPath)) {
         vantor_config_defaults();
         return;
     }
     unsigned int size = 0;
-    unsigned char* data = LoadFileData(VANTOR_CONFIG_PATH, &size);
+    unsigned char* data = LoadFileData(configPath, &size);
     if (data == nullptr || size != CONFIG_FILE_SIZE) {
         UnloadFileData(data);
         vantor_config_defaults();

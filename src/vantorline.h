@@ -39,5 +39,16 @@ void vantorline_load_level(int levelIndex);
 // Red tint of the presented frame for a damage flash of 0..1.
 Color vantor_damage_tint(float damageFlash);
 
-// Reads "config.cc" (key bindings, mouse sensitivity) or applies defaults.
+// Finds the game's data (see platform_data_find: the working directory's
+// Assets/, `given`, the install beside the program, XDG_DATA_DIRS); when
+// nothing holds it, one line on standard error, starting with `program`,
+// lists where it looked, and false.
+bool vantor_find_data(const char* given, const char* program);
+
+// The settings file: "config.cc" when the working directory holds one, else
+// config.cc in the user's settings folder ($XDG_CONFIG_HOME/tolve, by
+// default ~/.config/tolve; it need not exist). The game reads it and
+// tolve-settings writes it.
+const char* vantor_config_path(void);
+// Reads the settings file (key bindings, mouse sensitivity) or applies defaults.
 void vantor_load_config(void);

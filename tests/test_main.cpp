@@ -1,10 +1,19 @@
 // Test entry: every test process runs without a display or a sound card.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The user's own settings and pictures are never a test's to read or
+    // write, and an installed copy of the game's data is never read. Each
+    // test process has its own folders: CTest runs them side by side.
+    std::string user = std::string(TOLVE_BINARY_DIR) + "/test-user/" + std::to_string(getpid());
+    setenv("XDG_CONFIG_HOME", (user + "/config").c_str(), 1);
+    setenv("XDG_PICTURES_DIR", (user + "/pictures").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (user + "/data").c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,7 @@
 #ifdef TOLVE_SETTINGS_TOOL
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,9 +26,11 @@ protected:
         mkdir(folder.c_str(), 0700);
         ASSERT_EQ(chdir(folder.c_str()), 0);
         unlink("config.cc");
+        unlink(vantor_config_path());
     }
     void TearDown() override {
         unlink("config.cc");
+        unlink(vantor_config_path());
         ASSERT_EQ(chdir(home), 0);
     }
     // Runs the tool with `args`; returns its exit status and fills `output`
@@ -51,7 +54,7 @@ protected:
 TEST_F(SettingsTool, WritesAFileTheGameReads) {
     ASSERT_EQ(run("set forward=UP back=down turn-left=Q turn-right=F12 act-button=RIGHT sensitivity=2.5"), 0);
     struct stat st;
-    ASSERT_EQ(stat("config.cc", &st), 0);
+    ASSERT_EQ(stat(vantor_config_path(), &st), 0);
     EXPECT_EQ(st.st_size, 64);
     vantor_load_config();
     EXPECT_EQ(controls_button_mapping[CONTROL_FORWARD], KEY_UP);
@@ -99,6 +102,7 @@ TEST_F(SettingsTool, RefusesUnknownNamesAndValuesOutOfRange) {
     }
     struct stat st;
     EXPECT_NE(stat("config.cc", &st), 0) << "a refused change writes nothing";
+    EXPECT_NE(stat(vantor_config_path(), &st), 0) << "a refused change writes nothing";
 }
 
 TEST_F(SettingsTool, ShowsTheDefaultsWhenTheGameWouldIgnoreTheFile) {
@@ -114,6 +118,34 @@ TEST_F(SettingsTool, ShowsTheDefaultsWhenTheGameWouldIgnoreTheFile) {
         << shown;
     EXPECT_NE(shown.find("slot10=none"), std::string::npos);
     EXPECT_NE(shown.find("act-button=LEFT"), std::string::npos);
+}
+
+TEST_F(SettingsTool, WritesIntoTheUserFolderWhenTheWorkingDirectoryHasNoFile) {
+    // The test process points XDG_CONFIG_HOME into the build tree; the
+    // tool makes the folder when it first writes there.
+    std::string file = std::string(getenv("XDG_CONFIG_HOME")) + "/tolve/config.cc";
+    unlink(file.c_str());
+    rmdir((std::string(getenv("XDG_CONFIG_HOME")) + "/tolve").c_str());
+    std::string said;
+    ASSERT_EQ(run("set forward=UP", &said), 0) << said;
+    EXPECT_NE(said.find("# wrote " + file + "\n"), std::string::npos) << said;
+    struct stat st;
+    EXPECT_NE(stat("config.cc", &st), 0) << "nothing written in the working directory";
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 64);
+    vantor_load_config();
+    EXPECT_EQ(controls_button_mapping[CONTROL_FORWARD], KEY_UP);
+    ASSERT_EQ(run("show", &said), 0);
+    EXPECT_EQ(said.find("# " + file + "\nforward=UP\n"), 0u) << said;
+    // A file here is used before it.
+    ASSERT_EQ(run("reset", &said), 0);
+    ASSERT_EQ(run("--file config.cc set forward=DOWN", &said), 0);
+    EXPECT_NE(said.find("# wrote config.cc\n"), std::string::npos) << said;
+    vantor_load_config();
+    EXPECT_EQ(controls_button_mapping[CONTROL_FORWARD], KEY_DOWN);
+    unlink(file.c_str());
+    controls_set_defaults();
+    audio_set_defaults();
 }
 
 }  // namespace

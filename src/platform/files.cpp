@@ -1,5 +1,6 @@
 // Files: existence checks and whole-file reads, relative to the working
-// directory. A file that cannot be read gives the empty result and one
+// directory, with the game's data paths read from the data folder
+// (paths.cpp). A file that cannot be read gives the empty result and one
 // warning line on standard error.
 #include <cstdarg>
 #include <cstdio>
@@ -96,11 +97,15 @@ const char* platform_test_console_err(void) {
 }
 
 bool FileExists(const char* fileName) {
+    char where[PLATFORM_PATH_MAX];
+    fileName = platform_data_path(fileName, where, sizeof(where));
     struct stat st;
     return fileName != nullptr && stat(fileName, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const char* dirPath) {
+    char where[PLATFORM_PATH_MAX];
+    dirPath = platform_data_path(dirPath, where, sizeof(where));
     struct stat st;
     return dirPath != nullptr && stat(dirPath, &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -114,7 +119,8 @@ unsigned char* LoadFileData(const char* fileName, unsigned int* bytesRead) {
         platform_warn_missing("FILEIO", fileName);
         return nullptr;
     }
-    FILE* f = fopen(fileName, "rb");
+    char where[PLATFORM_PATH_MAX];
+    FILE* f = fopen(platform_data_path(fileName, where, sizeof(where)), "rb");
     if (f == nullptr) {
         platform_warn_missing("FILEIO", fileName);
         return nullptr;

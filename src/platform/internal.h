@@ -18,6 +18,8 @@ struct PlatformSurface {
 };
 
 inline constexpr int PLATFORM_WINDOW_SIZE_MAX = 4096;
+// Room for a path the platform opens (see platform_data_path).
+inline constexpr unsigned long PLATFORM_PATH_MAX = 4096;
 inline constexpr int PLATFORM_TEXTURE_SIZE_MAX = 16384;
 
 // --- textures (draw.cpp) ---------------------------------------------------

@@ -367,3 +367,32 @@ bool DirectoryExists(const char* dirPath);
 // *bytesRead = 0 when it cannot be read.
 unsigned char* LoadFileData(const char* fileName, unsigned int* bytesRead);
 void UnloadFileData(unsigned char* data);
+
+// The game names its data files "Assets/..."; every file function above and
+// every loader reads such a path from the data folder found at start-up.
+// platform_data_find looks, in order, for Assets/ in the working directory,
+// in `given` (a folder holding Assets/, or an Assets folder; may be null),
+// next to the program (<prefix>/share/tolve for <prefix>/bin/tolve) and in
+// each XDG_DATA_DIRS entry + "/tolve" (default /usr/local/share:/usr/share).
+// False when none holds it: then `looked` gets the places tried, comma
+// separated, and paths are read as they stand.
+bool platform_data_find(const char* given, char* looked, unsigned long lookedSize);
+// True when `dir` holds Assets/ or is an Assets folder.
+bool platform_data_folder_valid(const char* dir);
+// The Assets folder in use ("Assets" for the working directory's).
+const char* platform_data_folder(void);
+// Where `path` is read from: itself, or for a path under "Assets/" the same
+// file in the data folder, written into `out`.
+const char* platform_data_path(const char* path, char* out, unsigned long size);
+
+// The user's own folders: PLATFORM_FOLDER_CONFIG is $XDG_CONFIG_HOME/tolve
+// (default ~/.config/tolve), PLATFORM_FOLDER_PICTURES $XDG_PICTURES_DIR/tolve
+// (default ~/Pictures/tolve). False when neither the variable nor HOME is
+// an absolute path. The folder need not exist.
+enum PlatformUserFolder {
+    PLATFORM_FOLDER_CONFIG = 0,
+    PLATFORM_FOLDER_PICTURES = 1,
+};
+bool platform_user_folder(PlatformUserFolder which, char* out, unsigned long size);
+// Creates a folder and any missing parents; true when it exists afterwards.
+bool platform_make_folders(const char* path);

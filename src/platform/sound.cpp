@@ -84,7 +84,8 @@ Sound LoadSound(const char* fileName) {
     }
     if (!audio_open)
         return Sound{0, 0};
-    Mix_Chunk* chunk = Mix_LoadWAV(fileName);
+    char where[PLATFORM_PATH_MAX];
+    Mix_Chunk* chunk = Mix_LoadWAV(platform_data_path(fileName, where, sizeof(where)));
     if (chunk == nullptr) {
         platform_warn_missing("SOUND", fileName);
         return Sound{0, 0};
@@ -143,7 +144,8 @@ Music LoadMusicStream(const char* fileName) {
             break;
         }
     }
-    Mix_Music* music = slot ? Mix_LoadMUS(fileName) : nullptr;
+    char where[PLATFORM_PATH_MAX];
+    Mix_Music* music = slot ? Mix_LoadMUS(platform_data_path(fileName, where, sizeof(where))) : nullptr;
     if (music == nullptr) {
         platform_warn_missing("MUSIC", fileName);
         return Music{0, 0, false};

@@ -10,6 +10,8 @@ cd "$(dirname "$0")/../.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# An installed copy of the game's data is never looked at.
+export XDG_DATA_DIRS="$work/no-data"
 
 failures=0
 fail() {
@@ -60,15 +62,25 @@ grep -Eq '^first frame: shown [0-9.]+ ms after start-up began \(monotonic clock 
   fail "--first-frame printed no start-up line"
 [ "$(grep -c 'Found' "$work/out")" -eq 1 ] || fail "--first-frame did not load exactly the first level"
 
-# Started where there is no Assets/: one line says so, and the game runs on.
+# Started where there is no Assets/: one line lists where it looked, and the game runs on.
 mkdir "$work/elsewhere"
 (cd "$work/elsewhere" && timeout 60 "$binary" --timedemo 0.3 >"$work/out" 2>"$work/err")
 status=$?
 [ "$status" -eq 0 ] || fail "without Assets/: status $status"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "without Assets/: $(wc -l <"$work/err") lines on standard error, expected 1"
-grep -q "no Assets/ folder in $work/elsewhere; start the game from the folder that holds Assets/" "$work/err" ||
+grep -q "no Assets/ folder in $work/elsewhere, .*/share/tolve, $work/no-data/tolve; start the game from the folder that holds Assets/ or give --data DIR" "$work/err" ||
   fail "without Assets/: the line does not say where it looked"
 grep -q '^timedemo: ' "$work/out" || fail "without Assets/: the game did not run"
+
+# --data names the folder holding Assets/: the level loads from there, silently.
+repo=$(pwd)
+(cd "$work/elsewhere" && timeout 60 "$binary" --data "$repo" --timedemo 0.3 >"$work/out" 2>"$work/err")
+status=$?
+[ "$status" -eq 0 ] || fail "--data: status $status"
+[ -s "$work/err" ] && fail "--data: the game complained"
+grep -q '^Found [1-9][0-9]* pickups' "$work/out" || fail "--data: the level did not load"
+run 1 --data "$work/elsewhere"
+grep -q -- "--data: no Assets/ folder in \"$work/elsewhere\"" "$work/err" || fail "--data without data not explained"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "options.sh: all command-line checks passed"

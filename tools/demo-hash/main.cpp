@@ -5,7 +5,8 @@
 //
 //   demo-hash DEMO [--check | --write]
 //
-// Run it from the repository root (the game reads Assets/ from there).
+// It reads the game's data as the game does: Assets/ in the working
+// directory, else the installed data.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -29,6 +30,9 @@ struct Checkpoint {
 std::vector<Checkpoint> replay(const char* path) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!vantor_find_data(nullptr, "demo-hash")) {
+        exit(1);
+    }
     DemoHeader header;
     if (!platform_demo_play(path, &header)) {
         exit(1);

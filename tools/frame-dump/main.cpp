@@ -9,7 +9,8 @@
 //   frame-dump --ticks N --seed S [--level L] --view FILE [--overlay FILE]
 //   frame-dump --ticks N --demo DEMO --view FILE [--overlay FILE]
 //
-// Run it from the repository root (the game reads Assets/ from there).
+// It reads the game's data as the game does: Assets/ in the working
+// directory, else the installed data.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!vantor_find_data(nullptr, "frame-dump"))
+        return 1;
     DemoHeader header;
     if (!options.demo.empty()) {
         // The demo's seed reaches the game when the window opens.

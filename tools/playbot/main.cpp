@@ -221,6 +221,8 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o))
         return usage(stderr, 2);
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (!vantor_find_data(nullptr, "playbot"))
+        return 1;
     if (o.record != nullptr && !platform_demo_record(o.record, static_cast<uint32_t>(o.seed)))
         return 1;
     start_game(o);

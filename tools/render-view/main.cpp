@@ -161,6 +161,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "render-view: cannot change to %s\n", options.root.c_str());
         return 1;
     }
+    if (!vantor_find_data(nullptr, "render-view")) {
+        return 1;
+    }
     const VantorLevel& level = vantor_levels[options.level];
     const char* sheetPath = options.sheet.empty() ? level.spritesheet : options.sheet.c_str();
     const char* mapPath = options.map.empty() ? level.map : options.map.c_str();

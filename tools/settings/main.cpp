@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "audio.h"
 #include "controls.h"
+#include "vantorline.h"
 
 namespace {
 
@@ -276,9 +278,11 @@ void print_help(void) {
     puts(
         "Usage: tolve-settings [--file FILE] [show | set NAME=VALUE... | reset]\n"
         "\n"
-        "Shows or writes the game's settings file (config.cc in the folder the game is\n"
-        "started from). `show` (the default) prints what the game will use; `set`\n"
-        "changes the named settings and keeps the rest; `reset` writes the defaults.\n"
+        "Shows or writes the game's settings file: config.cc in the folder the game is\n"
+        "started from when there is one, else ~/.config/tolve/config.cc (under\n"
+        "$XDG_CONFIG_HOME when set), the folder made when first written; --file names\n"
+        "another. `show` (the default) prints what the game will use; `set` changes the\n"
+        "named settings and keeps the rest; `reset` writes the defaults.\n"
         "\n"
         "Settings:\n"
         "  forward back step-left step-right turn-left turn-right   keys (see --keys)\n"
@@ -299,10 +303,25 @@ void print_keys(void) {
     printf("\nMouse buttons (act-button): LEFT, RIGHT, MIDDLE\n");
 }
 
+// The game's own settings file lives in the user's settings folder unless
+// the working directory holds one; writing there makes the folder first.
+bool settings_make_folder(const char* path) {
+    std::string folder(path);
+    size_t slash = folder.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return true;
+    folder.resize(slash);
+    if (platform_make_folders(folder.c_str()))
+        return true;
+    fprintf(stderr, "tolve-settings: cannot create the folder %s\n", folder.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* path = "config.cc";
+    const char* path = vantor_config_path();
+    bool ownFile = false;
     int i = 1;
     if (i < argc && (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0)) {
         print_help();
@@ -314,6 +333,7 @@ int main(int argc, char** argv) {
     }
     if (i + 1 < argc && strcmp(argv[i], "--file") == 0) {
         path = argv[i + 1];
+        ownFile = true;
         i += 2;
     }
     const char* command = i < argc ? argv[i++] : "show";
@@ -322,19 +342,25 @@ int main(int argc, char** argv) {
     if (strcmp(command, "show") == 0 && i == argc) {
         if (unused != nullptr)
             printf("# %s: %s, so the game uses these defaults\n", path, unused);
+        else
+            printf("# %s\n", path);
         settings_show(settings);
         return 0;
     }
     if (strcmp(command, "reset") == 0 && i == argc) {
-        return settings_write(path, settings_defaults()) ? 0 : 1;
+        if ((!ownFile && !settings_make_folder(path)) || !settings_write(path, settings_defaults()))
+            return 1;
+        printf("# wrote %s\n", path);
+        return 0;
     }
     if (strcmp(command, "set") == 0 && i < argc) {
         for (; i < argc; i++) {
             if (!settings_set(&settings, argv[i]))
                 return 2;
         }
-        if (!settings_write(path, settings))
+        if ((!ownFile && !settings_make_folder(path)) || !settings_write(path, settings))
             return 1;
+        printf("# wrote %s\n", path);
         settings_show(settings);
         return 0;
     }
