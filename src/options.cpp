@@ -91,6 +91,23 @@ static bool options_demo_file(CliParser* parser, const char** path) {
     return true;
 }
 
+// A map is refused at start unless it is a readable file of a map's exact
+// size (checked without reading it), rather than played as an empty level.
+static bool options_map_file(CliParser* parser, const char* value, const char** path) {
+    long long size = cli_readable(value) ? platform_file_size(value) : -1;
+    if (size < 0) {
+        cli_fail(parser, CLI_EXIT_FAILED, "--map: cannot read the map file \"%s\"", value);
+        return false;
+    }
+    if (size != static_cast<long long>(WORLD_FILE_SIZE)) {
+        cli_fail(parser, CLI_EXIT_FAILED, "--map: \"%s\" is not a map file: %lld bytes, a map holds %zu",
+                 value, size, WORLD_FILE_SIZE);
+        return false;
+    }
+    *path = value;
+    return true;
+}
+
 // Applies one option; false once a refusal is printed.
 static bool options_take(CliParser* parser, Options* options) {
     const char* value = parser->values[0];
@@ -102,13 +119,7 @@ static bool options_take(CliParser* parser, Options* options) {
         }
         options->level = static_cast<int>(number);
         return true;
-    case OPTION_MAP:
-        if (!cli_readable(value)) {
-            cli_fail(parser, CLI_EXIT_FAILED, "--map: cannot read the map file \"%s\"", value);
-            return false;
-        }
-        options->mapPath = value;
-        return true;
+    case OPTION_MAP: return options_map_file(parser, value, &options->mapPath);
     case OPTION_WINDOW: options->display = OPTIONS_DISPLAY_WINDOW; return true;
     case OPTION_FULLSCREEN: options->display = OPTIONS_DISPLAY_FULLSCREEN; return true;
     case OPTION_TIMEDEMO:

@@ -121,17 +121,37 @@ static int world_copy_sprites(const World& file) {
     return pickups;
 }
 
+// The line beside "Bad map data" that names the file and says what is wrong.
+static void world_warn_bad_map(const char* path, long long size) {
+    if (size < 0) {
+        platform_warn("TOLVE: map file \"%s\" cannot be read; the level keeps the previous map\n", path);
+    } else {
+        platform_warn(
+            "TOLVE: map file \"%s\" holds %lld bytes, not the %zu of a map; the level keeps the "
+            "previous map\n",
+            path, size, WORLD_FILE_SIZE);
+    }
+}
+
 int world_load(const char* path) {
     enemy_despawn_all();
     if (path == nullptr || !FileExists(path)) {
+        // Said once, plainly; the level is then open and empty.
+        if (path != nullptr) {
+            platform_warn_missing("MAP", path);
+        }
         world_apply_defaults();
         return 0;
     }
+    // The size is checked before reading, so a huge file is never read.
+    long long fileSize = platform_file_size(path);
     unsigned int size = 0;
-    unsigned char* data = LoadFileData(path, &size);
+    unsigned char* data =
+        fileSize == static_cast<long long>(WORLD_FILE_SIZE) ? LoadFileData(path, &size) : nullptr;
     if (data == nullptr || size != WORLD_FILE_SIZE) {
         UnloadFileData(data);
         platform_print("ERROR: Bad map data\n");
+        world_warn_bad_map(path, fileSize);
         return 0;
     }
     memcpy(&world_file_image, data, WORLD_FILE_SIZE);

@@ -1,9 +1,13 @@
 // Loading a map file into the level record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <memory>
 
+#include "platform/platform_test.h"
 #include "test_support.h"
 #include "world.h"
 
@@ -45,7 +49,10 @@ TEST(WorldLoad, CopiesLayersTriggersAndSpawners) {
     EXPECT_EQ(world.triggers[2].activationCount, 0);
 }
 
-TEST(WorldLoad, WrongSizeKeepsThePreviousLevel) {
+// A file that is no map keeps the previous level, says so on standard
+// output as it always has, and names the file and its size on standard
+// error; a file of 2 GB is judged by its size alone, never read.
+TEST(WorldLoad, WrongSizeKeepsThePreviousLevelAndNamesTheFile) {
     auto map = make_map();
     int result = 0;
     load_capturing(test_write_map(*map, "good.map"), &result);
@@ -53,12 +60,41 @@ TEST(WorldLoad, WrongSizeKeepsThePreviousLevel) {
 
     auto other = make_map();
     other->walls[tile_index(3, 4)] = 33;
-    for (size_t size : {WORLD_FILE_SIZE - 1, WORLD_FILE_SIZE + 1}) {
-        std::string out = load_capturing(test_write_map(*other, "bad.map", size), &result);
-        EXPECT_EQ(result, 0) << size;
-        EXPECT_EQ(out, "ERROR: Bad map data\n") << size;
-        EXPECT_EQ(world.walls[tile_index(3, 4)], 7) << size;
+    std::string huge = test_scratch_path("huge.map");
+    FILE* file = fopen(huge.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(ftruncate(fileno(file), 2147483648LL), 0);
+    fclose(file);
+    struct Case {
+        std::string path;
+        const char* size;
+    };
+    const Case cases[] = {
+        {test_write_map(*other, "short.map", WORLD_FILE_SIZE - 1), "359283 bytes"},
+        {test_write_map(*other, "long.map", WORLD_FILE_SIZE + 1), "359285 bytes"},
+        {test_write_file("empty.map", "", 0), "0 bytes"},
+        {huge, "2147483648 bytes"},
+    };
+    for (const Case& c : cases) {
+        PlatformConsoleCapture console;
+        result = world_load(c.path.c_str());
+        EXPECT_EQ(result, 0) << c.path;
+        EXPECT_STREQ(console.out(), "ERROR: Bad map data\n") << c.path;
+        std::string err = console.err();
+        EXPECT_NE(err.find(c.path), std::string::npos) << err;
+        EXPECT_NE(err.find(c.size), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(world.walls[tile_index(3, 4)], 7) << c.path;
     }
+    remove(huge.c_str());
+
+    // A missing map still gives the open default level, now with a line.
+    PlatformConsoleCapture console;
+    std::string missing = test_scratch_path("missing.map");
+    EXPECT_EQ(world_load(missing.c_str()), 0);
+    EXPECT_STREQ(console.out(), "");
+    EXPECT_NE(std::string(console.err()).find(missing), std::string::npos) << console.err();
+    EXPECT_EQ(world.walls[tile_index(3, 4)], 0);
 }
 
 TEST(WorldLoad, SolidFlagsNeedAnEdge) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/internal.h"
 #include "platform/platform_test.h"
@@ -101,6 +102,14 @@ bool FileExists(const char* fileName) {
     fileName = platform_data_path(fileName, where, sizeof(where));
     struct stat st;
     return fileName != nullptr && stat(fileName, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+long long platform_file_size(const char* fileName) {
+    struct stat st;
+    if (fileName == nullptr || stat(fileName, &st) != 0 || !S_ISREG(st.st_mode) ||
+        access(fileName, R_OK) != 0)
+        return -1;
+    return static_cast<long long>(st.st_size);
 }
 
 bool DirectoryExists(const char* dirPath) {

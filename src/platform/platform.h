@@ -361,8 +361,19 @@ void platform_print(const char* format, ...) __attribute__((format(printf, 1, 2)
 // (warnings on standard error still show). The game never does.
 void platform_console_quiet(bool quiet);
 
+// A warning line on standard error, printf-style (kept for reading back
+// while a test captures the console, like platform_print).
+void platform_warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The one line for a file that cannot be loaded ("WARNING: what: could not
+// load ..."), unless warnings are turned down with SetTraceLogLevel.
+void platform_warn_missing(const char* what, const char* fileName);
+
 bool FileExists(const char* fileName);
 bool DirectoryExists(const char* dirPath);
+// Size in bytes of the regular file `fileName` as the file system reports it
+// (the file is not read), or -1 when it is missing, is not a regular file or
+// cannot be opened for reading.
+long long platform_file_size(const char* fileName);
 // The whole file in a fresh buffer (release with UnloadFileData); nullptr and
 // *bytesRead = 0 when it cannot be read.
 unsigned char* LoadFileData(const char* fileName, unsigned int* bytesRead);
