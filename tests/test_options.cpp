@@ -55,7 +55,8 @@ TEST(Options, NoOptionsPlaysAsAlways) {
 }
 
 TEST(Options, EachOptionSetsItsField) {
-    std::string map = test_write_file("options.MAP", "x", 1);
+    static const World blank{};
+    std::string map = test_write_map(blank, "options.MAP");
     Parsed p = parse({"--level", "2", "--map", map.c_str(), "--fullscreen", "--timedemo", "2.5"});
     ASSERT_EQ(p.result, OPTIONS_PLAY) << p.err;
     EXPECT_EQ(p.options.level, 2);
