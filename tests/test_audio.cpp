@@ -2,6 +2,7 @@
 // silent play when files or the sound device are missing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,54 @@ TEST_F(AudioTest, EffectTableHasOneRowPerIdWithItsOwnFile) {
     }
     for (int id : {0, AUDIO_SFX_COUNT + 1, -1}) {
         EXPECT_EQ(audio_sfx_info(id), nullptr) << id;
+    }
+}
+
+// Each id plays the sound read from its own file: the file loaded again
+// gives the same samples as the effect the id plays, and no other effect's.
+TEST_F(AudioTest, EachIdPlaysTheFileOfItsName) {
+    struct Pair {
+        int id;
+        Sound* global;
+        const char* path;
+    };
+    const Pair pairs[] = {
+        {1, &audio_sfx_fire_pistol, "Assets/sfx/bang_01.wav"},
+        {2, &audio_sfx_player_pain, "Assets/sfx/oof.wav"},
+        {3, &audio_sfx_player_death, "Assets/sfx/die.wav"},
+        {4, &audio_sfx_pickup_gun, "Assets/sfx/pickup_gun.wav"},
+        {5, &audio_sfx_pickup_health, "Assets/sfx/pickup_health.wav"},
+        {6, &audio_sfx_dog_attack, "Assets/sfx/dog_attack.wav"},
+        {7, &audio_sfx_dog_pain, "Assets/sfx/dog_pain.wav"},
+        {8, &audio_sfx_dog_alert, "Assets/sfx/dog_alert.wav"},
+        {9, &audio_sfx_dog_death, "Assets/sfx/dog_death.wav"},
+        {10, &audio_sfx_monk_attack, "Assets/sfx/monk_attack_1.wav"},
+        {11, &audio_sfx_monk_shoot, "Assets/sfx/monk_shoot_1.wav"},
+        {12, &audio_sfx_rocketeer_shoot, "Assets/sfx/monk_shoot_2.wav"},
+        {13, &audio_sfx_monk_death, "Assets/sfx/monk_die_1.wav"},
+        {14, &audio_sfx_floater_attack, "Assets/sfx/floater_attack.wav"},
+        {15, &audio_sfx_floater_death, "Assets/sfx/floater_die.wav"},
+        {16, &audio_sfx_wood, "Assets/sfx/wood.wav"},
+    };
+    auto same_samples = [](const Sound& a, const Sound& b) {
+        unsigned int sizeA = 0;
+        unsigned int sizeB = 0;
+        const unsigned char* samplesA = platform_test_sound_samples(a.id, &sizeA);
+        const unsigned char* samplesB = platform_test_sound_samples(b.id, &sizeB);
+        return samplesA != nullptr && samplesB != nullptr && sizeA == sizeB &&
+               memcmp(samplesA, samplesB, sizeA) == 0;
+    };
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.path);
+        Sound fresh = LoadSound(pair.path);
+        ASSERT_NE(fresh.id, 0u);
+        for (const Pair& other : pairs) {
+            EXPECT_EQ(same_samples(*other.global, fresh), other.id == pair.id) << "id " << other.id;
+        }
+        EXPECT_EQ(audio_sfx_info(pair.id)->sound, pair.global) << "id " << pair.id;
+        unsigned long before = platform_test_sound_plays(pair.global->id);
+        audio_play_sfx(pair.id);
+        EXPECT_EQ(platform_test_sound_plays(pair.global->id), before + 1) << "id " << pair.id;
     }
 }
 

@@ -2,11 +2,13 @@
 // refusing damaged files, and the state hash.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "controls.h"
 #include "demo.h"
 #include "platform/demo.h"
 #include "platform/platform_test.h"
@@ -192,6 +194,52 @@ TEST(Demo, DamagedTruncatedAndForeignFilesAreRefusedWithOneReason) {
     }
     EXPECT_FALSE(platform_demo_play(test_scratch_path("missing.tdem").c_str(), nullptr));
     EXPECT_FALSE(platform_demo_playing());
+}
+
+// A demo carries the settings it was made with, laid out like "config.cc",
+// through its header and back into the game.
+TEST(Demo, SettingsGoThroughTheHeaderAndBack) {
+    test_init_game_once();
+    controls_set_defaults();
+    controls_button_mapping[CONTROL_FORWARD] = KEY_UP;
+    controls_button_mapping[CONTROL_BACKWARD] = KEY_DOWN;
+    controls_button_mapping[CONTROL_TURN_RIGHT] = KEY_L;
+    controls_button_mapping[12] = 1;
+    controls_mouse_sensitivity = 2.25f;
+    int32_t bindings[13];
+    memcpy(bindings, controls_button_mapping, sizeof(bindings));
+    unsigned char packed[DEMO_SETTINGS_SIZE];
+    demo_settings_pack(packed);
+    EXPECT_EQ(memcmp(packed, bindings, sizeof(bindings)), 0) << "13 bindings first";
+    float sensitivity;
+    memcpy(&sensitivity, packed + 52, sizeof(sensitivity));
+    EXPECT_EQ(sensitivity, 2.25f) << "then the sensitivity at byte 52";
+
+    std::string path = test_scratch_path("settings.tdem");
+    ASSERT_TRUE(platform_demo_record(path.c_str(), 3));
+    platform_demo_record_header(2, packed);
+    platform_demo_record_finish();
+    std::vector<unsigned char> bytes = read_bytes(path);
+    DemoHeader header;
+    char error[160];
+    ASSERT_TRUE(platform_demo_parse(bytes.data(), bytes.size(), &header, error, sizeof(error))) << error;
+    EXPECT_EQ(header.startLevel, 2);
+    EXPECT_EQ(memcmp(header.settings, packed, DEMO_SETTINGS_SIZE), 0);
+
+    controls_set_defaults();
+    demo_settings_apply(header.settings);
+    EXPECT_EQ(memcmp(controls_button_mapping, bindings, sizeof(bindings)), 0);
+    EXPECT_EQ(controls_mouse_sensitivity, 2.25f);
+
+    // A sensitivity the game cannot use comes back limited as the settings
+    // file's would.
+    const float odd[][2] = {{10.0f, 3.0f}, {0.0f, 0.1f}, {NAN, 1.0f}};
+    for (const auto& c : odd) {
+        memcpy(packed + 52, &c[0], sizeof(float));
+        demo_settings_apply(packed);
+        EXPECT_EQ(controls_mouse_sensitivity, c[1]) << c[0];
+    }
+    controls_set_defaults();
 }
 
 TEST(Demo, StateHashSeesThePlayerSpritesAndTriggers) {

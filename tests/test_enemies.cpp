@@ -375,6 +375,44 @@ TEST_F(Enemies, IdleTurnsByWholeRadiansAndWraps) {
     }
 }
 
+// The cone is |rel| < pi/4 on either side of the facing; just outside it
+// the enemy makes no sighting draw at all.
+TEST_F(Enemies, IdleViewConeEndsAtAQuarterPiEitherSide) {
+    playerPosition = Vector2{10.5f, 5.5f};  // heading 0 from the dog
+    struct Case {
+        float angle;
+        bool spots;
+    };
+    const Case cases[] = {{0.785f, true}, {-0.785f, true}, {0.7854f, false}, {-0.7854f, false}};
+    for (const Case& c : cases) {
+        Enemy* dog = make(ENEMY_DOG, 10.5f, 10.5f, c.angle);
+        queue_draws({120, 0, 10});
+        prng_reset_draw_count();
+        enemy_tick_idle(dog);
+        EXPECT_EQ(dog->action, c.spots ? ACTION_APPROACH : ACTION_IDLE) << c.angle;
+        EXPECT_EQ(prng_draw_count(), c.spots ? 3u : 2u) << c.angle;
+        enemy_despawn_all();
+        prng_clear_queue();
+    }
+}
+
+// A look around turns only when the second draw is above 115.
+TEST_F(Enemies, IdleTurnsOnlyAboveOneHundredFifteen) {
+    playerPosition = Vector2{10.5f, 100.5f};
+    set_wall(10, 12);
+    for (int r2 : {114, 115, 116, 127}) {
+        Enemy* monk = make(ENEMY_MONK, 10.5f, 10.5f, 0.0f);
+        queue_draws({127, r2, 0});
+        prng_reset_draw_count();
+        enemy_tick_idle(monk);
+        bool turns = r2 > 115;
+        EXPECT_EQ(monk->sprite->angle, turns ? -1.0f : 0.0f) << r2;
+        EXPECT_EQ(prng_draw_count(), turns ? 3u : 2u) << r2;
+        enemy_despawn_all();
+        prng_clear_queue();
+    }
+}
+
 TEST_F(Enemies, StaticKindDrawsNothingAndStaysPut) {
     Enemy* idol = make(ENEMY_STATIC, 10.5f, 10.5f, 0.0f);
     playerPosition = Vector2{10.5f, 8.5f};
@@ -557,8 +595,10 @@ TEST_F(Enemies, MonkFiresABurstOfFourWithOneSound) {
     ASSERT_EQ(monk->action, ACTION_ATTACK);
     SoundLog log;
     std::vector<int> shotTicks;
+    std::vector<int> soundTicks;
     for (int tick = 1; tick <= 90; tick++) {
         int before = active_enemies_of_kind(ENEMY_UNGUIDED_PROJECTILE);
+        unsigned long soundsBefore = log.played(SFX_MONK_SHOOT);
         if (tick == 90) {
             queue_draws({0, 0});  // the last projectile's facing, then stay
         }
@@ -566,8 +606,12 @@ TEST_F(Enemies, MonkFiresABurstOfFourWithOneSound) {
         if (active_enemies_of_kind(ENEMY_UNGUIDED_PROJECTILE) > before) {
             shotTicks.push_back(tick);
         }
+        if (log.played(SFX_MONK_SHOOT) > soundsBefore) {
+            soundTicks.push_back(tick);
+        }
     }
     EXPECT_EQ(shotTicks, (std::vector<int>{84, 86, 88, 90}));
+    EXPECT_EQ(soundTicks, (std::vector<int>{84})) << "the sound comes with the burst's first shot";
     EXPECT_EQ(log.played(SFX_MONK_SHOOT), 1u);
     EXPECT_EQ(monk->action, ACTION_ATTACK);
     EXPECT_EQ(monk->timer, 30);
@@ -792,6 +836,49 @@ TEST_F(Enemies, StaticDiesSilentlyAndFloaterTakesThirty) {
     EXPECT_EQ(floater->active, 0);
     EXPECT_EQ(log.played(SFX_FLOATER_DEATH), 1u);
     EXPECT_NE(find_remains(178), nullptr);
+}
+
+// One kill of every kind that can die: the hits it takes, the remains it
+// leaves and the one sound it makes.
+TEST_F(Enemies, EveryKillableKindDiesOnItsLastHit) {
+    struct Case {
+        EnemyKind kind;
+        int hits;
+        int remains;
+        int sound;  // 0: none
+    };
+    const Case cases[] = {{ENEMY_STATIC, 1, 186, 0},
+                          {ENEMY_MONK, 3, 178, SFX_MONK_DEATH},
+                          {ENEMY_DOG, 2, 210, SFX_DOG_DEATH},
+                          {ENEMY_ROCKETEER, 15, 210, SFX_MONK_DEATH},
+                          {ENEMY_FLOATER, 30, 178, SFX_FLOATER_DEATH}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        // Approaching (or idle, for the idol), so surviving hits draw nothing.
+        Enemy* enemy =
+            make(c.kind, 10.5f, 10.5f, 0.0f, c.kind == ENEMY_STATIC ? ACTION_IDLE : ACTION_APPROACH);
+        ASSERT_NE(enemy, nullptr);
+        queue_draws({127, 127, 127});  // a dog that survives a hit flees
+        for (int hit = 1; hit < c.hits; hit++) {
+            enemy_hit(enemy);
+            ASSERT_EQ(enemy->active, 1) << "hit " << hit;
+        }
+        SoundLog log;
+        gib_remove_all();
+        enemy_hit(enemy);
+        EXPECT_EQ(enemy->active, 0);
+        const Sprite* remains = find_remains(c.remains);
+        ASSERT_NE(remains, nullptr);
+        EXPECT_EQ(remains->x, 10.5f);
+        EXPECT_EQ(log.total(), c.sound == 0 ? 0u : 1u);
+        if (c.sound != 0) {
+            EXPECT_EQ(log.played(c.sound), 1u);
+        }
+        EXPECT_GE(active_gibs(), 6);
+        enemy_despawn_all();
+        sprite_init();
+        prng_clear_queue();
+    }
 }
 
 TEST_F(Enemies, KillWithoutRoomForRemainsStillSounds) {

@@ -138,10 +138,27 @@ TEST_F(Platform, SdlEventsAreTranslatedToTheGamesCodes) {
     struct Key {
         int scancode, game;
     };
-    const Key keys[] = {
-        {4, KEY_A},      {26, KEY_W},      {29, KEY_Z},           {30, KEY_ONE},   {39, KEY_ZERO},
-        {40, KEY_ENTER}, {41, KEY_ESCAPE}, {44, KEY_SPACE},       {79, KEY_RIGHT}, {80, KEY_LEFT},
-        {81, KEY_DOWN},  {82, KEY_UP},     {225, KEY_LEFT_SHIFT}, {61, KEY_F4}};
+    const Key keys[] = {{4, KEY_A},
+                        {26, KEY_W},
+                        {29, KEY_Z},
+                        {30, KEY_ONE},
+                        {39, KEY_ZERO},
+                        {40, KEY_ENTER},
+                        {41, KEY_ESCAPE},
+                        {44, KEY_SPACE},
+                        {79, KEY_RIGHT},
+                        {80, KEY_LEFT},
+                        {81, KEY_DOWN},
+                        {82, KEY_UP},
+                        {225, KEY_LEFT_SHIFT},
+                        {61, KEY_F4},
+                        // both ends of each translated range
+                        {38, KEY_NINE},
+                        {58, KEY_F1},
+                        {69, KEY_F12},
+                        {89, KEY_KP_1},
+                        {97, KEY_KP_9},
+                        {98, KEY_KP_0}};
     for (const Key& k : keys) {
         SCOPED_TRACE(k.scancode);
         platform_test_push_sdl_key(k.scancode, true);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "controls.h"
+#include "enemy.h"
 #include "messagePopup.h"
 #include "platform/platform_test.h"
 #include "player.h"
@@ -196,6 +197,117 @@ TEST_F(PlayerMove, NumberKeysSetTheMouseSpeedAndTheLastHeldWins) {
     controls_mouse_sensitivity = 1.0f;
     tick();
     EXPECT_FLOAT_EQ(controls_mouse_sensitivity, 14.6f) << "a held key sets it every frame";
+}
+
+// Each number key alone, pressed on a real keyboard (SDL scancodes through
+// the poll's translation), including the last of the digit row.
+TEST_F(PlayerMove, EachNumberKeyAloneSetsItsOwnMouseSpeed) {
+    struct Row {
+        int scancode;
+        const char* message;
+        float sensitivity;
+    };
+    const Row rows[] = {{30, "Mouse speed 1", 0.1f},  {31, "Mouse speed 2", 0.39f},
+                        {32, "Mouse speed 3", 0.68f}, {33, "Mouse speed 4", 0.97f},
+                        {34, "Mouse speed 5", 1.26f}, {35, "Mouse speed 6", 1.55f},
+                        {36, "Mouse speed 7", 1.84f}, {37, "Mouse speed 8", 2.13f},
+                        {38, "Mouse speed 9", 2.42f}, {39, "Mouse speed 9000+", 14.6f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        controls_mouse_sensitivity = 1.0f;
+        messagepopup_clear();
+        currentMessage = nullptr;
+        platform_test_push_sdl_key(row.scancode, true);
+        tick();
+        EXPECT_EQ(controls_mouse_sensitivity, row.sensitivity);
+        ASSERT_NE(currentMessage, nullptr);
+        EXPECT_STREQ(currentMessage, row.message);
+        platform_test_push_sdl_key(row.scancode, false);
+        tick();
+    }
+    // The keypad's digits and the function keys set nothing.
+    for (int scancode : {58, 69, 89, 97, 98}) {
+        controls_mouse_sensitivity = 1.0f;
+        platform_test_push_sdl_key(scancode, true);
+        tick();
+        EXPECT_EQ(controls_mouse_sensitivity, 1.0f) << "scancode " << scancode;
+        platform_test_push_sdl_key(scancode, false);
+        tick();
+    }
+}
+
+// Strafing follows the facing's right-hand side at any angle, not only on
+// the axes where sine and cosine are 0 or 1.
+TEST_F(PlayerMove, StrafingOffTheAxesStepsAlongTheRightHandVector) {
+    struct Case {
+        int key;
+        float rotation;
+        float side;  // +1 right, -1 left
+    };
+    const Case cases[] = {{KEY_D, 0.3f, 1.0f},
+                          {KEY_A, 0.3f, -1.0f},
+                          {KEY_D, 2.0f, 1.0f},
+                          {KEY_A, 4.0f, -1.0f},
+                          {KEY_D, 5.5f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        playerPosition = Vector2{20.5f, 20.5f};
+        playerRotation = c.rotation;
+        hold(c.key);
+        tick();
+        hold(c.key, false);
+        // Right of facing r is (sin(r + pi/2), -cos(r + pi/2)) = (cos r, sin r).
+        EXPECT_NEAR(playerPosition.x - 20.5f, c.side * 0.0625f * cosf(c.rotation), 2e-6f);
+        EXPECT_NEAR(playerPosition.y - 20.5f, c.side * 0.0625f * sinf(c.rotation), 2e-6f);
+    }
+}
+
+// Starting from raised hands and no flash, so the steps are seen before
+// the limits of 0 and 1 take over.
+TEST_F(PlayerMove, DeadHandsSinkAndTheFlashRisesByTheirSteps) {
+    playerScene = 1;
+    playerHandsActivation = 1.0f;
+    playerDamageFlash = 0.0f;
+    const float activation[] = {0.9875f, 0.975f, 0.9625f};
+    const float flash[] = {0.05f, 0.1f, 0.15f};
+    for (int frame = 0; frame < 3; frame++) {
+        tick();
+        EXPECT_FLOAT_EQ(playerHandsActivation, activation[frame]) << "frame " << frame;
+        EXPECT_FLOAT_EQ(playerDamageFlash, flash[frame]) << "frame " << frame;
+    }
+    playerScene = 0;
+}
+
+// The enemies run before the player in a tick, so a bite is judged by where
+// the player stood before this frame's step.
+TEST_F(PlayerMove, EnemiesActOnThePositionFromBeforeTheStep) {
+    struct Case {
+        float dogY;  // the player walks north from 20.5
+        bool bitten;
+    };
+    // 0.97 behind and walking away: in reach before the step, 1.03 after.
+    // 1.03 ahead and walking towards it: out of reach before, 0.97 after.
+    const Case cases[] = {{20.5f + 0.97f, true}, {20.5f - 1.03f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dogY);
+        enemy_despawn_all();
+        playerPosition = Vector2{20.5f, 20.5f};
+        playerRotation = 0.0f;
+        playerHealth = 100;
+        Enemy* dog = enemy_create(20.5f, c.dogY, ENEMY_DOG);
+        ASSERT_NE(dog, nullptr);
+        enemy_set_action(dog, ACTION_ATTACK);
+        ASSERT_EQ(dog->action, ACTION_ATTACK);
+        dog->timer = 41;  // the reach check comes in the next tick
+        hold(KEY_W);
+        tick();
+        hold(KEY_W, false);
+        ASSERT_NEAR(playerPosition.y, 20.5f - 0.0625f, 1e-6f) << "the player stepped";
+        EXPECT_EQ(playerHealth, c.bitten ? 95 : 100);
+        EXPECT_EQ(dog->action == ACTION_ATTACK, c.bitten);
+    }
+    enemy_despawn_all();
+    playerHealth = 100;
 }
 
 TEST_F(PlayerMove, EachFrameRaisesTheHandsAndFadesLightFlashAndSway) {

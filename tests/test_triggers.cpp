@@ -88,6 +88,26 @@ TEST_F(Triggers, AOnceTriggerFiresOnTheFirstEntryOfAnyOfItsTiles) {
     EXPECT_EQ(once.activationCount, 1);
 }
 
+// A map load counts every trigger afresh, whatever the file holds, so a
+// once trigger fires again after the level is loaded anew.
+TEST_F(Triggers, AOnceTriggerFiresAgainAfterTheMapIsLoadedAgain) {
+    make(7, TRIGGER_ONCE, TRIGGER_MESSAGE, "THE DOOR IS LOCKED");
+    place(7, 10, 10);
+    world.triggers[7].activationCount = 5;  // stored in the file; never used
+    std::string path = test_write_map(world, "once.MAP");
+    for (int load = 0; load < 2; load++) {
+        SCOPED_TRACE(load);
+        test_console_begin();
+        int loaded = world_load(path.c_str());
+        test_console_end();
+        ASSERT_EQ(loaded, 1);
+        EXPECT_EQ(world.triggers[7].activationCount, 0);
+        EXPECT_TRUE(enter_shows_message(10, 10));
+        EXPECT_FALSE(enter_shows_message(10, 10));
+        EXPECT_EQ(world.triggers[7].activationCount, 1);
+    }
+}
+
 TEST_F(Triggers, ARepeatTriggerFiresEveryTimeAndItsCountStopsAt255) {
     Trigger& repeat = make(3, TRIGGER_REPEAT, TRIGGER_MESSAGE, "DRIP");
     Trigger& odd = make(4, 9, TRIGGER_MESSAGE, "ANY OTHER VALUE REPEATS");

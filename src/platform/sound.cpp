@@ -213,6 +213,14 @@ unsigned long platform_test_sound_plays(unsigned int soundId) {
     return sounds[soundId - 1].plays;
 }
 
+const unsigned char* platform_test_sound_samples(unsigned int soundId, unsigned int* bytes) {
+    *bytes = 0;
+    if (soundId == 0 || soundId > sounds.size())
+        return nullptr;
+    *bytes = sounds[soundId - 1].chunk->alen;
+    return sounds[soundId - 1].chunk->abuf;
+}
+
 unsigned int platform_test_music_playing(void) {
     return audio_open && Mix_PlayingMusic() != 0 ? music_current : 0;
 }
