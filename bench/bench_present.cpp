@@ -90,15 +90,17 @@ void BM_FusedBlit(benchmark::State& state) {
     for (size_t i = 0; i < source.size(); i++) {
         source[i] = Color{static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8), 77, 255};
     }
-    std::vector<uint32_t> window(1280 * 960);
+    const int scale = static_cast<int>(state.range(1));
+    std::vector<uint32_t> window(320 * scale * 240 * scale);
     const PresentFormat xrgb = {16, 8, 0, 0};
     Color tint = state.range(0) ? Color{255, 128, 128, 255} : WHITE;
     for (auto _ : state) {
-        present_blit(source.data(), 320, 240, true, tint, window.data(), 1280 * 4, 0, 0, 4, xrgb);
+        present_blit(source.data(), 320, 240, true, tint, window.data(), 320 * scale * 4, 0, 0, scale, xrgb);
         benchmark::DoNotOptimize(window.data());
     }
 }
-BENCHMARK(BM_FusedBlit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Untinted and tinted, at every whole-number scale a window takes.
+BENCHMARK(BM_FusedBlit)->ArgsProduct({{0, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9}})->Unit(benchmark::kMicrosecond);
 
 // The same blit as a paced frame meets it: the window's memory is shared
 // memory in 4 KB pages (as the X11 surface is), and before each blit

@@ -163,6 +163,47 @@ TEST(PresentBlit, SamePictureAsTheGeneralBlitForEveryTint) {
     }
 }
 
+// Every whole-number scale a window can take, against the plain
+// nearest-neighbour loop: the same words in every block, tinted and not,
+// at a letterbox offset that leaves the rows unaligned for streaming and at
+// one that does not, and nothing written outside the picture.
+TEST(PresentBlit, EveryScaleMatchesThePlainNearestNeighbourLoop) {
+    const int sw = 37, sh = 5;  // odd widths leave a tail after four-word steps
+    std::vector<Color> source(sw * sh);
+    uint32_t seed = 99;
+    for (Color& c : source) {
+        seed = seed * 1664525u + 1013904223u;
+        c = Color{static_cast<unsigned char>(seed >> 8), static_cast<unsigned char>(seed >> 16),
+                  static_cast<unsigned char>(seed >> 24), 255};
+    }
+    const PresentFormat xrgb = {16, 8, 0, 0};
+    const uint32_t untouched = 0x12345678u;
+    for (int scale = 1; scale <= 9; scale++) {
+        for (Color tint : {WHITE, Color{255, 96, 96, 255}}) {
+            for (int x0 : {0, 3, 4}) {
+                const int width = sw * scale + 16, height = sh * scale + 2;
+                std::vector<uint32_t> out(width * height, untouched);
+                present_blit(source.data(), sw, sh, true, tint, out.data(), width * 4, x0, 1, scale, xrgb);
+                int differ = 0;
+                for (int y = 0; y < height; y++) {
+                    for (int x = 0; x < width; x++) {
+                        int sx = (x - x0) / scale, sy = (y - 1) / scale;
+                        bool inside = x >= x0 && y >= 1 && sx < sw && sy < sh;
+                        uint32_t want = untouched;
+                        if (inside) {
+                            Color c = source[(sh - 1 - sy) * sw + sx];
+                            want = ((c.r * tint.r + 127) / 255u) << 16 | ((c.g * tint.g + 127) / 255u) << 8 |
+                                   ((c.b * tint.b + 127) / 255u);
+                        }
+                        differ += out[y * width + x] != want;
+                    }
+                }
+                EXPECT_EQ(differ, 0) << "scale " << scale << ", tint red " << int(tint.g) << ", x0 " << x0;
+            }
+        }
+    }
+}
+
 uint32_t word_of(Color c) {
     uint32_t w;
     memcpy(&w, &c, sizeof(w));

@@ -164,6 +164,60 @@ bool stream_plain_x4(const Color* row, int sw, const PresentFormat& f, unsigned 
 #endif
 }
 
+// One enlarged row of the window, and room for the last pixel's block
+// stores to run past its end.
+constexpr int PRESENT_WIDE_MAX = 16384;
+
+// Spreads each converted word over `scale` neighbours of `wide` four words
+// at a time: at x2 and x3 four source words make two and three stores of
+// shuffled lanes; from x4 up each word is stored as one or more four-word
+// blocks, the next pixel's first block overwriting what spilled over from
+// the last. Writes up to three words past sw * scale. False where this
+// machine has no four-word stores.
+bool spread_wide(const uint32_t* words, int sw, int scale, uint32_t* wide) {
+#if defined(__SSE2__)
+    int x = 0;
+    if (scale == 2) {
+        for (; x + 4 <= sw; x += 4) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + 2 * x), _mm_unpacklo_epi32(v, v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + 2 * x + 4), _mm_unpackhi_epi32(v, v));
+        }
+    } else if (scale == 3) {
+        for (; x + 4 <= sw; x += 4) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + x));
+            __m128i* out = reinterpret_cast<__m128i*>(wide + 3 * x);
+            _mm_storeu_si128(out, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0)));
+            _mm_storeu_si128(out + 1, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)));
+            _mm_storeu_si128(out + 2, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2)));
+        }
+    } else if (scale >= 4) {
+        for (; x < sw; x++) {
+            __m128i block = _mm_set1_epi32(static_cast<int>(words[x]));
+            uint32_t* out = wide + x * scale;
+            for (int k = 0; k < scale; k += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), block);
+        }
+    }
+    for (; x < sw; x++) {
+        for (int k = 0; k < scale; k++)
+            wide[x * scale + k] = words[x];
+    }
+    return true;
+#else
+    (void)words, (void)sw, (void)scale, (void)wide;
+    return false;
+#endif
+}
+
+// Copies the n words of `wide` into each of `rows` window rows from
+// `first`. Plain copies: measured against streaming stores at x2 to x9,
+// the library's copy was faster at every scale.
+void copy_rows(const uint32_t* wide, int n, unsigned char* first, int pitch, int rows) {
+    for (int r = 0; r < rows; r++)
+        memcpy(first + static_cast<ptrdiff_t>(r) * pitch, wide, static_cast<size_t>(n) * sizeof(uint32_t));
+}
+
 // Spreads each converted word over `scale` neighbours.
 void spread_row(const uint32_t* words, int sw, int scale, uint32_t* out) {
     if (scale == 4) {
@@ -239,6 +293,11 @@ void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint
             continue;
         if (scale == 4 && stream_block_x4(words, sw, first, pitch))
             continue;
+        static uint32_t wide[PRESENT_WIDE_MAX + 4];
+        if (sw * scale <= PRESENT_WIDE_MAX && spread_wide(words, sw, scale, wide)) {
+            copy_rows(wide, sw * scale, first, pitch, scale);
+            continue;
+        }
         spread_row(words, sw, scale, reinterpret_cast<uint32_t*>(first));
         for (int k = 1; k < scale; k++)
             memcpy(first + static_cast<ptrdiff_t>(k) * pitch, first, rowBytes);
