@@ -73,6 +73,23 @@ TEST(PresentOpenSize, ShortScreensGetAScaleThatFits) {
 
 // The automatic choice takes SDL's renderer only where it is a real GPU on
 // a display that shows something; a forced mode always wins.
+// The automatic path does not load a GL stack to find out what the system
+// already says: no graphics device, or software GL forced.
+TEST(PresentPath, GpuProbeOnlyWhereADeviceMayExist) {
+    struct Case {
+        int nodes;
+        const char* forceSoftware;
+        bool probe;
+    } cases[] = {
+        {0, nullptr, false}, {2, nullptr, true}, {-1, nullptr, true}, {2, "1", false},
+        {2, "true", false},  {2, "0", true},     {2, "", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(present_gpu_worth_probing(c.nodes, c.forceSoftware), c.probe)
+            << c.nodes << " nodes, LIBGL_ALWAYS_SOFTWARE " << (c.forceSoftware ? c.forceSoftware : "unset");
+    }
+}
+
 TEST(PresentPath, RendererOnlyOnARealGpu) {
     struct Gpu {
         const char* name;

@@ -45,6 +45,12 @@ bool present_renderer_is_gpu(const char* rendererName, bool accelerated, const c
     return true;
 }
 
+bool present_gpu_worth_probing(int deviceNodes, const char* forceSoftware) {
+    if (forceSoftware != nullptr && forceSoftware[0] != '\0' && strcmp(forceSoftware, "0") != 0)
+        return false;
+    return deviceNodes != 0;
+}
+
 bool present_use_renderer(int mode, bool visibleDriver, bool rendererIsGpu) {
     if (mode == PLATFORM_PRESENT_SOFTWARE)
         return false;

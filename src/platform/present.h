@@ -40,6 +40,14 @@ PresentSize present_open_size(int askW, int askH, int unitW, int unitH, int usab
 // surface path.
 bool present_renderer_is_gpu(const char* rendererName, bool accelerated, const char* glRenderer);
 
+// Whether probing for a GPU renderer is worth its cost: creating one loads
+// the whole OpenGL stack (tens of megabytes, and a slower first frame),
+// which on a machine without a graphics device only finds a CPU
+// rasteriser. `deviceNodes` is how many graphics device nodes the system
+// shows (-1 where it cannot say), `forceSoftware` the value of
+// LIBGL_ALWAYS_SOFTWARE (nullptr when unset).
+bool present_gpu_worth_probing(int deviceNodes, const char* forceSoftware);
+
 // The presentation path: a forced mode wins; the automatic one takes the
 // renderer only on a display that shows something, with a real GPU.
 bool present_use_renderer(int mode, bool visibleDriver, bool rendererIsGpu);

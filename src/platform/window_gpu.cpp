@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__)
+#include <dirent.h>
+#endif
+
 #include "platform/platform_test.h"
 #include "platform/window_internal.h"
 
@@ -32,6 +36,24 @@ bool window_renderer_is_real_gpu(SDL_Renderer* renderer) {
         glName = get != nullptr ? reinterpret_cast<const char*>(get(GL_RENDERER_NAME)) : nullptr;
     }
     return present_renderer_is_gpu(info.name, (info.flags & SDL_RENDERER_ACCELERATED) != 0, glName);
+}
+
+// Graphics device nodes the system shows: DRM's /dev/dri entries on Linux,
+// -1 (unknown) elsewhere.
+int window_gpu_device_nodes(void) {
+#if defined(__linux__)
+    int nodes = 0;
+    if (DIR* dir = opendir("/dev/dri")) {
+        while (dirent* entry = readdir(dir)) {
+            if (strncmp(entry->d_name, "card", 4) == 0 || strncmp(entry->d_name, "renderD", 7) == 0)
+                nodes++;
+        }
+        closedir(dir);
+    }
+    return nodes;
+#else
+    return -1;
+#endif
 }
 
 // The renderer's copies of the textures the overlays read (HUD pictures,
@@ -217,6 +239,8 @@ void window_gpu_choose(void) {
     if (!present_use_renderer(window_present_mode, window_visible_driver, true))
         return;  // not even a GPU would be used
     bool forced = window_present_mode == PLATFORM_PRESENT_ACCELERATED;
+    if (!forced && !present_gpu_worth_probing(window_gpu_device_nodes(), getenv("LIBGL_ALWAYS_SOFTWARE")))
+        return;  // no graphics device: a renderer could only be a CPU rasteriser
     window_renderer =
         SDL_CreateRenderer(SDL_GetWindowFromID(window_id), -1, forced ? 0 : SDL_RENDERER_ACCELERATED);
     if (window_renderer == nullptr)

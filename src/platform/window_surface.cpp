@@ -196,7 +196,11 @@ void window_surface_present(void) {
         SDL_UpdateWindowSurface(handle);
         window_bars_dirty = false;
     } else if (window_damage_bottom > window_damage_top) {
-        SDL_Rect rect{at.x, window_damage_top, at.width, window_damage_bottom - window_damage_top};
+        // Whole rows, bars included (they are black already, so no pixel
+        // changes): the X server copies full-width rows of its shared image
+        // on a fast path, and a narrower rectangle costs it about twice the
+        // time per frame.
+        SDL_Rect rect{0, window_damage_top, surface->w, window_damage_bottom - window_damage_top};
         SDL_UpdateWindowSurfaceRects(handle, &rect, 1);
     }
 }
