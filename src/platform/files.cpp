@@ -105,6 +105,8 @@ bool FileExists(const char* fileName) {
 }
 
 long long platform_file_size(const char* fileName) {
+    char where[PLATFORM_PATH_MAX];
+    fileName = platform_data_path(fileName, where, sizeof(where));
     struct stat st;
     if (fileName == nullptr || stat(fileName, &st) != 0 || !S_ISREG(st.st_mode) ||
         access(fileName, R_OK) != 0)
