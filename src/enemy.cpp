@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio.h"
+#include "content.h"
 #include "gib.h"
 #include "player.h"
 #include "raycaster.h"
@@ -29,74 +30,16 @@ static constexpr int ENEMY_ATTACK_AGAIN_TICKS = 30;
 static constexpr int ENEMY_BITE_EVERY = 40;
 static constexpr int ENEMY_BITE_DAMAGE = 5;
 static constexpr int ENEMY_BURST_START = 6;  // the burst fires at timer 6, 4, 2, 0
-static constexpr float ENEMY_FLOATER_START_SPEED = 0.03f;
 static constexpr float ENEMY_FLOATER_TOP_SPEED = 0.3f;
 static constexpr float ENEMY_FLOATER_SPEED_STEP = 0.001f;
 static constexpr float ENEMY_FLOATER_BLOCKED_SPEED = 0.015f;
 static constexpr float ENEMY_PROJECTILE_LEAD = 4.0f;  // launched this many steps ahead
 static constexpr float ENEMY_STRIKE_RANGE_SQUARED = 0.5f;
-static constexpr int ENEMY_OFFSET_ACTION = 8;  // moving cells follow the idle ones
-static constexpr int ENEMY_OFFSET_ATTACK = 16;
 
-enum EnemyAttackStyle {
-    ATTACK_NONE,
-    ATTACK_BITE,    // bite when within reach, every 40 ticks
-    ATTACK_BURST,   // four projectiles at the end of the attack
-    ATTACK_SINGLE,  // one projectile at the end of the attack
-};
-
-struct EnemyKindInfo {
-    float speed;
-    int32_t health;  // hits it takes; unused by projectiles
-    bool hasHealth;
-    int32_t baseFrame;
-    bool directional;
-    EnemyAction firstAction;
-    bool wakesOnAlert;
-    int32_t remainsFrame;
-    int attackStyle;       // EnemyAttackStyle
-    EnemyKind projectile;  // what a ranged attacker fires
-    int attackSound;       // when an attack begins; 0 none
-    int shootSound;        // with a shot (the first of a burst)
-    int sightSound;        // on spotting the player while idle
-    int fleeSound;         // when flight begins
-    int deathSound;
-    int strikeDamage;  // a projectile striking the player
-};
-
-static const EnemyKindInfo enemy_kinds[] = {
-    // ENEMY_STATIC
-    {0.0f, 1, true, 182, false, ACTION_IDLE, false, 186, ATTACK_NONE, ENEMY_STATIC, 0, 0, 0, 0, 0, 0},
-    // ENEMY_MONK
-    {0.015f, 3, true, 160, true, ACTION_IDLE, true, 178, ATTACK_BURST, ENEMY_UNGUIDED_PROJECTILE,
-     SFX_MONK_ATTACK, SFX_MONK_SHOOT, 0, 0, SFX_MONK_DEATH, 0},
-    // ENEMY_DOG
-    {0.1f, 2, true, 192, true, ACTION_IDLE, true, 210, ATTACK_BITE, ENEMY_STATIC, SFX_DOG_ATTACK, 0,
-     SFX_DOG_ALERT, SFX_DOG_PAIN, SFX_DOG_DEATH, 0},
-    // ENEMY_ROCKETEER: the dog's cells
-    {0.025f, 15, true, 192, true, ACTION_IDLE, true, 210, ATTACK_SINGLE, ENEMY_GUIDED_PROJECTILE,
-     SFX_MONK_ATTACK, SFX_ROCKETEER_SHOOT, 0, 0, SFX_MONK_DEATH, 0},
-    // ENEMY_UNGUIDED_PROJECTILE
-    {0.18f, 0, false, 180, false, ACTION_UNGUIDED_PROJECTILE, false, 0, ATTACK_NONE, ENEMY_STATIC, 0, 0, 0, 0,
-     0, 5},
-    // ENEMY_GUIDED_PROJECTILE
-    {0.2f, 0, false, 212, false, ACTION_GUIDED_PROJECTILE, false, 0, ATTACK_NONE, ENEMY_STATIC, 0, 0, 0, 0, 0,
-     15},
-    // ENEMY_FLOATER: the monk's cells
-    {ENEMY_FLOATER_START_SPEED, 30, true, 160, true, ACTION_IDLE, true, 178, ATTACK_BITE, ENEMY_STATIC,
-     SFX_FLOATER_ATTACK, 0, 0, 0, SFX_FLOATER_DEATH, 0},
-};
-static constexpr int ENEMY_KIND_COUNT = sizeof(enemy_kinds) / sizeof(enemy_kinds[0]);
-static_assert(ENEMY_KIND_COUNT == ENEMY_FLOATER + 1, "one row per EnemyKind");
-
-static bool enemy_kind_valid(int kind) {
-    return kind >= 0 && kind < ENEMY_KIND_COUNT;
-}
-
-// Records only ever hold valid kinds; anything else reads as the static kind,
-// which does nothing.
-static const EnemyKindInfo& enemy_info(const Enemy* enemy) {
-    return enemy_kinds[enemy_kind_valid(enemy->kind) ? enemy->kind : ENEMY_STATIC];
+// Every fact about a kind (cells, statistics, sounds, flags) is its row of
+// the content catalogue.
+static const ContentKind& enemy_info(const Enemy* enemy) {
+    return content_kind(enemy->kind);
 }
 
 static int enemy_draw(int n) {
@@ -129,7 +72,7 @@ static Enemy* enemy_first_free(void) {
 }
 
 Enemy* enemy_create(float x, float y, EnemyKind kind) {
-    if (!enemy_kind_valid(kind)) {
+    if (!content_kind_valid(kind)) {
         return nullptr;
     }
     Enemy* enemy = enemy_first_free();
@@ -140,16 +83,16 @@ Enemy* enemy_create(float x, float y, EnemyKind kind) {
     // (its animation phase, the health of a kind that has none) would make
     // a level's play depend on what was played before it.
     *enemy = Enemy{};
-    const EnemyKindInfo& info = enemy_kinds[kind];
+    const ContentKind& info = content_kinds[kind];
     enemy->kind = kind;
     enemy->speed = info.speed;
     if (info.hasHealth) {
         enemy->health = info.health;
     }
-    enemy->baseFrame = info.baseFrame;
+    enemy->baseFrame = info.baseCell;
     enemy->action = info.firstAction;
     enemy->sprite = nullptr;
-    enemy->frame = info.baseFrame;
+    enemy->frame = info.baseCell;
 
     Sprite* sprite = sprite_get_free(ENEMY_SPRITE_PRIORITY);
     if (sprite == nullptr) {
@@ -185,10 +128,10 @@ static void enemy_reset_for_action(Enemy* enemy) {
     enemy->velocityX = 0.0f;
     enemy->velocityY = 0.0f;
     if (enemy->kind == ENEMY_FLOATER) {
-        enemy->speed = ENEMY_FLOATER_START_SPEED;
+        enemy->speed = enemy_info(enemy).speed;  // its starting speed
     }
     enemy->timer = 0;
-    enemy->frame = enemy->baseFrame + ENEMY_OFFSET_ACTION;
+    enemy->frame = enemy->baseFrame + CELL_BLOCK_MOVING;
     enemy->sprite->directional = 1;
 }
 
@@ -197,7 +140,7 @@ void enemy_set_action(Enemy* enemy, EnemyAction action) {
         return;
     }
     enemy_reset_for_action(enemy);
-    const EnemyKindInfo& info = enemy_info(enemy);
+    const ContentKind& info = enemy_info(enemy);
     switch (action) {
     case ACTION_FLEE:
         enemy->timer = enemy_draw(100) + 180;
@@ -209,7 +152,7 @@ void enemy_set_action(Enemy* enemy, EnemyAction action) {
             return;
         }
         enemy_play(info.attackSound);
-        enemy->frame = enemy->baseFrame + ENEMY_OFFSET_ATTACK;
+        enemy->frame = enemy->baseFrame + CELL_BLOCK_ATTACK;
         enemy->sprite->directional = 0;
         enemy->timer = ENEMY_ATTACK_TICKS;
         break;
@@ -498,11 +441,11 @@ static void enemy_attack_bite(Enemy* enemy) {
     enemy_set_action(enemy, enemy_draw(128) <= 64 ? ACTION_STRAFE : ACTION_APPROACH);
 }
 
-static void enemy_attack_burst(Enemy* enemy, const EnemyKindInfo& info) {
+static void enemy_attack_burst(Enemy* enemy, const ContentKind& info) {
     if (enemy->timer > ENEMY_BURST_START) {
         return;
     }
-    if (enemy->timer % 2 == 0 && enemy_fire(enemy, info.projectile) && enemy->timer == ENEMY_BURST_START) {
+    if (enemy->timer % 2 == 0 && enemy_fire(enemy, info.shot) && enemy->timer == ENEMY_BURST_START) {
         enemy_play(info.shootSound);
     }
     if (enemy->timer > 0) {
@@ -511,11 +454,11 @@ static void enemy_attack_burst(Enemy* enemy, const EnemyKindInfo& info) {
     enemy_decide_after_shot(enemy);
 }
 
-static void enemy_attack_single(Enemy* enemy, const EnemyKindInfo& info) {
+static void enemy_attack_single(Enemy* enemy, const ContentKind& info) {
     if (enemy->timer != 0) {
         return;
     }
-    if (enemy_fire(enemy, info.projectile)) {
+    if (enemy_fire(enemy, info.shot)) {
         enemy_play(info.shootSound);
     }
     enemy_decide_after_shot(enemy);
@@ -523,8 +466,8 @@ static void enemy_attack_single(Enemy* enemy, const EnemyKindInfo& info) {
 
 void enemy_tick_attack(Enemy* enemy) {
     enemy->timer -= 1;
-    const EnemyKindInfo& info = enemy_info(enemy);
-    switch (info.attackStyle) {
+    const ContentKind& info = enemy_info(enemy);
+    switch (info.attack) {
     case ATTACK_BITE: enemy_attack_bite(enemy); break;
     case ATTACK_BURST: enemy_attack_burst(enemy, info); break;
     case ATTACK_SINGLE: enemy_attack_single(enemy, info); break;
@@ -575,7 +518,7 @@ static void enemy_react_to_hit(Enemy* enemy) {
 }
 
 static void enemy_die(Enemy* enemy) {
-    const EnemyKindInfo& info = enemy_info(enemy);
+    const ContentKind& info = enemy_info(enemy);
     Sprite* body = enemy->sprite;
     int gibCount = enemy_draw(7) + 6;
     for (int i = 0; i < gibCount; i++) {
@@ -586,7 +529,7 @@ static void enemy_die(Enemy* enemy) {
         remains->x = body->x;
         remains->y = body->y;
         remains->solid = 0;
-        remains->frame = info.remainsFrame;
+        remains->frame = info.remainsCell;
         remains->active = 1;
     }
     enemy_play(info.deathSound);

@@ -1,5 +1,6 @@
 #include "gib.h"
 
+#include "content.h"
 #include "sprite.h"
 #include "world.h"
 
@@ -8,10 +9,10 @@ Gib gibs[MAX_GIBS];
 static constexpr int GIB_SPRITE_PRIORITY = 0;
 static constexpr int GIB_LIFE_BASE = 180;
 static constexpr int GIB_LIFE_SPREAD = 64;
-static constexpr int GIB_FIRST_FRAME = 144;
-static constexpr int GIB_FRAMES = 8;
-static constexpr int DEBRIS_FIRST_FRAME = 152;
-static constexpr int DEBRIS_FRAMES = 3;
+static constexpr int GIB_FIRST_FRAME = CELL_GIB_FIRST;
+static constexpr int GIB_FRAMES = CELL_GIB_COUNT;
+static constexpr int DEBRIS_FIRST_FRAME = CELL_DEBRIS_FIRST;
+static constexpr int DEBRIS_FRAMES = CELL_DEBRIS_COUNT;
 static constexpr float GIB_GRAVITY = 5.0f;
 static constexpr float GIB_FLOOR = -96.0f;
 static constexpr float GIB_BOUNCE = -0.7f;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio.h"
+#include "content.h"
 #include "controls.h"
 #include "enemy.h"
 #include "messagePopup.h"
@@ -413,8 +414,7 @@ Enemy* player_weapon_hitscan(void) {
     float best = raycaster_centre_column_distance;
     Enemy* hit = nullptr;
     for (Enemy& enemy : enemies) {
-        if (!enemy.active || enemy.sprite == nullptr || enemy.kind == ENEMY_UNGUIDED_PROJECTILE ||
-            enemy.kind == ENEMY_GUIDED_PROJECTILE) {
+        if (!enemy.active || enemy.sprite == nullptr || !content_kind(enemy.kind).shootable) {
             continue;
         }
         const Sprite& sprite = *enemy.sprite;

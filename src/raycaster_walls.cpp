@@ -2,6 +2,8 @@
 // each column holds), and the high-wall band above them.
 #include "raycaster_internal.h"
 
+#include "content.h"
+
 namespace raycaster_internal {
 
 // trunc(240 / distance); an entry at distance 0 or less counts as infinitely
@@ -216,7 +218,7 @@ static void cast_main_column(ColumnList& list, int column, StartTile start, bool
                 break;
             }
         }
-        if (wall >= 1 && wall <= 63) {
+        if (content_wall_stops_rays(wall)) {
             break;
         }
     }

@@ -38,9 +38,6 @@ inline constexpr int MAX_SHELLS = 16;
 inline constexpr int MAX_HANDS = 8;
 inline constexpr int COLUMN_HITS = 32;
 
-inline constexpr int FRAME_GUN_PICKUP = 216;
-inline constexpr int FRAME_HEALTH_PICKUP = 217;
-
 // Index of tile (x, y) in every 128 x 128 layer.
 inline constexpr int tile_index(int x, int y) {
     return x * MAP_SIZE + y;

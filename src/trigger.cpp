@@ -1,18 +1,14 @@
 #include "trigger.h"
 
 #include "audio.h"
+#include "content.h"
 #include "enemy.h"
 #include "gib.h"
 #include "messagePopup.h"
 #include "vantorline.h"
 #include "world.h"
 
-static const char TRIGGER_EVENT_NEXTMAP[] = "NEXTMAP";
-static const char TRIGGER_EVENT_TRAP[] = "TRAP";
-static const int TRIGGER_REACH = 10;  // tiles from the trigger a trap opens
-static const float TRIGGER_ALERT_SIZE = 20.0f;
-static const uint8_t TRAP_WALL_A = 50;  // breakable trap wall cells
-static const uint8_t TRAP_WALL_B = 51;
+static constexpr float TRIGGER_ALERT_SIZE = 20.0f;
 
 void trigger_tile_entered(int32_t x, int32_t y) {
     if (!tile_inside(x, y)) {
@@ -55,21 +51,16 @@ void trigger_activate_alert_enemies(int32_t x, int32_t y) {
                                   TRIGGER_ALERT_SIZE);
 }
 
-static int trigger_clamp_to_map(int64_t value) {
-    return value < 0 ? 0 : (value > MAP_SIZE - 1 ? MAP_SIZE - 1 : static_cast<int>(value));
-}
-
-// Opens every trap wall within reach (a 21 x 21 square, clamped to the
-// map, so a square past the edge visits its border cells repeatedly) and
-// stands a rocketeer in each opening. Returns how many walls broke.
+// Opens every trap wall within reach (the trap square of the catalogue, a
+// 21 x 21 square clamped to the map) and stands a rocketeer in each
+// opening, column by column. Returns how many walls broke.
 static int trigger_break_trap_walls(int32_t x, int32_t y) {
     int broken = 0;
-    for (int64_t i = int64_t{x} - TRIGGER_REACH; i <= int64_t{x} + TRIGGER_REACH; i++) {
-        for (int64_t j = int64_t{y} - TRIGGER_REACH; j <= int64_t{y} + TRIGGER_REACH; j++) {
-            int cx = trigger_clamp_to_map(i);
-            int cy = trigger_clamp_to_map(j);
+    ContentSquare square = content_trap_square(x, y);
+    for (int cx = square.x0; cx <= square.x1; cx++) {
+        for (int cy = square.y0; cy <= square.y1; cy++) {
             uint8_t& wall = world.walls[tile_index(cx, cy)];
-            if (wall != TRAP_WALL_A && wall != TRAP_WALL_B) {
+            if (!content_wall_is_trap(wall)) {
                 continue;
             }
             wall = 0;
@@ -82,11 +73,11 @@ static int trigger_break_trap_walls(int32_t x, int32_t y) {
 }
 
 void trigger_activate_event(Trigger* trigger, int32_t x, int32_t y) {
-    if (TextIsEqual(trigger->data, TRIGGER_EVENT_NEXTMAP)) {
+    if (TextIsEqual(trigger->data, CONTENT_EVENT_NEXTMAP)) {
         is_needing_next_map = true;
         return;
     }
-    if (!TextIsEqual(trigger->data, TRIGGER_EVENT_TRAP)) {
+    if (!TextIsEqual(trigger->data, CONTENT_EVENT_TRAP)) {
         return;  // any other event, "WINGAME" among them, does nothing
     }
     if (trigger_break_trap_walls(x, y) > 0) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "content.h"
 #include "enemy.h"
 #include "gib.h"
 #include "spawner.h"
@@ -165,7 +166,7 @@ int world_load(const char* path) {
     return 1;
 }
 
-static const char WORLD_SPAWN_MARKER[] = "PLAYERSPAWN";
+static constexpr const char* WORLD_SPAWN_MARKER = CONTENT_PLAYER_SPAWN;
 
 // First tile (x, then y) carrying trigger number `id`, or false.
 static bool world_find_trigger_tile(int id, int* tileX, int* tileY) {
@@ -371,11 +372,11 @@ static int world_tile_of(float coordinate) {
 
 // Solid flag of a layer entry; edges of tiles outside the grid never block.
 static bool world_edge_solid(const uint8_t* solid, int x, int y) {
-    return tile_inside(x, y) && solid[tile_index(x, y)] != 0;
+    return content_edge_blocks(solid, x, y);
 }
 
 static bool world_wall_at(int x, int y) {
-    return !tile_inside(x, y) || world.walls[tile_index(x, y)] != 0;
+    return content_tile_blocks(world, x, y);
 }
 
 // Each axis is tested along the origin row or column, half a tile ahead of

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "content.h"
 #include "enemy.h"
 #include "world.h"
 

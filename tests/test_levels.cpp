@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "content.h"
 #include "tolve.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "content.h"
 #include "mapc.h"
 
 namespace {
@@ -169,6 +170,12 @@ TEST(Mapc, OneBadDefinitionGivesOneError) {
          "small.lvl:24:1: unknown tile character '#' (its other uses are not reported)"},
         {"bad trigger, placed on a tile", "trigger 3 once message", "trigger 3 twice message",
          "small.lvl:15:11: expected once, repeat or never"},
+        {"bad trigger type", "trigger 3 once message", "trigger 3 once shout",
+         "small.lvl:15:16: expected alarm, message, event or none"},
+        {"trigger without its text", "trigger 3 once message \"Hello\"", "trigger 3 once message",
+         "small.lvl:15:1: expected: trigger N once|repeat|never alarm|message|event|none \"TEXT\""},
+        {"bad spawn name", "mark m spawn monk", "mark m spawn monkk",
+         "small.lvl:21:14: unknown spawn kind 'monkk'"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors = compile_edited(c.from, c.to);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "content.h"
 #include "controls.h"
 #include "enemy.h"
 #include "messagePopup.h"

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <memory>
 
+#include "content.h"
 #include "platform/platform_test.h"
 #include "test_support.h"
 #include "world.h"

@@ -4,6 +4,8 @@
 #include "sheet.h"
 #include "textures.h"
 
+#include "content.h"
+
 #include <cmath>
 #include <functional>
 
@@ -28,18 +30,18 @@ static void creature_block(Canvas& s, int base, const Pose& pose,
                     pose(c, f, ph, moving != 0);
                     outline(c);
                 }
-                put_cell(s, base + moving * 8 + f * 2 + ph, c);
+                put_cell(s, base + moving * CELL_BLOCK_MOVING + f * 2 + ph, c);
             }
     for (int ph = 0; ph < 2; ph++) {
         Canvas c(32, 32);
         attack(c, ph);
         outline(c);
-        put_cell(s, base + 16 + ph, c);
+        put_cell(s, base + CELL_BLOCK_ATTACK + ph, c);
     }
     Canvas c(32, 32);
     dead(c);
     outline(c);
-    put_cell(s, base + 18, c);
+    put_cell(s, base + CELL_BLOCK_REMAINS, c);
 }
 
 static void thick_line(Canvas& c, float x0, float y0, float x1, float y1, float w, const Ramp& r,
@@ -470,7 +472,7 @@ static void rocket(const Palette& p, Canvas& c, int ph) {
 // ---------------------------------------------------- gibs and debris
 
 static void gib(const Palette& p, Canvas& c, int i) {
-    Rng rng(p.seed + 144u + (uint32_t)i);
+    Rng rng(p.seed + static_cast<uint32_t>(CELL_GIB_FIRST + i));
     const Ramp& r = i == 3 || i == 6 ? p.bone : p.flesh;
     int blobs = rng.range(2, 4);
     for (int k = 0; k < blobs; k++)
@@ -490,7 +492,7 @@ static void gib(const Palette& p, Canvas& c, int i) {
 
 static void splinter(const Palette& p, Canvas& c, int i) {
     Ramp wood = make_ramp(rgb(170, 130, 80), 6, 0.35f, 1.25f);
-    Rng rng(p.seed + 152u + (uint32_t)i);
+    Rng rng(p.seed + static_cast<uint32_t>(CELL_DEBRIS_FIRST + i));
     for (int k = 0; k < 2 + i % 2; k++) {
         float a = rng.between(0, 3.14159f), len = rng.between(5, 9);
         float cx = 16 + rng.between(-3, 3), cy = 16 + rng.between(-3, 3);
@@ -501,28 +503,28 @@ static void splinter(const Palette& p, Canvas& c, int i) {
 }
 
 void creature_cells(Canvas& s, const Palette& p) {
-    for (int i = 0; i < 8; i++) {
+    for (int i = 0; i < CELL_GIB_COUNT; i++) {
         Canvas c(32, 32);
         gib(p, c, i);
-        put_cell(s, 144 + i, c);
+        put_cell(s, CELL_GIB_FIRST + i, c);
     }
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < CELL_DEBRIS_COUNT; i++) {
         Canvas c(32, 32);
         splinter(p, c, i);
-        put_cell(s, 152 + i, c);
+        put_cell(s, CELL_DEBRIS_FIRST + i, c);
     }
     if (p.theme == THEME_SHIP)
         creature_block(
-            s, 160, [&](Canvas& c, int f, int ph, bool mv) { floater_body(p, c, f, ph, mv, false, 0); },
+            s, CELL_MONK, [&](Canvas& c, int f, int ph, bool mv) { floater_body(p, c, f, ph, mv, false, 0); },
             [&](Canvas& c, int ph) { floater_body(p, c, 2, ph, false, true, ph ? 5 : 3); },
             [&](Canvas& c) { floater_dead(p, c); });
     else
         creature_block(
-            s, 160, [&](Canvas& c, int f, int ph, bool mv) { monk_pose(p, c, f, ph, mv); },
+            s, CELL_MONK, [&](Canvas& c, int f, int ph, bool mv) { monk_pose(p, c, f, ph, mv); },
             [&](Canvas& c, int ph) { monk_attack(p, c, ph); }, [&](Canvas& c) { monk_dead(p, c); });
     if (p.theme == THEME_PRISON)
         creature_block(
-            s, 192,
+            s, CELL_DOG,
             [&](Canvas& c, int f, int ph, bool mv) {
                 Canvas d(32, 32);
                 dog_pose(p, d, f, ph, mv);
@@ -540,22 +542,22 @@ void creature_cells(Canvas& s, const Palette& p) {
             });
     else
         creature_block(
-            s, 192, [&](Canvas& c, int f, int ph, bool mv) { rocketeer_pose(p, c, f, ph, mv); },
+            s, CELL_DOG, [&](Canvas& c, int f, int ph, bool mv) { rocketeer_pose(p, c, f, ph, mv); },
             [&](Canvas& c, int ph) { rocketeer_attack(p, c, ph); }, [&](Canvas& c) { rocketeer_dead(p, c); });
     for (int ph = 0; ph < 2; ph++) {
         Canvas f(32, 32);
         fireball(p, f, ph);
-        put_cell(s, 180 + ph, f);
+        put_cell(s, CELL_FIREBALL + ph, f);
         Canvas k(32, 32);
         static_kind(p, k, ph, false);
         outline(k);
-        put_cell(s, 182 + ph, k);
+        put_cell(s, CELL_IDOL + ph, k);
         Canvas r(32, 32);
         rocket(p, r, ph);
-        put_cell(s, 212 + ph, r);
+        put_cell(s, CELL_ROCKET + ph, r);
     }
     Canvas b(32, 32);
     static_kind(p, b, 0, true);
     outline(b);
-    put_cell(s, 186, b);
+    put_cell(s, CELL_IDOL_REMAINS, b);
 }

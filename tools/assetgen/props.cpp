@@ -3,6 +3,8 @@
 #include "sheet.h"
 #include "textures.h"
 
+#include "content.h"
+
 #include <cmath>
 
 static void flame(Canvas& c, float x, float y, float s, const Ramp& fl) {
@@ -406,7 +408,7 @@ void pickup_cells(Canvas& s, const Palette& p) {
     }
     gun.set(25, 17, steel.at(4));
     outline(gun);
-    put_cell(s, 216, gun);
+    put_cell(s, FRAME_GUN_PICKUP, gun);
 
     Canvas kit(32, 32);
     Ramp white = make_ramp(rgb(220, 220, 214), 5, 0.5f, 1.12f);
@@ -420,5 +422,5 @@ void pickup_cells(Canvas& s, const Palette& p) {
     rect(kit, 11, 22, 10, 4, rgb(200, 30, 30));
     rect(kit, 14, 19, 4, 1, rgb(240, 80, 70));
     outline(kit);
-    put_cell(s, 217, kit);
+    put_cell(s, FRAME_HEALTH_PICKUP, kit);
 }

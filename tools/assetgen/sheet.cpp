@@ -2,6 +2,8 @@
 
 #include "textures.h"
 
+#include "content.h"
+
 Palette palette_for(Theme t) {
     Palette p;
     p.theme = t;
@@ -107,8 +109,8 @@ static void common_surfaces(Canvas& s, const Palette& p) {
     c = cell_of(s, 24);
     tone(c, 0.7f);
     put_cell(s, 61, c);
-    put_cell(s, 50, breakable_boards(p));
-    put_cell(s, 51, breakable_crates(p));
+    put_cell(s, CELL_TRAP_BOARDS, breakable_boards(p));
+    put_cell(s, CELL_TRAP_CRATES, breakable_crates(p));
 }
 
 Canvas make_sheet(Theme t) {

@@ -2,7 +2,6 @@
 // placement, and whether the exit can be reached from the start.
 #include "compiler.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace mapc {
@@ -36,7 +35,7 @@ void Compiler::check_placement() {
             continue;
         if (out.spawnerTypes[i] != 0)
             error(tile_pos(i), "spawner inside a wall at " + tile_name(i));
-        if (out.triggerIds[i] != 0 && out.walls[i] != 50 && out.walls[i] != 51) {
+        if (out.triggerIds[i] != 0 && !content_wall_is_trap(out.walls[i])) {
             error(tile_pos(i), "trigger inside a wall at " + tile_name(i) + " can never be entered");
         }
     }
@@ -49,28 +48,34 @@ void Compiler::check_placement() {
     }
 }
 
-// Flood fill by the grid movement rules: four neighbours, walls block,
-// solid edges block; trap walls open once their "TRAP" tile is reached.
+static std::string quoted(const char* text) {
+    return std::string("\"") + text + "\"";
+}
+
+// Flood fill by the game's own grid movement rules (the catalogue's tile
+// and edge tests): four neighbours, walls block, solid edges block; trap
+// walls open once their "TRAP" tile is reached.
 void Compiler::check_reachability() {
-    std::vector<int> spawn = event_tiles("PLAYERSPAWN");
+    const std::string start = quoted(CONTENT_PLAYER_SPAWN), exit = quoted(CONTENT_EVENT_NEXTMAP);
+    std::vector<int> spawn = event_tiles(CONTENT_PLAYER_SPAWN);
     if (spawn.empty()) {
-        error(1, 1, "no \"PLAYERSPAWN\" tile");
+        error(1, 1, "no " + start + " tile");
         return;
     }
     if (spawn.size() > 1) {
-        error(tile_pos(spawn[1]), "second \"PLAYERSPAWN\" tile at " + tile_name(spawn[1]));
+        error(tile_pos(spawn[1]), "second " + start + " tile at " + tile_name(spawn[1]));
         return;
     }
     if (out.walls[spawn[0]] != 0)
-        error(tile_pos(spawn[0]), "\"PLAYERSPAWN\" tile inside a wall");
-    std::vector<int> exits = event_tiles("NEXTMAP");
+        error(tile_pos(spawn[0]), start + " tile inside a wall");
+    std::vector<int> exits = event_tiles(CONTENT_EVENT_NEXTMAP);
     if (exits.empty()) {
-        error(1, 1, "no \"NEXTMAP\" tile");
+        error(1, 1, "no " + exit + " tile");
         return;
     }
     std::vector<uint8_t> open(MAP_TILES), seen(MAP_TILES);
     for (int i = 0; i < MAP_TILES; i++)
-        open[i] = out.walls[i] == 0;
+        open[i] = !content_tile_blocks(out, i / MAP_SIZE, i % MAP_SIZE);
     std::vector<int> stack = {spawn[0]};
     seen[spawn[0]] = 1;
     bool grew = true;
@@ -81,10 +86,10 @@ void Compiler::check_reachability() {
             int x = i / MAP_SIZE, y = i % MAP_SIZE;
             const int nx[4] = {x + 1, x - 1, x, x};
             const int ny[4] = {y, y, y + 1, y - 1};
-            const bool blocked[4] = {out.eastEdges[i] && out.eastEdgeSolid[i],
-                                     x > 0 && out.eastEdges[i - MAP_SIZE] && out.eastEdgeSolid[i - MAP_SIZE],
-                                     out.southEdges[i] && out.southEdgeSolid[i],
-                                     y > 0 && out.southEdges[i - 1] && out.southEdgeSolid[i - 1]};
+            const bool blocked[4] = {content_edge_blocks(out.eastEdgeSolid, x, y),
+                                     content_edge_blocks(out.eastEdgeSolid, x - 1, y),
+                                     content_edge_blocks(out.southEdgeSolid, x, y),
+                                     content_edge_blocks(out.southEdgeSolid, x, y - 1)};
             for (int k = 0; k < 4; k++) {
                 if (blocked[k] || !tile_inside(nx[k], ny[k]))
                     continue;
@@ -101,19 +106,15 @@ void Compiler::check_reachability() {
     for (int e : exits)
         any = any || (seen[e] && out.triggers[out.triggerIds[e]].activable != TRIGGER_NEVER);
     if (!any) {
-        error(tile_pos(exits[0]), "\"NEXTMAP\" tile " + tile_name(exits[0]) +
-                                      " cannot be reached from the \"PLAYERSPAWN\" tile " +
-                                      tile_name(spawn[0]));
+        error(tile_pos(exits[0]), exit + " tile " + tile_name(exits[0]) + " cannot be reached from the " +
+                                      start + " tile " + tile_name(spawn[0]));
     }
 }
 
-// Does a "TRAP" fired on tile t break the wall on tile w? Its square
-// reaches ten tiles each way, clamped to the map.
+// Does a "TRAP" fired on tile t break the wall on tile w? The same square
+// the game breaks.
 bool Compiler::trap_reaches(int t, int w) {
-    auto within = [](int centre, int c) {
-        return c >= std::clamp(centre - 10, 0, MAP_SIZE - 1) && c <= std::clamp(centre + 10, 0, MAP_SIZE - 1);
-    };
-    return within(t / MAP_SIZE, w / MAP_SIZE) && within(t % MAP_SIZE, w % MAP_SIZE);
+    return content_square_holds(content_trap_square(t / MAP_SIZE, t % MAP_SIZE), w / MAP_SIZE, w % MAP_SIZE);
 }
 
 // A trap that fires once breaks only the walls around the first of its
@@ -135,12 +136,12 @@ bool Compiler::trap_sure_to_open(int t, int w, const std::vector<int>& traps) {
 bool Compiler::open_reached_traps(std::vector<uint8_t>& open, std::vector<uint8_t>& seen,
                                   std::vector<int>& stack) {
     bool opened = false;
-    std::vector<int> traps = event_tiles("TRAP");
+    std::vector<int> traps = event_tiles(CONTENT_EVENT_TRAP);
     for (int t : traps) {
         if (!seen[t] || out.triggers[out.triggerIds[t]].activable == TRIGGER_NEVER)
             continue;
         for (int w = 0; w < MAP_TILES; w++) {
-            if ((out.walls[w] == 50 || out.walls[w] == 51) && !open[w] && trap_sure_to_open(t, w, traps)) {
+            if (content_wall_is_trap(out.walls[w]) && !open[w] && trap_sure_to_open(t, w, traps)) {
                 open[w] = 1;
                 opened = true;
             }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content.h"
 #include "tolve.h"
 
 namespace mapc {

@@ -7,6 +7,18 @@
 
 namespace mapc {
 
+// The names of a catalogue table in its order, as messages list them:
+// "a, b or c" or "a|b|c".
+template <size_t N>
+static std::string name_list(const ContentName (&table)[N], const char* separator, const char* last) {
+    std::string list;
+    for (size_t i = 0; i < N; i++) {
+        list += (i == 0 ? "" : i + 1 == N ? last : separator);
+        list += table[i].name;
+    }
+    return list;
+}
+
 // Splits a directive line into words and quoted texts, from `start`
 // (0-based) on; a '#' outside quotes ends the line.
 bool Compiler::tokenize(const std::string& s, size_t start, int line, std::vector<Token>& toks) {
@@ -202,7 +214,9 @@ void Compiler::directive_edge(const std::string& s, size_t kwEnd, int line) {
 
 void Compiler::directive_trigger(const std::vector<Token>& t, int line) {
     if (t.size() != 5 || !t[4].quoted) {
-        error(line, t[0].col, "expected: trigger N once|repeat|never alarm|message|event|none \"TEXT\"");
+        error(line, t[0].col,
+              "expected: trigger N " + name_list(content_trigger_activables, "|", "|") + " " +
+                  name_list(content_trigger_types, "|", "|") + " \"TEXT\"");
         return;
     }
     int n = 0;
@@ -214,19 +228,19 @@ void Compiler::directive_trigger(const std::vector<Token>& t, int line) {
         error(line, t[1].col, "trigger " + t[1].text + " defined twice");
         return;
     }
-    static const std::map<std::string, int> activables = {{"never", 0}, {"once", 1}, {"repeat", 2}};
-    static const std::map<std::string, int> types = {{"none", 0}, {"alarm", 1}, {"message", 2}, {"event", 3}};
+    const ContentName* activable = content_name_find(content_trigger_activables, t[2].text.c_str());
+    const ContentName* type = content_name_find(content_trigger_types, t[3].text.c_str());
     TriggerDef d;
-    if (!activables.count(t[2].text)) {
-        error(line, t[2].col, "expected once, repeat or never");
+    if (activable == nullptr) {
+        error(line, t[2].col, "expected " + name_list(content_trigger_activables, ", ", " or "));
         return;
     }
-    if (!types.count(t[3].text)) {
-        error(line, t[3].col, "expected alarm, message, event or none");
+    if (type == nullptr) {
+        error(line, t[3].col, "expected " + name_list(content_trigger_types, ", ", " or "));
         return;
     }
-    d.activable = activables.at(t[2].text);
-    d.type = types.at(t[3].text);
+    d.activable = activable->value;
+    d.type = type->value;
     d.text = t[4].text;
     d.pos = {line, t[1].col};
     d.textPos = {line, t[4].col};
@@ -234,7 +248,7 @@ void Compiler::directive_trigger(const std::vector<Token>& t, int line) {
         error(d.textPos, "text of " + std::to_string(d.text.size()) + " characters; at most 127 fit");
         return;
     }
-    bool eventName = d.text == "NEXTMAP" || d.text == "TRAP";
+    bool eventName = d.text == CONTENT_EVENT_NEXTMAP || d.text == CONTENT_EVENT_TRAP;
     if (eventName && d.type != TRIGGER_EVENT) {
         error(line, t[3].col, "\"" + d.text + "\" does nothing unless the trigger is an event");
         return;
@@ -323,11 +337,6 @@ bool Compiler::parse_mark_item(const std::string& s, size_t from, size_t to, int
         error(line, static_cast<int>(from) + 1, "empty mark item");
         return false;
     }
-    static const std::map<std::string, int> kinds = {{"monk", SPAWN_MONK},
-                                                     {"dog", SPAWN_DOG},
-                                                     {"static", SPAWN_STATIC},
-                                                     {"rocketeer", SPAWN_ROCKETEER},
-                                                     {"floater", SPAWN_FLOATER}};
     if (t[0].text == "trigger" && t.size() == 2) {
         item->kind = MarkItem::TRIGGER;
         if (!parse_int_text(t[1].text, &item->value) || item->value < 1 || item->value > 254) {
@@ -338,8 +347,9 @@ bool Compiler::parse_mark_item(const std::string& s, size_t from, size_t to, int
     }
     if (t[0].text == "spawn" && t.size() == 2) {
         item->kind = MarkItem::SPAWN;
-        if (kinds.count(t[1].text)) {
-            item->value = kinds.at(t[1].text);
+        SpawnType named = content_spawn_by_name(t[1].text.c_str());
+        if (named != SPAWN_NONE) {
+            item->value = named;
         } else if (!parse_int_text(t[1].text, &item->value) || item->value <= 0) {
             error(line, t[1].col, "unknown spawn kind '" + t[1].text + "'");
             return false;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "content.h"
 #include "tolve.h"
 
 #include "stb_easy_font.h"
@@ -185,11 +186,11 @@ struct View {
             floor = Rgb{floor.r + 10, floor.g + 10, floor.b + 25};
         cv.fill(ax, ay, bx, by, floor);
         int w = m.walls[i];
-        if (w >= 1 && w <= 63) {
+        if (content_wall_stops_rays(w)) {
             cv.fill(ax, ay, bx, by, cellColour[w]);
-            if (w == 50 || w == 51)
+            if (content_wall_is_trap(w))
                 cv.frame(ax + 1, ay + 1, bx - 1, by - 1, Rgb{255, 140, 0});
-        } else if (w >= 64) {
+        } else if (w >= CELL_SEE_THROUGH_FIRST) {
             for (int yy = ay; yy < by; yy++) {
                 for (int xx = ax; xx < bx; xx++) {
                     if ((xx + yy) % 3 == 0)
@@ -227,8 +228,8 @@ struct View {
         int n = m.triggerIds[i];
         if (n > 0 && n < MAX_TRIGGERS) {
             const Trigger& t = m.triggers[n];
-            bool spawn = strcmp(t.data, "PLAYERSPAWN") == 0;
-            bool exit = t.type == TRIGGER_EVENT && strcmp(t.data, "NEXTMAP") == 0;
+            bool spawn = strcmp(t.data, CONTENT_PLAYER_SPAWN) == 0;
+            bool exit = content_trigger_is_event(t, CONTENT_EVENT_NEXTMAP);
             Rgb c = spawn                       ? Rgb{255, 255, 255}
                     : exit                      ? Rgb{80, 255, 80}
                     : t.type == TRIGGER_ALARM   ? Rgb{255, 60, 60}
@@ -241,19 +242,15 @@ struct View {
                 cv.text(ax + 2, ay + 1, "X", c);
             } else if (!labelled[n]) {
                 labelled[n] = true;
-                const char* kind = t.type == TRIGGER_ALARM     ? "A"
-                                   : t.type == TRIGGER_MESSAGE ? "M"
-                                   : t.type == TRIGGER_EVENT   ? "E"
-                                                               : "-";
+                const ContentName* type = content_value_find(content_trigger_types, t.type);
                 char label[16];
-                snprintf(label, sizeof label, "%d%s", n, kind);
+                snprintf(label, sizeof label, "%d%c", n, type != nullptr ? type->letter : '-');
                 cv.text(ax + 1, ay + 1, label, c);
             }
         }
         int s = m.spawnerTypes[i];
         if (s) {
-            static const char* names = "?mdsrf";
-            char label[2] = {s >= 1 && s <= 5 ? names[s] : '?', 0};
+            char label[2] = {spawn_letter(s), 0};
             cv.disc(ax + scale / 2, ay + scale / 2, scale / 2 - 1, Rgb{200, 20, 20});
             cv.text(ax + scale / 2 - 2, ay + scale / 2 - 4, label, Rgb{255, 255, 255});
         }
@@ -311,9 +308,31 @@ struct View {
 
     // Two lines under the map saying what the marks mean.
     void draw_key(int top) {
-        cv.text(4, top + 4, "S start  X exit  triggers: nA alarm  nM message  nE event", Rgb{230, 230, 230});
-        cv.text(4, top + 17, "m monk  d dog  s static  r rocketeer  f floater  G gun  + health  ring: light",
-                Rgb{230, 230, 230});
+        std::string triggers = "S start  X exit  triggers:";
+        const char* gap = " ";
+        for (const ContentName& type : content_trigger_types) {
+            if (type.value != TRIGGER_NONE) {
+                triggers += std::string(gap) + "n" + type.letter + " " + type.name;
+                gap = "  ";
+            }
+        }
+        std::string spawns;
+        for (int s = SPAWN_NONE + 1; s <= CONTENT_KIND_COUNT; s++) {
+            if (const ContentKind* kind = spawn_kind(s))
+                spawns += std::string(1, kind->name[0]) + " " + kind->name + "  ";
+        }
+        cv.text(4, top + 4, triggers.c_str(), Rgb{230, 230, 230});
+        cv.text(4, top + 17, (spawns + "G gun  + health  ring: light").c_str(), Rgb{230, 230, 230});
+    }
+
+    // The kind a spawner value creates, and its letter: its name's first.
+    static const ContentKind* spawn_kind(int spawn) {
+        EnemyKind kind = ENEMY_STATIC;
+        return content_kind_for_spawn(spawn, &kind) ? &content_kind(kind) : nullptr;
+    }
+    static char spawn_letter(int spawn) {
+        const ContentKind* kind = spawn_kind(spawn);
+        return kind != nullptr ? kind->name[0] : '?';
     }
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "content.h"
 #include "controls.h"
 #include "enemy.h"
 #include "player.h"
@@ -220,7 +221,7 @@ void bot_mark_props(void) {
 }
 
 bool bot_wall(int x, int y) {
-    return !tile_inside(x, y) || world.walls[tile_index(x, y)] != 0;
+    return content_tile_blocks(world, x, y);
 }
 
 // Can the player step from (x, y) to its neighbour in direction d?
@@ -231,11 +232,9 @@ bool bot_can_step(int x, int y, int d) {
     if (bot_near_prop[tile_index(x, y)])
         return (bot_prop_moves[tile_index(x, y)] & (1 << d)) != 0;
     if (nx != x) {
-        int i = tile_index(nx > x ? x : nx, y);
-        return !(world.eastEdges[i] != 0 && world.eastEdgeSolid[i] != 0);
+        return !content_edge_blocks(world.eastEdgeSolid, nx > x ? x : nx, y);
     }
-    int i = tile_index(x, ny > y ? y : ny);
-    return !(world.southEdges[i] != 0 && world.southEdgeSolid[i] != 0);
+    return !content_edge_blocks(world.southEdgeSolid, x, ny > y ? y : ny);
 }
 
 const Trigger* bot_trigger_at(int tile) {
@@ -251,7 +250,7 @@ bool bot_trigger_is(int tile, int type, const char* text) {
 int bot_count_traps_sprung(void) {
     int sprung = 0;
     for (const Trigger& t : world.triggers) {
-        if (t.type == TRIGGER_EVENT && strcmp(t.data, "TRAP") == 0 && t.activationCount > 0)
+        if (content_trigger_is_event(t, CONTENT_EVENT_TRAP) && t.activationCount > 0)
             sprung++;
     }
     return sprung;
@@ -278,13 +277,12 @@ void bot_survey(void) {
         const Trigger* t = bot_trigger_at(i);
         if (t == nullptr || t->activable == TRIGGER_NEVER)
             continue;
-        if (t->type == TRIGGER_EVENT && strcmp(t->data, "NEXTMAP") == 0) {
+        if (content_trigger_is_event(*t, CONTENT_EVENT_NEXTMAP)) {
             bot_exit_tile = bot_exit_tile < 0 ? i : bot_exit_tile;
-        } else if (!seen[world.triggerIds[i]] && strcmp(t->data, "PLAYERSPAWN") != 0) {
+        } else if (!seen[world.triggerIds[i]] && strcmp(t->data, CONTENT_PLAYER_SPAWN) != 0) {
             seen[world.triggerIds[i]] = true;
             BotGoalKind kind = t->type == TRIGGER_ALARM ? GOAL_ALARM : GOAL_MESSAGE;
-            bot_add_goal(i, t->type == TRIGGER_EVENT && strcmp(t->data, "TRAP") == 0 ? GOAL_TRAP : kind,
-                         nullptr);
+            bot_add_goal(i, content_trigger_is_event(*t, CONTENT_EVENT_TRAP) ? GOAL_TRAP : kind, nullptr);
         }
     }
 }
@@ -383,7 +381,8 @@ bool bot_plan_exit(void) {
     // The exit is shut off: a trap that has not fired may open the way.
     return bot_plan(
         [](int t) {
-            return bot_trigger_is(t, TRIGGER_EVENT, "TRAP") && bot_trigger_at(t)->activationCount == 0;
+            return bot_trigger_is(t, TRIGGER_EVENT, CONTENT_EVENT_TRAP) &&
+                   bot_trigger_at(t)->activationCount == 0;
         },
         false);
 }
@@ -419,9 +418,7 @@ int bot_pixels_for_turn(float turn) {
 }
 
 bool bot_shootable(const Enemy& e) {
-    return e.active && e.sprite != nullptr && e.health > 0 &&
-           (e.kind == ENEMY_MONK || e.kind == ENEMY_DOG || e.kind == ENEMY_ROCKETEER ||
-            e.kind == ENEMY_FLOATER);
+    return e.active && e.sprite != nullptr && e.health > 0 && content_kind(e.kind).hostile;
 }
 
 // The nearest enemy in sight and range that is not being ignored, or -1.
@@ -533,8 +530,7 @@ bool bot_fight(BotControls& c) {
 bool bot_incoming(int* side) {
     for (int i = 0; i < MAX_ENEMIES; i++) {
         const Enemy& e = enemies[i];
-        if (!e.active || e.sprite == nullptr ||
-            (e.kind != ENEMY_UNGUIDED_PROJECTILE && e.kind != ENEMY_GUIDED_PROJECTILE))
+        if (!e.active || e.sprite == nullptr || !content_kind(e.kind).projectile)
             continue;
         if (bot_human &&
             (bot_last_in_view[i] != bot_tick || bot_tick - bot_first_in_view[i] < HUMAN_REACTION_MIN))

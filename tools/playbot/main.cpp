@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bot.h"
+#include "content.h"
 #include "controls.h"
 #include "demo.h"
 #include "enemy.h"
@@ -33,8 +34,7 @@
 
 namespace {
 
-constexpr int KINDS = 7;
-const char* const KIND_NAMES[KINDS] = {"idol", "monk", "dog", "rocketeer", "", "", "floater"};
+constexpr int KINDS = CONTENT_KIND_COUNT;
 constexpr int MAX_LEVELS_PLAYED = 12;
 constexpr int CHECK_EVERY = 300;  // as tools/demo-hash checks a replay
 
@@ -93,7 +93,7 @@ bool wasAlive[MAX_ENEMIES];
 int wasKind[MAX_ENEMIES];
 
 bool alive_enemy(const Enemy& e) {
-    return e.active && e.kind != ENEMY_UNGUIDED_PROJECTILE && e.kind != ENEMY_GUIDED_PROJECTILE;
+    return e.active && !content_kind(e.kind).projectile;
 }
 
 // Enemies that were alive at the last look and are gone now, by kind.
@@ -113,7 +113,7 @@ void print_report(const LevelReport& r) {
     for (int k = 0; k < KINDS; k++) {
         total += r.kills[k];
         if (r.kills[k] > 0)
-            kinds += " " + std::to_string(r.kills[k]) + " " + KIND_NAMES[k];
+            kinds += " " + std::to_string(r.kills[k]) + " " + content_kinds[k].label;
     }
     printf("playbot: %-12s %6d ticks %5d damage %3d kills (%s) %2d deaths  lowest health %3d  %d gun%s%s\n",
            vantor_levels[r.level].title, r.ticks, r.damage, total, kinds.empty() ? "" : kinds.c_str() + 1,

@@ -1,0 +1,209 @@
+// The content catalogue: every fact about the game's things that the game
+// modules and the tools share, in one place. Which atlas cell shows what,
+// which walls stop a ray, block a step or break in a trap, every enemy kind
+// with its cells, statistics, sounds and flags, the names level sources give
+// spawns and triggers, and the event texts. A new kind or trigger type is a
+// row here (and its enumerator in tolve.h); the readers follow.
+//
+// This header needs nothing but tolve.h, so tools that do not link the game
+// (assetgen) can still take the cell numbers from it.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "tolve.h"
+
+// ---------------------------------------------------------------------------
+// Atlas cells: a cell number has the same role on every level sheet
+// ---------------------------------------------------------------------------
+
+// Walls 1..63 are opaque and end a ray; 64..255 are see-through.
+inline constexpr int CELL_SOLID_WALL_FIRST = 1;
+inline constexpr int CELL_SOLID_WALL_LAST = 63;
+inline constexpr int CELL_SEE_THROUGH_FIRST = CELL_SOLID_WALL_LAST + 1;
+
+// Breakable trap walls: nailed boards and stacked crates.
+inline constexpr int CELL_TRAP_BOARDS = 50;
+inline constexpr int CELL_TRAP_CRATES = 51;
+
+inline constexpr int CELL_GIB_FIRST = 144;  // chunks flung by a dying enemy
+inline constexpr int CELL_GIB_COUNT = 8;
+inline constexpr int CELL_DEBRIS_FIRST = 152;  // splinters of a broken trap wall
+inline constexpr int CELL_DEBRIS_COUNT = 3;
+
+// A creature block: idle cells at +0 (facing f, phase p at +2f + p), moving
+// cells at +8, two attack cells at +16, the remains at +18.
+inline constexpr int CELL_BLOCK_MOVING = 8;
+inline constexpr int CELL_BLOCK_ATTACK = 16;
+inline constexpr int CELL_BLOCK_REMAINS = 18;
+inline constexpr int CELL_BLOCK_SIZE = 19;
+
+inline constexpr int CELL_MONK = 160;  // the floater wears the monk's cells
+inline constexpr int CELL_MONK_REMAINS = CELL_MONK + CELL_BLOCK_REMAINS;
+inline constexpr int CELL_DOG = 192;  // the rocketeer wears the dog's cells
+inline constexpr int CELL_DOG_REMAINS = CELL_DOG + CELL_BLOCK_REMAINS;
+// Two-phase cells, not directional.
+inline constexpr int CELL_FIREBALL = 180;
+inline constexpr int CELL_IDOL = 182;  // the static kind
+inline constexpr int CELL_IDOL_REMAINS = 186;
+inline constexpr int CELL_ROCKET = 212;
+
+inline constexpr int FRAME_GUN_PICKUP = 216;
+inline constexpr int FRAME_HEALTH_PICKUP = 217;
+
+static_assert(CELL_MONK_REMAINS == 178 && CELL_DOG_REMAINS == 210, "the sheets keep the remains there");
+
+// ---------------------------------------------------------------------------
+// Walls and the grid rules that the game and the level compiler share
+// ---------------------------------------------------------------------------
+
+inline constexpr bool content_wall_stops_rays(int wall) {
+    return wall >= CELL_SOLID_WALL_FIRST && wall <= CELL_SOLID_WALL_LAST;
+}
+
+inline constexpr bool content_wall_is_trap(int wall) {
+    return wall == CELL_TRAP_BOARDS || wall == CELL_TRAP_CRATES;
+}
+
+// Every wall, see-through ones too, stops a step; so does the map's border.
+inline constexpr bool content_tile_blocks(const World& w, int x, int y) {
+    return !tile_inside(x, y) || w.walls[tile_index(x, y)] != 0;
+}
+
+// A thin edge stops a step only when its solid flag is set; edges of tiles
+// outside the grid never do. `solidLayer` is eastEdgeSolid or southEdgeSolid.
+inline constexpr bool content_edge_blocks(const uint8_t* solidLayer, int x, int y) {
+    return tile_inside(x, y) && solidLayer[tile_index(x, y)] != 0;
+}
+
+// A "TRAP" event fired on tile (x, y) breaks every trap wall in the square
+// reaching this many tiles each way, clamped to the map.
+inline constexpr int CONTENT_TRAP_REACH = 10;
+
+struct ContentSquare {
+    int x0, y0, x1, y1;  // inclusive
+};
+
+inline constexpr int content_clamp_to_map(int64_t value) {
+    return value < 0 ? 0 : (value > MAP_SIZE - 1 ? MAP_SIZE - 1 : static_cast<int>(value));
+}
+
+inline constexpr ContentSquare content_trap_square(int32_t x, int32_t y) {
+    return ContentSquare{content_clamp_to_map(int64_t{x} - CONTENT_TRAP_REACH),
+                         content_clamp_to_map(int64_t{y} - CONTENT_TRAP_REACH),
+                         content_clamp_to_map(int64_t{x} + CONTENT_TRAP_REACH),
+                         content_clamp_to_map(int64_t{y} + CONTENT_TRAP_REACH)};
+}
+
+inline constexpr bool content_square_holds(const ContentSquare& s, int x, int y) {
+    return x >= s.x0 && x <= s.x1 && y >= s.y0 && y <= s.y1;
+}
+
+// ---------------------------------------------------------------------------
+// Enemy kinds: the table of things
+// ---------------------------------------------------------------------------
+
+enum ContentAttack : int32_t {
+    ATTACK_NONE,
+    ATTACK_BITE,    // bite when within reach, every 40 ticks
+    ATTACK_BURST,   // four projectiles at the end of the attack
+    ATTACK_SINGLE,  // one projectile at the end of the attack
+};
+
+struct ContentKind {
+    EnemyKind kind;     // its own row number, checked at start-up by the tests
+    const char* name;   // the spawn name in level sources; nullptr when never placed
+    const char* label;  // what reports call it
+    SpawnType spawn;    // its spawner value in map files, SPAWN_NONE when never placed
+
+    bool hostile;     // fights the player: what a player sets out to kill
+    bool projectile;  // flies at the player and strikes
+    bool shootable;   // the player's weapons can hit it
+
+    int32_t baseCell;     // first cell of its pictures
+    bool directional;     // a creature block with four facings
+    int32_t remainsCell;  // left where it died; 0 for none
+
+    float speed;     // tiles per tick
+    bool hasHealth;  // projectiles have none
+    int32_t health;  // hits it takes
+    EnemyAction firstAction;
+    bool wakesOnAlert;
+    ContentAttack attack;
+    EnemyKind shot;   // what a ranged attacker fires
+    int attackSound;  // when an attack begins; 0 none
+    int shootSound;   // with a shot (the first of a burst)
+    int sightSound;   // on spotting the player while idle
+    int fleeSound;    // when flight begins
+    int deathSound;
+    int strikeDamage;  // a projectile striking the player
+};
+
+inline constexpr int CONTENT_KIND_COUNT = ENEMY_FLOATER + 1;
+extern const ContentKind content_kinds[CONTENT_KIND_COUNT];
+
+// The row of `kind`; anything outside the table reads as the static kind,
+// which does nothing.
+const ContentKind& content_kind(int kind);
+bool content_kind_valid(int kind);
+
+// The kind a map spawner value creates; false for an unknown value.
+bool content_kind_for_spawn(int32_t spawn, EnemyKind* kind);
+// The spawner value of a spawn name; SPAWN_NONE for an unknown name.
+SpawnType content_spawn_by_name(const char* name);
+
+// ---------------------------------------------------------------------------
+// Triggers
+// ---------------------------------------------------------------------------
+
+// The texts that give a trigger's tile its meaning.
+inline constexpr char CONTENT_EVENT_NEXTMAP[] = "NEXTMAP";     // an event: on to the next level
+inline constexpr char CONTENT_EVENT_TRAP[] = "TRAP";           // an event: breaks the trap walls
+inline constexpr char CONTENT_PLAYER_SPAWN[] = "PLAYERSPAWN";  // any type: where the player starts
+
+// How a level source names a trigger's type and when it fires, in the order
+// its messages list them.
+struct ContentName {
+    const char* name;
+    int32_t value;
+    char letter;  // the level preview's one-letter label
+};
+
+inline constexpr ContentName content_trigger_types[] = {
+    {"alarm", TRIGGER_ALARM, 'A'},
+    {"message", TRIGGER_MESSAGE, 'M'},
+    {"event", TRIGGER_EVENT, 'E'},
+    {"none", TRIGGER_NONE, '-'},
+};
+
+inline constexpr ContentName content_trigger_activables[] = {
+    {"once", TRIGGER_ONCE, 'o'},
+    {"repeat", TRIGGER_REPEAT, 'r'},
+    {"never", TRIGGER_NEVER, 'n'},
+};
+
+// The row of a name or of a value in one of the tables above; nullptr when
+// there is none.
+template <size_t N>
+const ContentName* content_name_find(const ContentName (&table)[N], const char* name) {
+    for (const ContentName& row : table) {
+        if (strcmp(row.name, name) == 0) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+template <size_t N>
+const ContentName* content_value_find(const ContentName (&table)[N], int32_t value) {
+    for (const ContentName& row : table) {
+        if (row.value == value) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// Whether a trigger is the event `text` (CONTENT_EVENT_NEXTMAP, CONTENT_EVENT_TRAP).
+bool content_trigger_is_event(const Trigger& trigger, const char* text);
