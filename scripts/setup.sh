@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential clang cmake ninja-build pkg-config git
+  build-essential clang clang-format cmake ninja-build pkg-config git
   libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libfreetype-dev libpng-dev
   libstb-dev libvorbis-dev libogg-dev

@@ -1,12 +1,31 @@
 #!/usr/bin/env bash
-# Builds everything twice (optimised, then with AddressSanitizer and
-# UndefinedBehaviorSanitizer, which also builds the libFuzzer targets and
-# runs each for a bounded number of inputs) and runs every test in both
-# builds; then builds the web version and tests it in headless Chromium.
+# Checks the formatting of every C++ source, then builds everything twice
+# (optimised, then with AddressSanitizer and UndefinedBehaviorSanitizer,
+# which also builds the libFuzzer targets and runs each for a bounded number
+# of inputs) and runs every test in both builds; then builds the web version
+# and tests it in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
+
+# Every C++ source keeps the style of .clang-format; checked before the
+# builds so a stray indent fails in seconds. A clean clone lists its files
+# through git; an unpacked copy without .git is searched instead.
+echo "== formatting"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t sources < <(git ls-files -- '*.cpp' '*.h')
+else
+  mapfile -t sources < <(find src tools tests bench -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+fi
+present=()
+for source in "${sources[@]}"; do
+  [[ -f $source ]] && present+=("$source")
+done
+if ! clang-format --dry-run --Werror "${present[@]}"; then
+  echo "clang-format: the files above differ from .clang-format; run clang-format -i on them" >&2
+  exit 1
+fi
 
 run_suite() {
   local dir=$1
