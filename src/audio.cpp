@@ -18,10 +18,14 @@ Sound audio_sfx_floater_death;
 Sound audio_sfx_wood;
 
 Music currentMusic;
+uint32_t audio_sfx_played_count = 0;
+uint64_t audio_sfx_played_hash = 0;
 float audio_sfx_volume = 0.8f;
 float audio_music_volume = 0.8f;
 
 static constexpr float AUDIO_DEFAULT_VOLUME = 0.8f;
+static constexpr uint64_t AUDIO_LOG_OFFSET = 0xcbf29ce484222325ull;
+static constexpr uint64_t AUDIO_LOG_PRIME = 0x100000001b3ull;
 static constexpr int AUDIO_TRACK_COUNT = 3;
 
 constexpr AudioSfxInfo audio_sfx_table[AUDIO_SFX_COUNT] = {
@@ -97,7 +101,21 @@ static float audio_clamp_volume(float volume) {
     return volume;
 }
 
+void audio_sfx_log_reset(void) {
+    audio_sfx_played_count = 0;
+    audio_sfx_played_hash = AUDIO_LOG_OFFSET;
+}
+
+static void audio_sfx_log(int id) {
+    audio_sfx_played_count++;
+    for (int byte = 0; byte < 4; byte++) {
+        audio_sfx_played_hash =
+            (audio_sfx_played_hash ^ ((static_cast<uint32_t>(id) >> (8 * byte)) & 0xFFu)) * AUDIO_LOG_PRIME;
+    }
+}
+
 void audio_init(void) {
+    audio_sfx_log_reset();
     InitAudioDevice();
     SetMasterVolume(1.0f);
     // Whatever the settings file asked for, play starts at the default.
@@ -112,6 +130,7 @@ void audio_play_sfx(int id) {
     if (effect == nullptr) {
         return;
     }
+    audio_sfx_log(id);
     Sound sound = *effect->sound;
     SetSoundVolume(sound, audio_sfx_volume);
     PlaySoundMulti(sound);

@@ -51,6 +51,14 @@ extern const AudioSfxInfo audio_sfx_table[AUDIO_SFX_COUNT];
 // The row of effect `id`; nullptr for an id outside 1..AUDIO_SFX_COUNT.
 const AudioSfxInfo* audio_sfx_info(int id);
 
+// The effects played since start-up (ids 1..16 only), for the demos' state
+// hash: how many, and a 64-bit FNV-1a over their ids as little-endian i32s,
+// in the order played.
+extern uint32_t audio_sfx_played_count;
+extern uint64_t audio_sfx_played_hash;
+// Starts both afresh (audio_init does; so does a test that replays a run).
+void audio_sfx_log_reset(void);
+
 extern Music currentMusic;
 extern float audio_sfx_volume;
 extern float audio_music_volume;

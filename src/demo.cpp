@@ -117,6 +117,9 @@ uint64_t demo_state_hash(void) {
         demo_hash_u8(t.activationCount);
     }
     demo_hash_bytes(world.walls, sizeof(world.walls));
+    demo_hash_f32(controls_mouse_sensitivity);
+    demo_hash_bytes(&audio_sfx_played_count, sizeof(audio_sfx_played_count));
+    demo_hash_bytes(&audio_sfx_played_hash, sizeof(audio_sfx_played_hash));
     return demo_hash_state;
 }
 

@@ -18,6 +18,10 @@
 //     u8 flash; i32 priority
 //   for each of the 255 triggers: u8 activation count
 //   the 16,384 bytes of the walls layer (traps open walls)
+//   f32 mouse sensitivity (the number keys change it)
+//   u32 count of sound effects played since start-up, then their running
+//     u64 hash (audio.h), so a sound played on another tick, or another
+//     sound, changes the hash
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio.h"
 #include "controls.h"
 #include "demo.h"
 #include "platform/demo.h"
@@ -242,12 +243,13 @@ TEST(Demo, SettingsGoThroughTheHeaderAndBack) {
     controls_set_defaults();
 }
 
-TEST(Demo, StateHashSeesThePlayerSpritesAndTriggers) {
+TEST(Demo, StateHashSeesThePlayerSpritesTriggersSensitivityAndSounds) {
     test_init_game_once();
     vantor_game_in_progress = false;
     testing::internal::CaptureStdout();
     vantorline_tick();
     testing::internal::GetCapturedStdout();
+    audio_sfx_log_reset();
     uint64_t base = demo_state_hash();
     EXPECT_EQ(demo_state_hash(), base);
     const std::vector<std::function<void(bool)>> changes = {
@@ -263,6 +265,7 @@ TEST(Demo, StateHashSeesThePlayerSpritesAndTriggers) {
             (void)on;
         },
         [](bool on) { vantor_current_level_index += on ? 1 : -1; },
+        [](bool on) { controls_mouse_sensitivity += on ? 0.5f : -0.5f; },
     };
     for (size_t i = 0; i < changes.size(); i++) {
         changes[i](true);
@@ -270,6 +273,21 @@ TEST(Demo, StateHashSeesThePlayerSpritesAndTriggers) {
         changes[i](false);
         EXPECT_EQ(demo_state_hash(), base) << i;
     }
+
+    // Every effect played counts, in its order; ids that play nothing do not.
+    audio_play_sfx(0);
+    audio_play_sfx(AUDIO_SFX_COUNT + 1);
+    EXPECT_EQ(demo_state_hash(), base);
+    audio_play_sfx(SFX_DOG_ALERT);
+    audio_play_sfx(SFX_WOOD);
+    uint64_t alertThenWood = demo_state_hash();
+    EXPECT_NE(alertThenWood, base);
+    audio_sfx_log_reset();
+    EXPECT_EQ(demo_state_hash(), base) << "a fresh start of the log";
+    audio_play_sfx(SFX_WOOD);
+    audio_play_sfx(SFX_DOG_ALERT);
+    EXPECT_NE(demo_state_hash(), alertThenWood) << "the same sounds in another order";
+    audio_sfx_log_reset();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "audio.h"
 #include "demo.h"
 #include "enemy.h"
 #include "messagePopup.h"
@@ -152,8 +153,9 @@ TEST_F(LevelCycle, SpaceWhileAliveDoesNothing) {
 }
 
 // What a new process starts with of the state a level load keeps on
-// purpose (the overlay's clocks and casings, the sprite slots' facings), so
-// that only what the enemy table carries over can tell two runs apart.
+// purpose (the overlay's clocks and casings, the sprite slots' facings, the
+// log of sounds played since start-up), so that only what the enemy table
+// carries over can tell two runs apart.
 void start_player_and_sprites_afresh(void) {
     playerDamageFlash = playerLightEmission = 0.0f;
     playerFrame = 0;
@@ -164,6 +166,7 @@ void start_player_and_sprites_afresh(void) {
     for (Sprite& sprite : world.sprites) {
         sprite = Sprite{};
     }
+    audio_sfx_log_reset();
     platform_test_reset_input();
 }
 
