@@ -200,22 +200,7 @@ const char* vantor_config_path(void) {
     return path;
 }
 
-void vantor_load_config(void) {
-    const char* configPath = vantor_config_path();
-    if (!FileExists(configPath)) {
-        vantor_config_defaults();
-        return;
-    }
-    unsigned int size = 0;
-    unsigned char* data = LoadFileData(configPath, &size);
-    if (data == nullptr || size != CONFIG_FILE_SIZE) {
-        UnloadFileData(data);
-        vantor_config_defaults();
-        return;
-    }
-    ConfigFile config;
-    memcpy(&config, data, sizeof(config));
-    UnloadFileData(data);
+bool vantor_apply_config(const ConfigFile& config) {
     memcpy(controls_button_mapping, config.bindings, sizeof(config.bindings));
     controls_set_mouse_sensitivity(vantor_config_sensitivity(config.mouseSensitivity));
     audio_set_sfx_volume(vantor_config_volume(config.sfxVolume, 0.8f));
@@ -224,5 +209,37 @@ void vantor_load_config(void) {
     controls_button_mapping[9] = KEY_TWO;
     if (controls_button_mapping[CONTROL_FORWARD] == 0) {
         vantor_config_defaults();
+        return false;
     }
+    return true;
+}
+
+void vantor_load_config(void) {
+    const char* configPath = vantor_config_path();
+    if (!FileExists(configPath)) {
+        vantor_config_defaults();
+        return;
+    }
+    // Judged by its size before it is read, so a huge file is never read.
+    long long fileSize = platform_file_size(configPath);
+    unsigned int size = 0;
+    unsigned char* data =
+        fileSize == static_cast<long long>(CONFIG_FILE_SIZE) ? LoadFileData(configPath, &size) : nullptr;
+    if (data == nullptr || size != CONFIG_FILE_SIZE) {
+        UnloadFileData(data);
+        if (fileSize < 0) {
+            platform_warn("TOLVE: settings file \"%s\" cannot be read; the default settings apply\n",
+                          configPath);
+        } else {
+            platform_warn(
+                "TOLVE: settings file \"%s\" ignored: %lld bytes, not %zu; the default settings apply\n",
+                configPath, fileSize, CONFIG_FILE_SIZE);
+        }
+        vantor_config_defaults();
+        return;
+    }
+    ConfigFile config;
+    memcpy(&config, data, sizeof(config));
+    UnloadFileData(data);
+    vantor_apply_config(config);
 }

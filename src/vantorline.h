@@ -50,5 +50,11 @@ bool vantor_find_data(const char* given, const char* program);
 // default ~/.config/tolve; it need not exist). The game reads it and
 // tolve-settings writes it.
 const char* vantor_config_path(void);
-// Reads the settings file (key bindings, mouse sensitivity) or applies defaults.
+// Reads the settings file (key bindings, mouse sensitivity) or applies
+// defaults; a file of the wrong size is ignored with one line naming it.
 void vantor_load_config(void);
+// Puts a settings record into play as the game does with the file's: NaN
+// and infinite values cleaned, values limited, slots 8 and 9 made the keys
+// 1 and 2, and a record whose walk-forward binding is 0 taken as blank (the
+// defaults, and false). tolve-settings shows what this makes of a file.
+bool vantor_apply_config(const ConfigFile& config);

@@ -2,6 +2,7 @@
 // non-finite values, the fixed slots 8 and 9, and bindings that take effect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -80,9 +81,20 @@ TEST_F(ConfigFileTest, AnySizeButSixtyFourGivesDefaults) {
         SCOPED_TRACE(size);
         controls_mouse_sensitivity = 9.0f;
         write(bytes.data(), size);
+        PlatformConsoleCapture console;
         vantor_load_config();
         expect_defaults();
+        // Said in one line that names the file and its size.
+        std::string err = console.err();
+        EXPECT_NE(err.find("config.cc"), std::string::npos) << err;
+        EXPECT_NE(err.find(std::to_string(size) + " bytes"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
+    // A valid file is read without a word.
+    write(config);
+    PlatformConsoleCapture console;
+    vantor_load_config();
+    EXPECT_STREQ(console.err(), "");
 }
 
 TEST_F(ConfigFileTest, ValidFileSetsBindingsSensitivityAndVolumes) {

@@ -5,6 +5,8 @@
 #ifdef TOLVE_SETTINGS_TOOL
 
 #include <cstdio>
+#include <limits>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -35,8 +37,9 @@ protected:
     }
     // Runs the tool with `args`; returns its exit status and fills `output`
     // with what it printed on both streams.
-    int run(const std::string& args, std::string* output = nullptr) {
-        std::string command = std::string(TOLVE_SETTINGS_TOOL) + " " + args + " 2>&1";
+    int run(const std::string& args, std::string* output = nullptr, const std::string& whole = "") {
+        std::string command =
+            (whole.empty() ? std::string(TOLVE_SETTINGS_TOOL) + " " + args : whole) + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         std::string text;
         char buffer[256];
@@ -47,9 +50,35 @@ protected:
             *output = text;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // The same under a file size limit of 0 (writes fail as on a full disk).
+    int run_limited(const std::string& args, std::string* output) {
+        return run("", output,
+                   "bash -c \"trap '' XFSZ; ulimit -f 0; exec " + std::string(TOLVE_SETTINGS_TOOL) + " " +
+                       args + "\"");
+    }
     char home[4096];
     std::string folder;
 };
+
+void write_config(const ConfigFile& config) {
+    FILE* f = fopen("config.cc", "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite(&config, sizeof(config), 1, f), 1u);
+    ASSERT_EQ(fclose(f), 0);
+}
+
+std::string read_file(const char* path) {
+    std::string text;
+    FILE* f = fopen(path, "rb");
+    if (f == nullptr)
+        return text;
+    char buffer[256];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
+        text.append(buffer, n);
+    fclose(f);
+    return text;
+}
 
 TEST_F(SettingsTool, WritesAFileTheGameReads) {
     ASSERT_EQ(run("set forward=UP back=down turn-left=Q turn-right=F12 act-button=RIGHT sensitivity=2.5"), 0);
@@ -146,6 +175,71 @@ TEST_F(SettingsTool, WritesIntoTheUserFolderWhenTheWorkingDirectoryHasNoFile) {
     unlink(file.c_str());
     controls_set_defaults();
     audio_set_defaults();
+}
+
+// The tool shows the values the game's own loading makes of the file, and
+// says which the file holds otherwise.
+TEST_F(SettingsTool, ShowsWhatTheGameWillUseAndSaysWhatTheFileHolds) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float sensitivity, music, effects;
+        int slot8;
+        const char* notes;  // the comment lines, in order
+    } cases[] = {
+        {nan, 5.0f, -inf, 49,
+         "# the file holds sensitivity=nan; the game uses 1\n# the file holds music=5; the game uses 1\n"
+         "# the file holds effects=-inf; the game uses 0.8\n"},
+        {inf, 0.5f, 0.25f, 65,
+         "# the file holds slot8=A; the game uses 1\n# the file holds sensitivity=inf; the game uses 3\n"},
+        {0.0f, -1.0f, nan, 49,
+         "# the file holds sensitivity=0; the game uses 0.1\n# the file holds music=-1; the game uses 0\n"
+         "# the file holds effects=nan; the game uses 0.8\n"},
+        {1.5f, 0.5f, 0.25f, 49, ""},
+    };
+    for (const Case& c : cases) {
+        ConfigFile config = {};
+        config.bindings[CONTROL_FORWARD] = KEY_W;
+        config.bindings[8] = c.slot8;
+        config.bindings[9] = KEY_TWO;
+        config.mouseSensitivity = c.sensitivity;
+        config.musicVolume = c.music;
+        config.sfxVolume = c.effects;
+        write_config(config);
+        std::string shown;
+        ASSERT_EQ(run("show", &shown), 0);
+        vantor_load_config();
+        char used[128];
+        snprintf(used, sizeof(used), "sensitivity=%g\nmusic=%g\neffects=%g\n", controls_mouse_sensitivity,
+                 audio_music_volume, audio_sfx_volume);
+        EXPECT_EQ(shown, std::string("# config.cc\n") + c.notes + shown.substr(shown.find("forward=")))
+            << shown;
+        EXPECT_NE(shown.find(used), std::string::npos) << shown;
+        EXPECT_NE(shown.find("slot8=1\n"), std::string::npos) << shown;
+    }
+    controls_set_defaults();
+    audio_set_defaults();
+}
+
+// A write that fails leaves the old file whole and no stray file beside it,
+// and says so in one line with status 1.
+TEST_F(SettingsTool, AFailedWriteLeavesTheOldFile) {
+    ASSERT_EQ(run("--file config.cc set forward=UP sensitivity=2"), 0);
+    const std::string before = read_file("config.cc");
+    ASSERT_EQ(before.size(), 64u);
+    for (const char* args : {"--file config.cc set sensitivity=0.5", "--file config.cc reset"}) {
+        std::string said;
+        EXPECT_EQ(run_limited(args, &said), 1) << args;
+        EXPECT_NE(said.find("cannot write config.cc"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(read_file("config.cc"), before) << args;
+    }
+    std::string listing;
+    run("", &listing, "ls -A");
+    EXPECT_EQ(listing, "config.cc\n");
+    // Without the limit the same change goes through.
+    EXPECT_EQ(run("--file config.cc set sensitivity=0.5"), 0);
+    EXPECT_NE(read_file("config.cc"), before);
 }
 
 }  // namespace

@@ -11,7 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <climits>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "audio.h"
 #include "controls.h"
@@ -195,14 +199,51 @@ const char* settings_read(const char* path, SettingsFile* s) {
     return nullptr;
 }
 
-void settings_show(const SettingsFile& s) {
-    char text[32];
+// What the game makes of a record: its own cleaning, run on a copy.
+SettingsFile settings_in_play(const SettingsFile& stored) {
+    SettingsFile s = stored;
+    vantor_apply_config(s);
+    memcpy(s.bindings, controls_button_mapping, sizeof(s.bindings));
+    s.mouseSensitivity = controls_mouse_sensitivity;
+    s.musicVolume = audio_music_volume;
+    s.sfxVolume = audio_sfx_volume;
+    return s;
+}
+
+void binding_name(int slot, int code, char* out, size_t size) {
+    if (slot == CONTROL_ACT_MOUSE) {
+        button_name(code, out, size);
+    } else {
+        key_name(code, out, size);
+    }
+}
+
+bool same_float(float a, float b) {
+    return memcmp(&a, &b, sizeof(a)) == 0;
+}
+
+// Prints the settings the game will use for the stored record, after one
+// comment line for each value the file holds that the game uses otherwise.
+void settings_show(const SettingsFile& stored) {
+    SettingsFile s = settings_in_play(stored);
+    char text[32], held[32];
     for (int slot = 1; slot < CONTROL_SLOTS; slot++) {
-        if (slot == CONTROL_ACT_MOUSE) {
-            button_name(s.bindings[slot], text, sizeof(text));
-        } else {
-            key_name(s.bindings[slot], text, sizeof(text));
+        if (stored.bindings[slot] != s.bindings[slot]) {
+            binding_name(slot, stored.bindings[slot], held, sizeof(held));
+            binding_name(slot, s.bindings[slot], text, sizeof(text));
+            printf("# the file holds %s=%s; the game uses %s\n", SLOT_NAMES[slot], held, text);
         }
+    }
+    const char* names[3] = {"sensitivity", "music", "effects"};
+    const float heldValues[3] = {stored.mouseSensitivity, stored.musicVolume, stored.sfxVolume};
+    const float usedValues[3] = {s.mouseSensitivity, s.musicVolume, s.sfxVolume};
+    for (int i = 0; i < 3; i++) {
+        if (!same_float(heldValues[i], usedValues[i])) {
+            printf("# the file holds %s=%g; the game uses %g\n", names[i], heldValues[i], usedValues[i]);
+        }
+    }
+    for (int slot = 1; slot < CONTROL_SLOTS; slot++) {
+        binding_name(slot, s.bindings[slot], text, sizeof(text));
         printf("%s=%s\n", SLOT_NAMES[slot], text);
     }
     printf("sensitivity=%g\nmusic=%g\neffects=%g\n", s.mouseSensitivity, s.musicVolume, s.sfxVolume);
@@ -264,14 +305,52 @@ bool settings_set(SettingsFile* s, const char* assignment) {
     return false;
 }
 
+// Writes the whole record to a new file beside the old one and renames it
+// over, so a write that fails (a full disk, a file size limit) leaves the
+// old file as it was. A link is followed: the file it names is replaced.
 bool settings_write(const char* path, const SettingsFile& s) {
-    FILE* f = fopen(path, "wb");
-    bool ok = f != nullptr && fwrite(&s, sizeof(s), 1, f) == 1;
-    if (f != nullptr && fclose(f) != 0)
-        ok = false;
-    if (!ok)
-        fprintf(stderr, "tolve-settings: cannot write %s\n", path);
-    return ok;
+    char resolved[PATH_MAX];
+    struct stat st;
+    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && realpath(path, resolved) != nullptr) {
+        path = resolved;
+    }
+    bool existed = stat(path, &st) == 0;
+    std::string temp = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    const char* failed = nullptr;
+    if (fd < 0) {
+        failed = strerror(errno);
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, existed ? (st.st_mode & 07777) : (0666 & ~mask));
+        const char* bytes = reinterpret_cast<const char*>(&s);
+        size_t done = 0;
+        while (done < sizeof(s)) {
+            ssize_t n = write(fd, bytes + done, sizeof(s) - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                failed = n < 0 ? strerror(errno) : "nothing written";
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+        if (failed == nullptr && fsync(fd) != 0)
+            failed = strerror(errno);
+        if (close(fd) != 0 && failed == nullptr)
+            failed = strerror(errno);
+        if (failed == nullptr && rename(temp.c_str(), path) != 0)
+            failed = strerror(errno);
+        if (failed != nullptr)
+            unlink(temp.c_str());
+    }
+    if (failed != nullptr) {
+        fprintf(stderr, "tolve-settings: cannot write %s (%s); %s\n", path, failed,
+                existed ? "the file is left as it was" : "nothing was written");
+        return false;
+    }
+    return true;
 }
 
 void print_help(void) {
