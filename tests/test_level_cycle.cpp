@@ -214,4 +214,41 @@ TEST(LevelRestart, PlaysLikeAFreshStartAfterALevelWasPlayed) {
     }
 }
 
+// The committed demo of a death: the player falls, and Space (read from the
+// demo, not the devices) starts the level again with full health.
+TEST(LevelRestart, TheCommittedDeathDemoDiesAndRestartsWithSpace) {
+    test_init_game_once();
+    start_player_and_sprites_afresh();
+    DemoHeader header;
+    ASSERT_TRUE(platform_demo_play("tests/demos/death-restart.tdem", &header));
+    prng_seed(header.seed);
+    demo_settings_apply(header.settings);
+    vantor_current_level_index = header.startLevel;
+    vantor_game_in_progress = false;
+    player_hand_count_at_start_of_map = 1;
+    int diedAt = -1;
+    int restartedAt = -1;
+    bool spaceWhileDead = false;
+    test_console_begin();
+    for (int tick = 1; platform_demo_playing(); tick++) {
+        bool dead = playerScene == 1;
+        vantorline_tick();
+        spaceWhileDead = spaceWhileDead || (dead && IsKeyDown(KEY_SPACE));
+        if (diedAt < 0 && playerScene == 1) {
+            diedAt = tick;
+        }
+        if (dead && playerScene == 0 && restartedAt < 0) {
+            restartedAt = tick;
+            EXPECT_EQ(playerHealth, 100);
+            EXPECT_EQ(vantor_current_level_index, 0);
+            EXPECT_EQ(blackoutSize, 1.0f) << "the restarted level shows no frame in its first tick";
+        }
+    }
+    test_console_end();
+    ASSERT_GT(diedAt, 0) << "the demo's player should die";
+    EXPECT_TRUE(spaceWhileDead);
+    EXPECT_GT(restartedAt, diedAt);
+    EXPECT_EQ(playerScene, 0) << "and play on after the restart";
+}
+
 }  // namespace

@@ -8,12 +8,17 @@
 // the tick budget.
 //
 //   playbot [--record DEMO] [--budget TICKS] [--seed N] [--level N]
-//           [--levels N] [--thorough] [--human] [--verbose]
+//           [--levels N] [--thorough] [--human] [--unarmed]
+//           [--after-restart TICKS] [--verbose]
 //
 // --record saves the run as a demo (src/platform/demo.h); --thorough visits
 // every pickup, message and spawner before the exit; --human plays as a
 // first-time player would (thorough, with a human's eyes and hand: see
-// bot.h), for measuring how hard and how long the levels are. Run it from the
+// bot.h), for measuring how hard and how long the levels are. --unarmed never
+// pulls the trigger (the first click only captures the pointer), and
+// --after-restart ends the run that many ticks after the first restart
+// following a death, which is then the run's success: together they record a
+// death and a restart with Space. Run it from the
 // repository root. The run is fixed by the seed: the tick is deterministic
 // given the random seed and the input.
 #include <cinttypes>
@@ -57,6 +62,8 @@ struct Options {
     int levels = 3;
     bool thorough = false;
     bool human = false;
+    bool unarmed = false;
+    long afterRestart = -1;  // end this many ticks after the first restart
     bool verbose = false;
 };
 
@@ -125,7 +132,7 @@ void print_report(const LevelReport& r) {
 int usage(FILE* to, int status) {
     fprintf(to,
             "usage: playbot [--record DEMO] [--budget TICKS] [--seed N] [--level N] [--levels N] "
-            "[--thorough] [--human] [--verbose]\n");
+            "[--thorough] [--human] [--unarmed] [--after-restart TICKS] [--verbose]\n");
     return status;
 }
 
@@ -147,6 +154,10 @@ bool parse(int argc, char** argv, Options& o) {
             o.thorough = true;
         else if (a == "--human")
             o.human = o.thorough = true;
+        else if (a == "--unarmed")
+            o.unarmed = true;
+        else if (a == "--after-restart" && value)
+            o.afterRestart = strtol(argv[++i], nullptr, 10);
         else if (a == "--verbose")
             o.verbose = true;
         else
@@ -233,13 +244,18 @@ int main(int argc, char** argv) {
     int lastLevel = -1;
     int lastHealth = 100;
     bool lastDead = false;
+    long restartedAt = -1;
     while (tick < o.budget && played < o.levels) {
+        if (o.afterRestart >= 0 && restartedAt >= 0 && tick - restartedAt >= o.afterRestart)
+            break;
         vantorline_tick();
         tick++;
         if (o.record != nullptr && tick % CHECK_EVERY == 0)
             checkpoints.push_back({tick, demo_state_hash()});
         if (lastLevel != vantor_current_level_index || (lastDead && playerScene == 0)) {
             // A new level, or the same one started again after a death.
+            if (lastDead && playerScene == 0 && restartedAt < 0)
+                restartedAt = tick;
             if (lastLevel != -1 && lastLevel != vantor_current_level_index) {
                 reports[played].finished = true;
                 reports[played].guns = player_hand_count_at_start_of_map;
@@ -266,6 +282,7 @@ int main(int argc, char** argv) {
         r.deaths += playerScene == 1 && !lastDead ? 1 : 0;
         lastDead = playerScene == 1;
         BotControls controls = bot_decide();
+        controls.fire = controls.fire && !o.unarmed;
         if (o.verbose && tick % 60 == 0)
             trace(tick, controls);
         apply(controls);
@@ -276,8 +293,9 @@ int main(int argc, char** argv) {
     }
     if (o.record != nullptr && !finish_recording(o.record, tick))
         return 1;
-    bool done = played == o.levels;
-    printf("playbot: %s after %ld ticks (budget %ld, seed %lu)\n",
-           done ? "all levels finished" : "NOT finished", tick, o.budget, o.seed);
+    bool done = o.afterRestart >= 0 ? restartedAt >= 0 : played == o.levels;
+    const char* outcome = o.afterRestart >= 0 ? "died and restarted" : "all levels finished";
+    printf("playbot: %s after %ld ticks (budget %ld, seed %lu)\n", done ? outcome : "NOT finished", tick,
+           o.budget, o.seed);
     return done ? 0 : 1;
 }
