@@ -7,8 +7,6 @@ const char* currentMessage = nullptr;
 float messageTimeRemaining = 0.0f;
 
 static constexpr size_t MESSAGE_MAX_LENGTH = 127;  // longer texts are not shown
-static constexpr float MESSAGE_FONT_SIZE = 16.0f;
-static constexpr float MESSAGE_SPACING = 1.0f;
 static constexpr float MESSAGE_SHADOW_OFFSET = 2.0f;
 static constexpr int MESSAGE_FAINTEST_ALPHA = 10;
 

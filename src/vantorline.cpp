@@ -30,7 +30,7 @@ bool is_needing_next_map = false;
 const char* vantor_map_override = nullptr;
 int vantor_map_override_level = 0;
 
-static const char* const VANTOR_FONT_PATH = "Assets/YoungSerif-Regular.otf";
+static const char* const VANTOR_FONT_PATH = MESSAGE_FONT_PATH;
 
 // ---------------------------------------------------------------------------
 // Start-up

@@ -3,12 +3,16 @@
 // open tiles, not across solid thin walls; trap walls count as opened).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <fstream>
 #include <memory>
 #include <vector>
 
 #include "content.h"
+#include "mapc.h"
+#include "messagePopup.h"
 #include "tolve.h"
 
 namespace {
@@ -89,6 +93,36 @@ TEST_P(ShippedLevel, EveryPickupAndSpawnerCanBeWalkedTo) {
             EXPECT_TRUE(reach[i]) << "spawner at (" << i / MAP_SIZE << ", " << i % MAP_SIZE << ")";
         }
     }
+}
+
+// Every message line fits the 320-pixel view with a margin, measured as the
+// game measures it when it centres the text; the level compiler's measure
+// (which warns about a line too wide) gives the same widths.
+TEST_P(ShippedLevel, EveryMessageLineFitsTheView) {
+    static Font font = LoadFont(TOLVE_SOURCE_DIR "/Assets/YoungSerif-Regular.otf");
+    ASSERT_NE(font.id, 0u);
+    ASSERT_TRUE(mapc_load_message_font(TOLVE_SOURCE_DIR "/Assets/YoungSerif-Regular.otf"));
+    std::string path = std::string(TOLVE_SOURCE_DIR "/Assets/") + GetParam();
+    auto map = read_map(path.c_str());
+    int messages = 0;
+    for (const Trigger& t : map->triggers) {
+        if (t.type != TRIGGER_MESSAGE || t.data[0] == '\0')
+            continue;
+        messages++;
+        std::string text(t.data, strnlen(t.data, sizeof(t.data)));
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = std::min(text.find('\n', start), text.size());
+            std::string line = text.substr(start, end - start);
+            float width = MeasureTextEx(font, line.c_str(), MESSAGE_FONT_SIZE, MESSAGE_SPACING).x;
+            EXPECT_LE(width, MESSAGE_WIDEST_LINE) << "\"" << line << "\"";
+            EXPECT_EQ(mapc_message_width(line), width) << "\"" << line << "\"";
+            start = end + 1;
+        }
+        EXPECT_EQ(mapc_message_width(text),
+                  MeasureTextEx(font, t.data, MESSAGE_FONT_SIZE, MESSAGE_SPACING).x);
+    }
+    EXPECT_GE(messages, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, ShippedLevel, testing::Values("PRISON.MAP", "DOCK.MAP", "SHIP.MAP"));

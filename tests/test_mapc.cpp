@@ -2,6 +2,8 @@
 // the shipped levels matching the committed map files byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -9,6 +11,7 @@
 
 #include "content.h"
 #include "mapc.h"
+#include "messagePopup.h"
 
 namespace {
 
@@ -196,6 +199,35 @@ TEST(Mapc, WarnsAboutAnExplicitWallZero) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0],
               "small.lvl:7:8: warning: wall=0 means no wall; leave it out, or give a wall cell from 1");
+}
+
+// With the game's font loaded, a message line wider than the view shows is
+// a warning at its text (the map is still made); lines that fit, and the
+// same text in a trigger that is not a message, are not.
+TEST(Mapc, WarnsAboutAMessageLineWiderThanTheView) {
+    ASSERT_TRUE(mapc_load_message_font(TOLVE_SOURCE_DIR "/Assets/YoungSerif-Regular.otf"));
+    EXPECT_FALSE(mapc_load_message_font(TOLVE_SOURCE_DIR "/tests/data/fonts/truncated.otf"));
+    EXPECT_LT(mapc_message_width("x"), 0.0f) << "no font, no measure";
+    ASSERT_TRUE(mapc_load_message_font(TOLVE_SOURCE_DIR "/Assets/YoungSerif-Regular.otf"));
+    const std::string wide = "Someone dropped a pistol by the crates over there, beside the pier";
+    EXPECT_GT(mapc_message_width(wide), MESSAGE_WIDEST_LINE);
+    EXPECT_LT(mapc_message_width("Short.\n" + wide), mapc_message_width(wide) + 1.0f);
+    std::string text = read_text(SMALL);
+    size_t at = text.find("trigger 2 ");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, "trigger 7 once message \"Fits.\\n" + wide + "\"\ntrigger 8 once message \"" +
+                        "A line that fits.\\nAnd another.\"\ntrigger 9 once alarm \"" + wide + "\"\n");
+    text += "mark 7 trigger 7\nmark 8 trigger 8\nmark 9 trigger 9\n";
+    text.replace(text.find(".P......"), 8, ".P789...");
+    auto map = std::make_unique<World>();
+    std::vector<std::string> errors, warnings;
+    EXPECT_TRUE(mapc_compile("small.lvl", text, *map, errors, &warnings))
+        << (errors.empty() ? "" : errors[0]);
+    ASSERT_EQ(warnings.size(), 1u);
+    int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+    EXPECT_EQ(warnings[0].substr(0, warnings[0].find(" pixels")),
+              "small.lvl:" + std::to_string(line) + ":24: warning: line 2 of message 7 is " +
+                  std::to_string(static_cast<int>(std::ceil(mapc_message_width(wide)))));
 }
 
 // The example level of docs/levels.md is complete: it compiles as printed.

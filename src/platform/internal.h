@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "platform/font_metrics.h"
 #include "platform/present.h"
 
 // A CPU picture: width * height colour words in memory order. A render
@@ -125,9 +126,8 @@ bool platform_log_warnings(void);
 // layer): the printable ASCII glyphs at a base size of 32 pixels from
 // ascent to descent, white with the coverage in alpha, in one texture. Text
 // is laid out and drawn from it the same way on every platform.
-inline constexpr int PLATFORM_FONT_BASE_SIZE = 32;
-inline constexpr int PLATFORM_FONT_FIRST_CHAR = 32;  // space
-inline constexpr int PLATFORM_FONT_GLYPHS = 95;      // space .. '~'
+// (PLATFORM_FONT_BASE_SIZE, PLATFORM_FONT_FIRST_CHAR and PLATFORM_FONT_GLYPHS
+// are in font_metrics.h, which the level compiler shares.)
 
 struct PlatformGlyph {
     Rectangle source;          // in the glyph texture

@@ -90,12 +90,9 @@ long pixel_ceil(FT_Pos v26_6) {
 // The bitmap is cut to the cell from the glyph's top-left corner; FreeType
 // draws straight into the atlas, clipped, so no glyph box, however large,
 // allocates anything.
-bool glyph_build(FT_Face face, int code, float scale, float baseline, unsigned char* cell,
+bool glyph_build(FT_Face face, int code, float advance, float baseline, unsigned char* cell,
                  PlatformGlyph* out) {
     FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
-    FT_Fixed units = 0;
-    if (FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &units) != 0)
-        return false;
     if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
         return false;
     FT_GlyphSlot slot = face->glyph;
@@ -126,12 +123,12 @@ bool glyph_build(FT_Face face, int code, float scale, float baseline, unsigned c
     out->source = Rectangle{0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
     out->offset_x = static_cast<float>(left);
     out->offset_y = baseline - static_cast<float>(top);
-    out->advance = std::round(static_cast<float>(units) * scale);
+    out->advance = advance;
     return true;
 }
 
 // Packs every glyph into one white picture whose alpha is the coverage.
-bool font_build(PlatformFont* out, FT_Face face) {
+bool font_build(PlatformFont* out, FT_Face face, const float advances[GLYPHS]) {
     int height_units = static_cast<int>(face->ascender) - static_cast<int>(face->descender);
     if (!FT_IS_SCALABLE(face) || height_units <= 0)
         return false;
@@ -147,7 +144,7 @@ bool font_build(PlatformFont* out, FT_Face face) {
     for (int i = 0; i < GLYPHS; i++) {
         int cx = (i % ATLAS_COLUMNS) * CELL_W, cy = (i / ATLAS_COLUMNS) * CELL_H;
         PlatformGlyph& g = out->glyphs[i];
-        if (!glyph_build(face, FIRST_CHAR + i, scale, baseline,
+        if (!glyph_build(face, FIRST_CHAR + i, advances[i], baseline,
                          &coverage[static_cast<size_t>(cy) * ATLAS_W + cx], &g)) {
             return false;
         }
@@ -173,9 +170,11 @@ Font LoadFont(const char* fileName) {
     PlatformFont loaded{};
     bool ok = false;
     FT_Face face = nullptr;
-    if (font_directory_sound(file, size) && text_library_ready() &&
+    float advances[GLYPHS];
+    if (font_directory_sound(file, size) && platform_font_advances(file, size, advances) &&
+        text_library_ready() &&
         FT_New_Memory_Face(text_library, file, static_cast<FT_Long>(size), 0, &face) == 0) {
-        ok = font_build(&loaded, face);
+        ok = font_build(&loaded, face, advances);
         FT_Done_Face(face);  // before the bytes it reads from go
     }
     UnloadFileData(file);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/internal.h"
+#include "platform/text_measure.h"
 
 namespace {
 
@@ -43,23 +44,10 @@ Vector2 MeasureTextEx(Font font, const char* text, float fontSize, float spacing
     const PlatformFont* f = font_get(font);
     if (f == nullptr || text == nullptr || text[0] == '\0')
         return Vector2{0.0f, 0.0f};
-    float scale = font_scale(font, fontSize);
-    float widest = 0.0f, line = 0.0f;
-    int lines = 1, in_line = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
-        if (*p == '\n') {
-            widest = std::max(widest, line);
-            line = 0.0f;
-            in_line = 0;
-            lines++;
-            continue;
-        }
-        if (in_line > 0)
-            line += spacing;
-        line += glyph_of(*f, *p).advance * scale;
-        in_line++;
-    }
-    widest = std::max(widest, line);
+    int lines = 1;
+    float widest = platform_text_widest_line(
+        text, font_scale(font, fontSize), spacing, [f](unsigned char ch) { return glyph_of(*f, ch).advance; },
+        &lines);
     return Vector2{widest, fontSize + static_cast<float>(lines - 1) * fontSize * LINE_ADVANCE};
 }
 

@@ -14,6 +14,10 @@
 
 namespace mapc {
 
+// Width of a message's widest line in pixels as the game sets it (-1 with no
+// font loaded); `widestLine` gets its number, from 1.
+float message_width(const std::string& text, int* widestLine);
+
 struct Pos {
     int line = 0;
     int col = 0;
@@ -118,6 +122,7 @@ struct Compiler {
     void warning(int line, int col, const std::string& message);
     void error(Pos p, const std::string& message);
     bool compile(const std::string& text);
+    void check_message_widths();
 
     // parse.cpp: tokens, directives and the source
     bool tokenize(const std::string& s, size_t start, int line, std::vector<Token>& toks);

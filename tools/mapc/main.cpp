@@ -1,11 +1,26 @@
 // mapc SOURCE.lvl OUTPUT.MAP: compiles a level source into a map file.
 // Errors go to standard error as "file:line:column: message"; the map file
 // is written only when there are none. Warnings are printed and do not stop it.
+// Message lines are measured with the game's font, found as the game finds
+// it (Assets/ in the working folder) or in the Assets/ folder beside the
+// source's folder (levels/../Assets).
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "mapc.h"
+#include "messagePopup.h"
+
+// Without the font the map is still made; one line says the widths went unchecked.
+static void mapc_find_font(const char* source) {
+    std::string beside = source;
+    size_t slash = beside.find_last_of('/');
+    beside = (slash == std::string::npos ? std::string("..") : beside.substr(0, slash) + "/..") + "/" +
+             MESSAGE_FONT_PATH;
+    if (!mapc_load_message_font(MESSAGE_FONT_PATH) && !mapc_load_message_font(beside))
+        fprintf(stderr, "mapc: warning: no usable font %s: message widths not checked\n", MESSAGE_FONT_PATH);
+}
 
 static void mapc_usage(FILE* out) {
     fputs(
@@ -26,6 +41,7 @@ int main(int argc, char** argv) {
         mapc_usage(stderr);
         return 2;
     }
+    mapc_find_font(argv[1]);
     auto map = std::make_unique<World>();
     std::vector<std::string> errors, warnings;
     bool ok = mapc_compile_file(argv[1], *map, errors, &warnings);

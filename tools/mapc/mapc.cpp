@@ -2,14 +2,64 @@
 // what the game itself never checks (see mapc.h for the source format).
 #include "mapc.h"
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "compiler.h"
+#include "messagePopup.h"
+#include "platform/font_metrics.h"
+#include "platform/text_measure.h"
 
 namespace mapc {
+
+namespace {
+bool fontLoaded = false;
+float fontAdvances[PLATFORM_FONT_GLYPHS];
+}  // namespace
+
+float message_width(const std::string& text, int* widestLine) {
+    if (!fontLoaded)
+        return -1.0f;
+    float widest = -1.0f;
+    size_t start = 0;
+    for (int line = 1;; line++) {
+        size_t end = text.find('\n', start);
+        std::string one = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        float w = platform_text_widest_line(
+            one.c_str(), MESSAGE_FONT_SIZE / static_cast<float>(PLATFORM_FONT_BASE_SIZE), MESSAGE_SPACING,
+            [](unsigned char ch) {
+                bool printable =
+                    ch >= PLATFORM_FONT_FIRST_CHAR && ch < PLATFORM_FONT_FIRST_CHAR + PLATFORM_FONT_GLYPHS;
+                return fontAdvances[(printable ? ch : '?') - PLATFORM_FONT_FIRST_CHAR];
+            },
+            nullptr);
+        if (w > widest) {
+            widest = w;
+            if (widestLine != nullptr)
+                *widestLine = line;
+        }
+        if (end == std::string::npos)
+            return widest;
+        start = end + 1;
+    }
+}
+
+void Compiler::check_message_widths() {
+    for (const auto& [n, d] : triggers) {
+        int line = 1;
+        float width = d.type == TRIGGER_MESSAGE ? message_width(d.text, &line) : -1.0f;
+        if (width > MESSAGE_WIDEST_LINE) {
+            warning(d.textPos.line, d.textPos.col,
+                    "line " + std::to_string(line) + " of message " + std::to_string(n) + " is " +
+                        std::to_string(static_cast<int>(std::ceil(width))) + " pixels wide; at most " +
+                        std::to_string(static_cast<int>(MESSAGE_WIDEST_LINE)) + " fit the view");
+        }
+    }
+}
 
 void Compiler::warning(int line, int col, const std::string& message) {
     if (warnings != nullptr) {
@@ -31,6 +81,7 @@ bool Compiler::compile(const std::string& text) {
     apply_marks(markSprites);
     sprites.insert(sprites.end(), markSprites.begin(), markSprites.end());
     write_triggers();
+    check_message_widths();
     write_sprites();
     check_placement();
     check_reachability();
@@ -53,6 +104,20 @@ bool mapc_compile(const std::string& name, const std::string& text, World& out,
         errors.push_back(name + ":1:1: ... and " + std::to_string(hidden) + " more errors");
     }
     return errors.size() == before;
+}
+
+bool mapc_load_message_font(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    mapc::fontLoaded = in.good() || in.eof();
+    mapc::fontLoaded = mapc::fontLoaded && !bytes.empty() &&
+                       platform_font_advances(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                              bytes.size(), mapc::fontAdvances);
+    return mapc::fontLoaded;
+}
+
+float mapc_message_width(const std::string& text) {
+    return mapc::message_width(text, nullptr);
 }
 
 bool mapc_compile_file(const std::string& path, World& out, std::vector<std::string>& errors,

@@ -16,6 +16,15 @@
 bool mapc_compile(const std::string& name, const std::string& text, World& out,
                   std::vector<std::string>& errors, std::vector<std::string>* warnings = nullptr);
 
+// The game's message font, read from a font file, so that compiles warn
+// about a message line wider than the view shows (see MESSAGE_WIDEST_LINE).
+// False, and no width check, when the file cannot be read or used.
+bool mapc_load_message_font(const std::string& path);
+
+// Width in pixels of a message's widest line as the game sets it, or -1
+// without a font.
+float mapc_message_width(const std::string& text);
+
 // Reads and compiles a file; a file that cannot be read is one error.
 bool mapc_compile_file(const std::string& path, World& out, std::vector<std::string>& errors,
                        std::vector<std::string>* warnings = nullptr);
