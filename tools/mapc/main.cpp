@@ -12,14 +12,22 @@
 #include "mapc.h"
 #include "messagePopup.h"
 
-// Without the font the map is still made; one line says the widths went unchecked.
-static void mapc_find_font(const char* source) {
+// Without the font the map is still made; one line says the widths of its
+// messages went unchecked.
+static bool mapc_find_font(const char* source) {
     std::string beside = source;
     size_t slash = beside.find_last_of('/');
     beside = (slash == std::string::npos ? std::string("..") : beside.substr(0, slash) + "/..") + "/" +
              MESSAGE_FONT_PATH;
-    if (!mapc_load_message_font(MESSAGE_FONT_PATH) && !mapc_load_message_font(beside))
-        fprintf(stderr, "mapc: warning: no usable font %s: message widths not checked\n", MESSAGE_FONT_PATH);
+    return mapc_load_message_font(MESSAGE_FONT_PATH) || mapc_load_message_font(beside);
+}
+
+static bool mapc_has_messages(const World& map) {
+    for (const Trigger& t : map.triggers) {
+        if (t.type == TRIGGER_MESSAGE && t.data[0] != '\0')
+            return true;
+    }
+    return false;
 }
 
 static void mapc_usage(FILE* out) {
@@ -41,10 +49,12 @@ int main(int argc, char** argv) {
         mapc_usage(stderr);
         return 2;
     }
-    mapc_find_font(argv[1]);
+    bool font = mapc_find_font(argv[1]);
     auto map = std::make_unique<World>();
     std::vector<std::string> errors, warnings;
     bool ok = mapc_compile_file(argv[1], *map, errors, &warnings);
+    if (!font && mapc_has_messages(*map))
+        fprintf(stderr, "mapc: warning: no usable font %s: message widths not checked\n", MESSAGE_FONT_PATH);
     for (const std::string& w : warnings)
         fprintf(stderr, "%s\n", w.c_str());
     if (!ok) {
