@@ -121,7 +121,7 @@ static constexpr float PLAYER_FULL_TURN = 6.2831855f;  // 2 pi as a float
 static constexpr float PLAYER_HALF_TURN = 3.1415927f;  // pi as a float
 static constexpr double PLAYER_QUARTER_TURN = 1.5707963267948966;
 
-static const char PLAYER_DEATH_MESSAGE[] = "YOU DIED\nPRESS SPACE TO RESTART";
+static constexpr char PLAYER_DEATH_MESSAGE[] = "YOU DIED\nPRESS SPACE TO RESTART";
 
 struct PlayerMouseSpeedKey {
     int key;
@@ -280,15 +280,15 @@ void player_move(void) {
 // Weapons: pistols fired in turn, or the spinning ring of eight
 // ---------------------------------------------------------------------------
 
-static const float PLAYER_MUZZLE_LIGHT = 255.0f;
-static const float PLAYER_ALERT_SIZE = 16.0f;         // tiles, on each pistol shot
-static const float PLAYER_RING_ACCELERATION = 0.05f;  // degrees per frame per frame
-static const float PLAYER_RING_DECELERATION = 0.1f;
-static const float PLAYER_RING_TOP_SPEED = 13.333333f;                 // 40/3 degrees per frame
-static const double PLAYER_RING_DOUBLE_HIT_SPEED = 4.444444444444445;  // 40/9
-static const float PLAYER_RING_SLOT = 45.0f;                           // degrees per gun
-static const float PLAYER_HIT_BAND_LEFT = 155.0f;                      // overlay columns an enemy must reach
-static const float PLAYER_HIT_BAND_RIGHT = 165.0f;
+static constexpr float PLAYER_MUZZLE_LIGHT = 255.0f;
+static constexpr float PLAYER_ALERT_SIZE = 16.0f;         // tiles, on each pistol shot
+static constexpr float PLAYER_RING_ACCELERATION = 0.05f;  // degrees per frame per frame
+static constexpr float PLAYER_RING_DECELERATION = 0.1f;
+static constexpr float PLAYER_RING_TOP_SPEED = 13.333333f;                 // 40/3 degrees per frame
+static constexpr double PLAYER_RING_DOUBLE_HIT_SPEED = 4.444444444444445;  // 40/9
+static constexpr float PLAYER_RING_SLOT = 45.0f;                           // degrees per gun
+static constexpr float PLAYER_HIT_BAND_LEFT = 155.0f;  // overlay columns an enemy must reach
+static constexpr float PLAYER_HIT_BAND_RIGHT = 165.0f;
 
 // Where each pistol throws its casing: the lower pair up and outwards, the
 // upper pair (hanging upside down) down. With a, b = two draws mod 100:
@@ -449,13 +449,13 @@ void player_spawn_shell(float x, float y, float vx, float vy) {
 // Overlay: guns, casings, HUD, blackout bars
 // ---------------------------------------------------------------------------
 
-static const float PLAYER_GUN_WIDTH = 96.0f;
-static const float PLAYER_GUN_HEIGHT = 160.0f;
-static const int PLAYER_PISTOLS_DRAWN = 6;
-static const int PLAYER_ANIMATION_STEPS = 6;  // at rest, fired, four recovering
-static const int PLAYER_CLOCK_PERIOD = 6;     // frames per animation step
-static const int PLAYER_SHELL_CELLS = 10;
-static const float PLAYER_SHELL_FLOOR = 250.0f;  // below this a casing is gone
+static constexpr float PLAYER_GUN_WIDTH = 96.0f;
+static constexpr float PLAYER_GUN_HEIGHT = 160.0f;
+static constexpr int PLAYER_PISTOLS_DRAWN = 6;
+static constexpr int PLAYER_ANIMATION_STEPS = 6;  // at rest, fired, four recovering
+static constexpr int PLAYER_CLOCK_PERIOD = 6;     // frames per animation step
+static constexpr int PLAYER_SHELL_CELLS = 10;
+static constexpr float PLAYER_SHELL_FLOOR = 250.0f;  // below this a casing is gone
 
 // Where each pistol is drawn. With act the activation, sw the sway and
 // a = |sw|, the destination point is
@@ -538,7 +538,7 @@ static bool player_tick_animation_clock(void) {
         }
     }
     // Wrap long before overflow, at a multiple of the clock period.
-    static const int wrap = 2147483640;
+    static constexpr int wrap = 2147483640;
     playerFrame = playerFrame >= wrap ? playerFrame - wrap + 1 : playerFrame + 1;
     return ticks;
 }

@@ -4,11 +4,11 @@
 #include <cmath>
 
 static uint8_t u8(float v) {
-    return (uint8_t)std::clamp((int)std::lround(v), 0, 255);
+    return static_cast<uint8_t>(std::clamp(static_cast<int>(std::lround(v)), 0, 255));
 }
 
 Rgba rgb(int r, int g, int b) {
-    return Rgba{u8((float)r), u8((float)g), u8((float)b), 255};
+    return Rgba{u8(static_cast<float>(r)), u8(static_cast<float>(g)), u8(static_cast<float>(b)), 255};
 }
 
 Rgba mix(Rgba a, Rgba b, float t) {
@@ -21,18 +21,18 @@ Rgba scale(Rgba c, float f) {
 }
 
 Rgba Ramp::at(int i) const {
-    return c[(size_t)std::clamp(i, 0, (int)c.size() - 1)];
+    return c[static_cast<size_t>(std::clamp(i, 0, static_cast<int>(c.size()) - 1))];
 }
 
 Rgba Ramp::pick(float v, int x, int y, float dither) const {
-    float f = clampf(v) * (float)(c.size() - 1) + (bayer4(x, y) - 0.5f) * dither;
-    return at((int)std::lround(f));
+    float f = clampf(v) * static_cast<float>(c.size() - 1) + (bayer4(x, y) - 0.5f) * dither;
+    return at(static_cast<int>(std::lround(f)));
 }
 
 Ramp make_ramp(Rgba base, int n, float lo, float hi) {
     Ramp r;
     for (int i = 0; i < n; i++) {
-        float t = n > 1 ? (float)i / (float)(n - 1) : 0.5f;
+        float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.5f;
         float f = lo + (hi - lo) * t;
         float warm = (t - 0.5f) * 26.f;
         Rgba c{u8(base.r * f + warm), u8(base.g * f + warm * 0.4f),
@@ -47,7 +47,7 @@ Ramp make_ramp(Rgba base, int n, float lo, float hi) {
 Rgba Canvas::getw(int x, int y) const {
     x = ((x % w) + w) % w;
     y = ((y % h) + h) % h;
-    return px[(size_t)y * w + x];
+    return px[static_cast<size_t>(y) * w + x];
 }
 
 void Canvas::set(int x, int y, Rgba c) {
@@ -55,7 +55,7 @@ void Canvas::set(int x, int y, Rgba c) {
         return;
     if (c.a != 0 && c.r == 0 && c.g == 0 && c.b == 0)
         c = Rgba{8, 8, 8, c.a};
-    px[(size_t)y * w + x] = c;
+    px[static_cast<size_t>(y) * w + x] = c;
 }
 
 void Canvas::setw(int x, int y, Rgba c) {
@@ -70,21 +70,22 @@ uint64_t Rng::next() {
 }
 
 float Rng::unit() {
-    return (float)(next() >> 40) / (float)(1ull << 24);
+    return static_cast<float>(next() >> 40) / static_cast<float>(1ull << 24);
 }
 
 int Rng::range(int lo, int hi) {
-    return lo + (int)(next() % (uint64_t)(hi - lo + 1));
+    return lo + static_cast<int>(next() % static_cast<uint64_t>(hi - lo + 1));
 }
 
 uint32_t hash3(int x, int y, uint32_t seed) {
-    uint32_t h = (uint32_t)x * 374761393u + (uint32_t)y * 668265263u + seed * 2246822519u;
+    uint32_t h =
+        static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return h ^ (h >> 16);
 }
 
 float hashf(int x, int y, uint32_t seed) {
-    return (float)(hash3(x, y, seed) & 0xFFFFFF) / 16777216.f;
+    return static_cast<float>(hash3(x, y, seed) & 0xFFFFFF) / 16777216.f;
 }
 
 float clampf(float v, float lo, float hi) {
@@ -96,9 +97,9 @@ static float smooth(float t) {
 }
 
 float vnoise(float x, float y, int cell, int period, uint32_t seed) {
-    float fx = x / (float)cell, fy = y / (float)cell;
-    int x0 = (int)std::floor(fx), y0 = (int)std::floor(fy);
-    float tx = smooth(fx - (float)x0), ty = smooth(fy - (float)y0);
+    float fx = x / static_cast<float>(cell), fy = y / static_cast<float>(cell);
+    int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    float tx = smooth(fx - static_cast<float>(x0)), ty = smooth(fy - static_cast<float>(y0));
     auto at = [&](int i, int j) {
         return hashf(((i % period) + period) % period, ((j % period) + period) % period, seed);
     };
@@ -110,7 +111,7 @@ float fbm(float x, float y, int period, uint32_t seed, int octaves) {
     float sum = 0, amp = 0.5f, norm = 0;
     int cell = period / 4 > 0 ? period / 4 : 1;
     for (int o = 0; o < octaves && cell >= 1; o++) {
-        sum += vnoise(x, y, cell, period / cell, seed + (uint32_t)o * 101u) * amp;
+        sum += vnoise(x, y, cell, period / cell, seed + static_cast<uint32_t>(o) * 101u) * amp;
         norm += amp;
         amp *= 0.5f;
         cell /= 2;
@@ -120,7 +121,7 @@ float fbm(float x, float y, int period, uint32_t seed, int octaves) {
 
 float bayer4(int x, int y) {
     static const int m[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    return ((float)m[y & 3][x & 3] + 0.5f) / 16.f;
+    return (static_cast<float>(m[y & 3][x & 3]) + 0.5f) / 16.f;
 }
 
 void fill(Canvas& c, Rgba col) {
@@ -157,14 +158,14 @@ void line(Canvas& c, int x0, int y0, int x1, int y1, Rgba col) {
 void blit(Canvas& dst, const Canvas& src, int dx, int dy) {
     for (int y = 0; y < src.h; y++)
         for (int x = 0; x < src.w; x++)
-            if (src.px[(size_t)y * src.w + x].a)
-                dst.set(dx + x, dy + y, src.px[(size_t)y * src.w + x]);
+            if (src.px[static_cast<size_t>(y) * src.w + x].a)
+                dst.set(dx + x, dy + y, src.px[static_cast<size_t>(y) * src.w + x]);
 }
 
 void blit_mirror(Canvas& dst, const Canvas& src, int dx, int dy) {
     for (int y = 0; y < src.h; y++)
         for (int x = 0; x < src.w; x++) {
-            Rgba p = src.px[(size_t)y * src.w + (src.w - 1 - x)];
+            Rgba p = src.px[static_cast<size_t>(y) * src.w + (src.w - 1 - x)];
             if (p.a)
                 dst.set(dx + x, dy + y, p);
         }
@@ -172,15 +173,16 @@ void blit_mirror(Canvas& dst, const Canvas& src, int dx, int dy) {
 
 // Lambert light from the upper left, a little from the viewer.
 static float lit(float nx, float ny, float nz) {
-    const float lx = -0.45f, ly = -0.55f, lz = 0.70f;
+    constexpr float lx = -0.45f, ly = -0.55f, lz = 0.70f;
     float d = nx * lx + ny * ly + nz * lz;
     return 0.18f + 0.82f * std::max(0.f, d);
 }
 
 void ball(Canvas& c, float cx, float cy, float rx, float ry, const Ramp& r, float bias) {
-    for (int y = (int)std::floor(cy - ry); y <= (int)std::ceil(cy + ry); y++)
-        for (int x = (int)std::floor(cx - rx); x <= (int)std::ceil(cx + rx); x++) {
-            float nx = ((float)x + 0.5f - cx) / rx, ny = ((float)y + 0.5f - cy) / ry;
+    for (int y = static_cast<int>(std::floor(cy - ry)); y <= static_cast<int>(std::ceil(cy + ry)); y++)
+        for (int x = static_cast<int>(std::floor(cx - rx)); x <= static_cast<int>(std::ceil(cx + rx)); x++) {
+            float nx = (static_cast<float>(x) + 0.5f - cx) / rx,
+                  ny = (static_cast<float>(y) + 0.5f - cy) / ry;
             float d = nx * nx + ny * ny;
             if (d > 1.f)
                 continue;
@@ -191,8 +193,8 @@ void ball(Canvas& c, float cx, float cy, float rx, float ry, const Ramp& r, floa
 void cylinder_v(Canvas& c, float x0, float x1, int y0, int y1, const Ramp& r, float bias) {
     float cx = (x0 + x1) * 0.5f, hw = (x1 - x0) * 0.5f;
     for (int y = y0; y < y1; y++)
-        for (int x = (int)std::floor(x0); x < (int)std::ceil(x1); x++) {
-            float nx = ((float)x + 0.5f - cx) / hw;
+        for (int x = static_cast<int>(std::floor(x0)); x < static_cast<int>(std::ceil(x1)); x++) {
+            float nx = (static_cast<float>(x) + 0.5f - cx) / hw;
             if (nx < -1 || nx > 1)
                 continue;
             c.set(x, y, r.pick(lit(nx, -0.1f, std::sqrt(std::max(0.f, 1 - nx * nx))) + bias, x, y));
@@ -201,10 +203,10 @@ void cylinder_v(Canvas& c, float x0, float x1, int y0, int y1, const Ramp& r, fl
 
 void cone_v(Canvas& c, float cx, int y0, int y1, float hw0, float hw1, const Ramp& r, float bias) {
     for (int y = y0; y < y1; y++) {
-        float t = y1 - 1 > y0 ? (float)(y - y0) / (float)(y1 - 1 - y0) : 0.f;
+        float t = y1 - 1 > y0 ? static_cast<float>(y - y0) / static_cast<float>(y1 - 1 - y0) : 0.f;
         float hw = hw0 + (hw1 - hw0) * t;
-        for (int x = (int)std::floor(cx - hw); x < (int)std::ceil(cx + hw); x++) {
-            float nx = ((float)x + 0.5f - cx) / hw;
+        for (int x = static_cast<int>(std::floor(cx - hw)); x < static_cast<int>(std::ceil(cx + hw)); x++) {
+            float nx = (static_cast<float>(x) + 0.5f - cx) / hw;
             if (nx < -1 || nx > 1)
                 continue;
             c.set(x, y, r.pick(lit(nx, -0.1f, std::sqrt(std::max(0.f, 1 - nx * nx))) + bias, x, y));
@@ -213,9 +215,10 @@ void cone_v(Canvas& c, float cx, int y0, int y1, float hw0, float hw1, const Ram
 }
 
 void disc(Canvas& c, float cx, float cy, float rad, Rgba col) {
-    for (int y = (int)std::floor(cy - rad); y <= (int)std::ceil(cy + rad); y++)
-        for (int x = (int)std::floor(cx - rad); x <= (int)std::ceil(cx + rad); x++) {
-            float dx = (float)x + 0.5f - cx, dy = (float)y + 0.5f - cy;
+    for (int y = static_cast<int>(std::floor(cy - rad)); y <= static_cast<int>(std::ceil(cy + rad)); y++)
+        for (int x = static_cast<int>(std::floor(cx - rad)); x <= static_cast<int>(std::ceil(cx + rad));
+             x++) {
+            float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
             if (dx * dx + dy * dy <= rad * rad)
                 c.set(x, y, col);
         }
@@ -237,7 +240,7 @@ Canvas cell_of(const Canvas& sheet, int n) {
     int ox = (n % 16) * 32, oy = (n / 16) * 32;
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++)
-            out.px[(size_t)y * 32 + x] = sheet.get(ox + x, oy + y);
+            out.px[static_cast<size_t>(y) * 32 + x] = sheet.get(ox + x, oy + y);
     return out;
 }
 
@@ -245,7 +248,8 @@ void put_cell(Canvas& sheet, int n, const Canvas& cell) {
     int ox = (n % 16) * 32, oy = (n / 16) * 32;
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++)
-            sheet.px[(size_t)(oy + y) * sheet.w + ox + x] = cell.px[(size_t)y * 32 + x];
+            sheet.px[static_cast<size_t>(oy + y) * sheet.w + ox + x] =
+                cell.px[static_cast<size_t>(y) * 32 + x];
 }
 
 static uint16_t glyph(char ch) {
@@ -286,6 +290,6 @@ void text3x5(Canvas& c, int x, int y, const std::string& s, Rgba col, int scale)
         for (int row = 0; row < 5; row++)
             for (int cx = 0; cx < 3; cx++)
                 if (g & (1u << (14 - (row * 3 + cx))))
-                    rect(c, x + ((int)i * 4 + cx) * scale, y + row * scale, scale, scale, col);
+                    rect(c, x + (static_cast<int>(i) * 4 + cx) * scale, y + row * scale, scale, scale, col);
     }
 }

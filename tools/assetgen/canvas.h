@@ -26,7 +26,7 @@ struct Ramp {
     Rgba at(int i) const;
     // v in [0, 1] picks a shade; x, y select the ordered-dither threshold.
     Rgba pick(float v, int x, int y, float dither = 0.5f) const;
-    int size() const { return (int)c.size(); }
+    int size() const { return static_cast<int>(c.size()); }
 };
 Ramp make_ramp(Rgba base, int n = 6, float lo = 0.3f, float hi = 1.35f);
 
@@ -34,9 +34,9 @@ struct Canvas {
     int w = 0, h = 0;
     std::vector<Rgba> px;
     Canvas() = default;
-    Canvas(int w_, int h_) : w(w_), h(h_), px((size_t)w_ * h_) {}
+    Canvas(int w_, int h_) : w(w_), h(h_), px(static_cast<size_t>(w_) * h_) {}
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
-    Rgba get(int x, int y) const { return inside(x, y) ? px[(size_t)y * w + x] : kClear; }
+    Rgba get(int x, int y) const { return inside(x, y) ? px[static_cast<size_t>(y) * w + x] : kClear; }
     Rgba getw(int x, int y) const;    // wraps around both edges
     void set(int x, int y, Rgba c);   // opaque black becomes near-black
     void setw(int x, int y, Rgba c);  // wrapping set, for seamless tiles

@@ -3,7 +3,7 @@
 #include "assets.h"
 
 Canvas make_contact_sheet(const Canvas& sheet) {
-    const int zoom = 3, pad = 12, cw = 32 * zoom + 4, ch = 32 * zoom + pad + 4;
+    constexpr int zoom = 3, pad = 12, cw = 32 * zoom + 4, ch = 32 * zoom + pad + 4;
     Canvas out(16 * cw, 16 * ch);
     fill(out, rgb(36, 34, 40));
     for (int n = 0; n < 256; n++) {

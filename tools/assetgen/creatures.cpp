@@ -46,17 +46,17 @@ static void creature_block(Canvas& s, int base, const Pose& pose,
 
 static void thick_line(Canvas& c, float x0, float y0, float x1, float y1, float w, const Ramp& r,
                        float bias = 0.f) {
-    int steps = (int)(std::fmax(std::fabs(x1 - x0), std::fabs(y1 - y0)) * 2) + 1;
+    int steps = static_cast<int>(std::fmax(std::fabs(x1 - x0), std::fabs(y1 - y0)) * 2) + 1;
     for (int i = 0; i <= steps; i++) {
-        float t = (float)i / (float)steps;
+        float t = static_cast<float>(i) / static_cast<float>(steps);
         ball(c, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, w, w, r, bias);
     }
 }
 
 static void pool(Canvas& c, const Ramp& r, float cx, float rx) {
     for (int y = 29; y < 32; y++)
-        for (int x = (int)(cx - rx); x <= (int)(cx + rx); x++) {
-            float dx = ((float)x - cx) / rx, dy = ((float)y - 30.5f) / 2.f;
+        for (int x = static_cast<int>(cx - rx); x <= static_cast<int>(cx + rx); x++) {
+            float dx = (static_cast<float>(x) - cx) / rx, dy = (static_cast<float>(y) - 30.5f) / 2.f;
             if (dx * dx + dy * dy <= 1.f)
                 c.set(x, y, r.pick(0.35f + (y == 29 ? 0.2f : 0.f), x, y));
         }
@@ -80,8 +80,8 @@ static void monk_pose(const Palette& p, Canvas& c, int f, int ph, bool moving) {
         }
     }
     float hem = moving ? 30.f : 32.f;
-    for (int y = 11 + bob; y < (int)hem; y++) {  // robe, widening to the hem
-        float t = (float)(y - 11) / 20.f;
+    for (int y = 11 + bob; y < static_cast<int>(hem); y++) {  // robe, widening to the hem
+        float t = static_cast<float>(y - 11) / 20.f;
         float hw = (f == 1 ? 4.5f : 5.5f) + t * (f == 1 ? 4.5f : 3.5f);
         float cx = 16.f + (f == 1 ? -1.f : 0.f) + sway * t;
         cone_v(c, cx, y, y + 1, hw, hw, robe, f == 0 ? -0.05f : 0.f);
@@ -96,10 +96,10 @@ static void monk_pose(const Palette& p, Canvas& c, int f, int ph, bool moving) {
         c.set(f == 1 ? 13 : 15, 21 + bob, rope.at(2));
         c.set(f == 1 ? 13 : 15, 22 + bob, rope.at(3));
     }
-    float hy = 8.f + (float)bob;
+    float hy = 8.f + static_cast<float>(bob);
     if (f == 0) {
         ball(c, 16, hy, 5.f, 5.5f, robe, 0.05f);
-        for (int y = (int)hy + 3; y < 28; y++)
+        for (int y = static_cast<int>(hy) + 3; y < 28; y++)
             c.set(16, y, robe.at(1));
         ball(c, 10.5f, 15.f + bob, 2.5f, 4.f, robe, -0.1f);
         ball(c, 21.5f, 15.f + bob, 2.5f, 4.f, robe, -0.1f);
@@ -107,8 +107,8 @@ static void monk_pose(const Palette& p, Canvas& c, int f, int ph, bool moving) {
         ball(c, 16, hy, 5.f, 5.5f, robe, 0.1f);
         ball(c, 16, hy + 1.f, 3.f, 3.5f, Ramp{{kHole, kHole}});
         Rgba eye = ph && !moving ? p.flame.at(5) : p.flame.at(4);
-        c.set(14, (int)hy + 1, eye);
-        c.set(17, (int)hy + 1, eye);
+        c.set(14, static_cast<int>(hy) + 1, eye);
+        c.set(17, static_cast<int>(hy) + 1, eye);
         ball(c, 12.f, 16.f + bob, 3.f, 4.f, robe, 0.05f);
         ball(c, 20.f, 16.f + bob, 3.f, 4.f, robe, -0.05f);
         ball(c, 16.f, 18.f + bob, 2.f, 1.6f, p.skin);
@@ -116,7 +116,7 @@ static void monk_pose(const Palette& p, Canvas& c, int f, int ph, bool moving) {
         ball(c, 15, hy, 5.f, 5.5f, robe, 0.1f);
         ball(c, 11.5f, hy + 2.f, 2.f, 3.f, robe, -0.1f);
         ball(c, 18.f, hy + 1.f, 2.f, 3.f, Ramp{{kHole, kHole}});
-        c.set(19, (int)hy + 1, p.flame.at(4));
+        c.set(19, static_cast<int>(hy) + 1, p.flame.at(4));
         float arm = moving ? sway * 0.6f : 0.f;
         ball(c, 18.f + arm, 16.f + bob, 3.5f, 3.f, robe, 0.05f);
         ball(c, 21.5f + arm, 17.f + bob, 1.6f, 1.6f, p.skin);
@@ -179,12 +179,14 @@ static void dog_pose(const Palette& p, Canvas& c, int f, int ph, bool moving) {
         float hx = 24.f, hy = 13.f - lift + (!moving && ph ? 1.f : 0.f);
         ball(c, hx, hy, 4.5f, 4.f, fur, 0.05f);
         ball(c, hx + 4.f, hy + 2.f, 3.f, 2.f, fur, 0.1f);
-        c.set((int)hx + 6, (int)hy + 1, kHole);
-        c.set((int)hx + 1, (int)hy - 1, kHole);
-        c.set((int)hx + 1, (int)hy - 2, p.flame.at(3));
+        c.set(static_cast<int>(hx) + 6, static_cast<int>(hy) + 1, kHole);
+        c.set(static_cast<int>(hx) + 1, static_cast<int>(hy) - 1, kHole);
+        c.set(static_cast<int>(hx) + 1, static_cast<int>(hy) - 2, p.flame.at(3));
         for (int i = 0; i < 4; i++)
-            line(c, (int)hx - 2, (int)hy - 3 - i, (int)hx - 2 + i / 2, (int)hy - 3 - i, dark.at(2));
-        line(c, (int)hx + 2, (int)hy + 3, (int)hx + 6, (int)hy + 3, dark.at(0));
+            line(c, static_cast<int>(hx) - 2, static_cast<int>(hy) - 3 - i, static_cast<int>(hx) - 2 + i / 2,
+                 static_cast<int>(hy) - 3 - i, dark.at(2));
+        line(c, static_cast<int>(hx) + 2, static_cast<int>(hy) + 3, static_cast<int>(hx) + 6,
+             static_cast<int>(hy) + 3, dark.at(0));
         return;
     }
     if (f == 2) {
@@ -198,16 +200,17 @@ static void dog_pose(const Palette& p, Canvas& c, int f, int ph, bool moving) {
         for (int side = 0; side < 2; side++) {
             int ex = side ? 20 : 10;
             for (int i = 0; i < 4; i++)
-                line(c, ex, (int)hy - 6 + i, ex + (side ? 2 : 2) - i / 2, (int)hy - 6 + i, dark.at(2));
+                line(c, ex, static_cast<int>(hy) - 6 + i, ex + (side ? 2 : 2) - i / 2,
+                     static_cast<int>(hy) - 6 + i, dark.at(2));
         }
         ball(c, 16, hy, 5.f, 4.5f, fur, 0.05f);
         ball(c, 16, hy + 3.5f, 2.8f, 2.2f, fur, 0.15f);
-        c.set(15, (int)hy + 2, kHole);
-        c.set(16, (int)hy + 2, kHole);
-        c.set(14, (int)hy - 1, p.flame.at(3));
-        c.set(18, (int)hy - 1, p.flame.at(3));
-        c.set(14, (int)hy, kHole);
-        c.set(18, (int)hy, kHole);
+        c.set(15, static_cast<int>(hy) + 2, kHole);
+        c.set(16, static_cast<int>(hy) + 2, kHole);
+        c.set(14, static_cast<int>(hy) - 1, p.flame.at(3));
+        c.set(18, static_cast<int>(hy) - 1, p.flame.at(3));
+        c.set(14, static_cast<int>(hy), kHole);
+        c.set(18, static_cast<int>(hy), kHole);
         return;
     }
     // back view: rump, tail and the top of the head
@@ -234,21 +237,22 @@ static void dog_attack(const Palette& p, Canvas& c, int ph) {
     ball(c, 16, 20.f - lift * 0.5f, 7.f, 6.f, fur);
     cylinder_v(c, 11, 14, 23 - lift, 32 - lift, fur);
     cylinder_v(c, 18, 21, 23 - lift, 32 - lift, fur);
-    float hy = 13.f - (float)lift, r = ph ? 6.5f : 5.5f;
+    float hy = 13.f - static_cast<float>(lift), r = ph ? 6.5f : 5.5f;
     for (int side = 0; side < 2; side++) {
         int ex = side ? 21 : 9;
         for (int i = 0; i < 5; i++)
-            line(c, ex, (int)hy - 7 + i, ex + 2 - i / 2, (int)hy - 7 + i, dark.at(2));
+            line(c, ex, static_cast<int>(hy) - 7 + i, ex + 2 - i / 2, static_cast<int>(hy) - 7 + i,
+                 dark.at(2));
     }
     ball(c, 16, hy, r, r * 0.85f, fur, 0.05f);
     // open jaws
     ball(c, 16, hy + 3.f, r * 0.6f, r * 0.45f, Ramp{{rgb(120, 20, 24), rgb(150, 30, 30)}});
-    for (int x = (int)(16 - r * 0.5f); x <= (int)(16 + r * 0.5f); x += 2) {
-        c.set(x, (int)(hy + 3.f - r * 0.35f), rgb(240, 236, 220));
-        c.set(x + 1, (int)(hy + 3.f + r * 0.35f), rgb(240, 236, 220));
+    for (int x = static_cast<int>(16 - r * 0.5f); x <= static_cast<int>(16 + r * 0.5f); x += 2) {
+        c.set(x, static_cast<int>(hy + 3.f - r * 0.35f), rgb(240, 236, 220));
+        c.set(x + 1, static_cast<int>(hy + 3.f + r * 0.35f), rgb(240, 236, 220));
     }
-    c.set(13, (int)hy - 2, p.flame.at(5));
-    c.set(19, (int)hy - 2, p.flame.at(5));
+    c.set(13, static_cast<int>(hy) - 2, p.flame.at(5));
+    c.set(19, static_cast<int>(hy) - 2, p.flame.at(5));
 }
 
 static void dog_dead(const Palette& p, Canvas& c) {
@@ -265,12 +269,12 @@ static void dog_dead(const Palette& p, Canvas& c) {
 // ------------------------------------------------------------ rocketeer
 
 static void launcher_side(const Palette& p, Canvas& c, float x0, float x1, float y) {
-    for (int x = (int)x0; x < (int)x1; x++)
+    for (int x = static_cast<int>(x0); x < static_cast<int>(x1); x++)
         for (int j = -2; j <= 2; j++)
-            c.set(x, (int)y + j, p.iron.at(j == -2 ? 4 : j == -1 ? 5 : j == 2 ? 1 : 3));
-    rect(c, (int)x1 - 1, (int)y - 3, 2, 7, p.iron.at(2));
-    rect(c, (int)x0, (int)y - 3, 2, 7, p.iron.at(2));
-    rect(c, (int)(x0 + x1) / 2, (int)y + 2, 2, 3, p.iron.at(1));
+            c.set(x, static_cast<int>(y) + j, p.iron.at(j == -2 ? 4 : j == -1 ? 5 : j == 2 ? 1 : 3));
+    rect(c, static_cast<int>(x1) - 1, static_cast<int>(y) - 3, 2, 7, p.iron.at(2));
+    rect(c, static_cast<int>(x0), static_cast<int>(y) - 3, 2, 7, p.iron.at(2));
+    rect(c, static_cast<int>(x0 + x1) / 2, static_cast<int>(y) + 2, 2, 3, p.iron.at(1));
 }
 
 static void rocketeer_pose(const Palette& p, Canvas& c, int f, int ph, bool moving) {
@@ -289,7 +293,7 @@ static void rocketeer_pose(const Palette& p, Canvas& c, int f, int ph, bool movi
         ball(c, 16.5f, 8.f + bob, 3.5f, 4.f, p.skin);
         ball(c, 16.f, 6.f + bob, 4.f, 3.f, helm);
         c.set(19, 8 + bob, kHole);
-        launcher_side(p, c, 7, 28, 10.f + (float)bob);
+        launcher_side(p, c, 7, 28, 10.f + static_cast<float>(bob));
         ball(c, 21, 14.f + bob, 1.8f, 1.8f, p.skin);
         thick_line(c, 16, 14 + bob, 21, 14 + bob, 1.3f, u);
         return;
@@ -348,27 +352,31 @@ static void rocketeer_dead(const Palette& p, Canvas& c) {
 
 static void floater_body(const Palette& p, Canvas& c, int f, int ph, bool moving, bool angry, int mouth) {
     const Ramp& skin = p.robe;
-    float bob = (float)ph;
+    float bob = static_cast<float>(ph);
     for (int t = 0; t < 4; t++) {  // tentacles
-        float x = 10.f + (float)t * 4.f;
+        float x = 10.f + static_cast<float>(t) * 4.f;
         float sw = moving ? 2.5f : 1.2f;
         for (int y = 18; y < 29; y++) {
-            float k = (float)(y - 18) / 10.f;
-            float dx = dm::sin((float)y * 0.6f + (float)t * 1.7f + (float)ph * 2.f) * sw * k;
+            float k = static_cast<float>(y - 18) / 10.f;
+            float dx = dm::sin(static_cast<float>(y) * 0.6f + static_cast<float>(t) * 1.7f +
+                               static_cast<float>(ph) * 2.f) *
+                       sw * k;
             if (moving)
                 dx -= k * 2.f * (f == 1 ? 1.f : 0.f);
-            c.set((int)(x + dx), y + (int)bob, skin.pick(0.5f - k * 0.3f, (int)x, y));
+            c.set(static_cast<int>(x + dx), y + static_cast<int>(bob),
+                  skin.pick(0.5f - k * 0.3f, static_cast<int>(x), y));
             if (y < 24)
-                c.set((int)(x + dx) + 1, y + (int)bob, skin.pick(0.3f, (int)x, y));
+                c.set(static_cast<int>(x + dx) + 1, y + static_cast<int>(bob),
+                      skin.pick(0.3f, static_cast<int>(x), y));
         }
     }
     ball(c, 16, 12.f + bob, 9.5f, 9.f, skin, 0.05f);
     if (f == 0) {
         for (int v = 0; v < 3; v++) {
-            Rng rng(p.seed + (uint32_t)v);
-            float x = 12.f + (float)v * 4.f, y = 5.f + bob;
+            Rng rng(p.seed + static_cast<uint32_t>(v));
+            float x = 12.f + static_cast<float>(v) * 4.f, y = 5.f + bob;
             for (int i = 0; i < 10; i++) {
-                c.set((int)x, (int)y, skin.at(1));
+                c.set(static_cast<int>(x), static_cast<int>(y), skin.at(1));
                 x += rng.between(-1.f, 1.f);
                 y += 1.f;
             }
@@ -382,13 +390,13 @@ static void floater_body(const Palette& p, Canvas& c, int f, int ph, bool moving
     float ix = ex + (f == 2 ? (!moving && ph ? 1.f : 0.f) : 1.f);
     ball(c, ix, ey, f == 2 ? 3.f : 1.8f, 3.f, iris, 0.2f);
     disc(c, ix, ey, 1.3f, kHole);
-    c.set((int)ix - 1, (int)ey - 2, rgb(255, 255, 255));
+    c.set(static_cast<int>(ix) - 1, static_cast<int>(ey) - 2, rgb(255, 255, 255));
     if (mouth > 0) {
-        float my = 19.f + bob, mw = (float)mouth;
+        float my = 19.f + bob, mw = static_cast<float>(mouth);
         ball(c, 16, my, mw, mw * 0.55f, Ramp{{rgb(90, 10, 20), rgb(130, 20, 30)}});
-        for (int x = (int)(16 - mw) + 1; x < (int)(16 + mw); x += 2) {
-            c.set(x, (int)(my - mw * 0.45f), rgb(240, 236, 210));
-            c.set(x, (int)(my + mw * 0.45f), rgb(240, 236, 210));
+        for (int x = static_cast<int>(16 - mw) + 1; x < static_cast<int>(16 + mw); x += 2) {
+            c.set(x, static_cast<int>(my - mw * 0.45f), rgb(240, 236, 210));
+            c.set(x, static_cast<int>(my + mw * 0.45f), rgb(240, 236, 210));
         }
     }
 }
@@ -397,7 +405,7 @@ static void floater_dead(const Palette& p, Canvas& c) {
     pool(c, p.flesh, 16, 13);
     ball(c, 16, 28, 11.f, 3.5f, p.robe);
     for (int k = 0; k < 4; k++)
-        ball(c, 5.f + (float)k * 7.f, 30, 2.f, 1.5f, p.robe, -0.1f);
+        ball(c, 5.f + static_cast<float>(k) * 7.f, 30, 2.f, 1.5f, p.robe, -0.1f);
     ball(c, 19, 27, 2.5f, 2.f, Ramp{{rgb(200, 190, 180), rgb(240, 236, 220)}});
     disc(c, 19.5f, 27, 1.f, kHole);
 }
@@ -423,7 +431,8 @@ static void static_kind(const Palette& p, Canvas& c, int ph, bool broken) {
     const Ramp& mat = p.theme == THEME_PRISON ? p.stone : p.wood;
     if (broken) {
         for (int k = 0; k < 6; k++)
-            ball(c, 6.f + (float)k * 4.f, 29.f - (float)(k % 2) * 2.f, 3.f, 2.5f, mat, -0.1f);
+            ball(c, 6.f + static_cast<float>(k) * 4.f, 29.f - static_cast<float>(k % 2) * 2.f, 3.f, 2.5f, mat,
+                 -0.1f);
         ball(c, 15, 26, 4.f, 3.5f, mat);
         return;
     }
@@ -450,7 +459,7 @@ static void static_kind(const Palette& p, Canvas& c, int ph, bool broken) {
 
 static void fireball(const Palette& p, Canvas& c, int ph) {
     for (int k = 0; k < 5; k++) {
-        float a = (float)k * 1.2566f + (float)ph * 0.6f;
+        float a = static_cast<float>(k) * 1.2566f + static_cast<float>(ph) * 0.6f;
         ball(c, 16 + dm::cos(a) * 4.f, 16 + dm::sin(a) * 4.f, 2.5f, 2.5f, p.flame, 0.2f);
     }
     ball(c, 16, 16, ph ? 5.f : 4.5f, ph ? 4.5f : 5.f, p.flame, 0.5f);
@@ -459,9 +468,9 @@ static void fireball(const Palette& p, Canvas& c, int ph) {
 
 static void rocket(const Palette& p, Canvas& c, int ph) {
     for (int k = 0; k < 6; k++) {
-        float a = (float)k * 1.047f + (float)ph * 0.5f;
-        ball(c, 16 + dm::cos(a) * 5.f, 16 + dm::sin(a) * 5.f, 2.f + (float)((k + ph) % 2), 2.f, p.flame,
-             0.1f);
+        float a = static_cast<float>(k) * 1.047f + static_cast<float>(ph) * 0.5f;
+        ball(c, 16 + dm::cos(a) * 5.f, 16 + dm::sin(a) * 5.f, 2.f + static_cast<float>((k + ph) % 2), 2.f,
+             p.flame, 0.1f);
     }
     ball(c, 16, 16, 4.f, 4.f, p.iron, 0.1f);
     line(c, 11, 16, 21, 16, p.iron.at(1));

@@ -18,27 +18,27 @@ inline double sin_core(double x) {  // |x| <= pi/2, Taylor series to x^13
 }
 
 inline float sin(float xf) {
-    const double pi = 3.14159265358979323846, two_pi = 2 * pi;
-    double x = (double)xf;
+    constexpr double pi = 3.14159265358979323846, two_pi = 2 * pi;
+    double x = static_cast<double>(xf);
     x -= two_pi * std::floor(x / two_pi + 0.5);  // now in [-pi, pi]
     if (x > pi / 2)
         x = pi - x;
     if (x < -pi / 2)
         x = -pi - x;
-    return (float)sin_core(x);
+    return static_cast<float>(sin_core(x));
 }
 
 inline float cos(float x) {
-    return dm::sin((float)((double)x + 1.57079632679489661923));
+    return dm::sin(static_cast<float>(static_cast<double>(x) + 1.57079632679489661923));
 }
 
 inline float exp(float xf) {
-    double x = (double)xf;
+    double x = static_cast<double>(xf);
     if (x < -87.0)
         return 0.f;
     if (x > 88.0)
         x = 88.0;
-    const double ln2 = 0.69314718055994530942;
+    constexpr double ln2 = 0.69314718055994530942;
     double k = std::floor(x / ln2 + 0.5), r = x - k * ln2;
     double sum =
         1 +
@@ -51,21 +51,21 @@ inline float exp(float xf) {
                                       r * (1.0 / 5040 + r * (1.0 / 40320 +
                                                              r * (1.0 / 362880 + r * (1.0 / 3628800))))))))));
     // 2^k straight from the exponent bits; k stays well inside the normal range
-    double scale = std::bit_cast<double>((uint64_t)((int64_t)k + 1023) << 52);
-    return (float)(sum * scale);
+    double scale = std::bit_cast<double>(static_cast<uint64_t>(static_cast<int64_t>(k) + 1023) << 52);
+    return static_cast<float>(sum * scale);
 }
 
 inline float pow(float base, float e) {  // base > 0
     // log by bisection-free series: base = m * 2^k, log(m) via atanh series
     int k = 0;
-    double m = std::frexp((double)base, &k);
+    double m = std::frexp(static_cast<double>(base), &k);
     double y = (m - 1) / (m + 1), y2 = y * y, term = y, sum = 0;
     for (int n = 0; n < 30; n++) {
-        sum += term / (double)(2 * n + 1);
+        sum += term / static_cast<double>(2 * n + 1);
         term *= y2;
     }
-    double ln = 2 * sum + (double)k * 0.69314718055994530942;
-    return dm::exp((float)(ln * (double)e));
+    double ln = 2 * sum + static_cast<double>(k) * 0.69314718055994530942;
+    return dm::exp(static_cast<float>(ln * static_cast<double>(e)));
 }
 
 inline float tanh(float x) {
@@ -73,13 +73,13 @@ inline float tanh(float x) {
         return 1.f;
     if (x < -10.f)
         return -1.f;
-    double e = (double)dm::exp(2.f * x);
-    return (float)((e - 1) / (e + 1));
+    double e = static_cast<double>(dm::exp(2.f * x));
+    return static_cast<float>((e - 1) / (e + 1));
 }
 
 inline float atan2(float y, float x) {
-    const double pi = 3.14159265358979323846;
-    double ax = std::fabs((double)x), ay = std::fabs((double)y);
+    constexpr double pi = 3.14159265358979323846;
+    double ax = std::fabs(static_cast<double>(x)), ay = std::fabs(static_cast<double>(y));
     if (ax == 0 && ay == 0)
         return 0.f;
     bool swap = ay > ax;
@@ -87,7 +87,7 @@ inline float atan2(float y, float x) {
     // atan(t) = 2 atan(t / (1 + sqrt(1 + t^2))) brings t below 0.42
     double u = t / (1 + std::sqrt(1 + t * t)), u2 = u * u, term = u, sum = 0;
     for (int n = 0; n < 20; n++) {
-        sum += term / (double)(2 * n + 1);
+        sum += term / static_cast<double>(2 * n + 1);
         term *= -u2;
     }
     double a = 2 * sum;
@@ -97,7 +97,7 @@ inline float atan2(float y, float x) {
         a = pi - a;
     if (y < 0)
         a = -a;
-    return (float)a;
+    return static_cast<float>(a);
 }
 
 }  // namespace dm

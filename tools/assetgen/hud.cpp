@@ -14,10 +14,10 @@ static void draw_gun(Canvas& c, int ox, int oy, int slide_back) {
     Canvas g(96, 160);
     // slide: narrow at the muzzle, wider toward the viewer
     for (int y = 20; y < 84 + slide_back; y++) {
-        float t = (float)(y - 20) / 64.f;
+        float t = static_cast<float>(y - 20) / 64.f;
         float hw = 6.f + t * 5.f;
-        for (int x = (int)(48 - hw); x < (int)(48 + hw); x++) {
-            float nx = ((float)x + 0.5f - 48.f) / hw;
+        for (int x = static_cast<int>(48 - hw); x < static_cast<int>(48 + hw); x++) {
+            float nx = (static_cast<float>(x) + 0.5f - 48.f) / hw;
             float v = std::fabs(nx) < 0.55f ? 0.8f - t * 0.15f : (nx < 0 ? 0.5f : 0.25f);
             if (std::fabs(nx) > 0.9f)
                 v -= 0.15f;
@@ -35,33 +35,33 @@ static void draw_gun(Canvas& c, int ox, int oy, int slide_back) {
     // frame and grip going down into the hand
     for (int y = 84; y < 130; y++)
         for (int x = 36; x < 60; x++) {
-            float nx = ((float)x - 48.f) / 12.f;
+            float nx = (static_cast<float>(x) - 48.f) / 12.f;
             bool chequer = ((x + y) % 3 == 0);
             g.set(x, y, grip.pick(0.55f - nx * 0.3f + (chequer ? 0.12f : 0.f), x, y));
         }
     // hand: palm, wrapped fingers on the right, thumb along the left
     for (int y = 96; y < 160; y++)
         for (int x = 14; x < 84; x++) {
-            float dx = ((float)x - 50.f) / 30.f, dy = ((float)y - 150.f) / 56.f;
+            float dx = (static_cast<float>(x) - 50.f) / 30.f, dy = (static_cast<float>(y) - 150.f) / 56.f;
             if (dx * dx + dy * dy < 1.f) {
                 float v = 0.6f - dx * 0.3f - dy * 0.15f;
                 g.set(x, y, skin.pick(v, x, y));
             }
         }
     for (int f = 0; f < 4; f++) {
-        float fy = 100.f + (float)f * 9.f;
-        ball(g, 62.f, fy, 8.f, 4.8f, skin, 0.05f - (float)f * 0.05f);
+        float fy = 100.f + static_cast<float>(f) * 9.f;
+        ball(g, 62.f, fy, 8.f, 4.8f, skin, 0.05f - static_cast<float>(f) * 0.05f);
         for (int x = 56; x < 70; x++)
-            g.set(x, (int)(fy + 4.5f), skin.at(1));
+            g.set(x, static_cast<int>(fy + 4.5f), skin.at(1));
     }
     for (int y = 88; y < 122; y++) {  // thumb
-        float t = (float)(y - 88) / 34.f;
-        ball(g, 34.f - t * 4.f, (float)y, 5.f, 3.f, skin, 0.12f - t * 0.1f);
+        float t = static_cast<float>(y - 88) / 34.f;
+        ball(g, 34.f - t * 4.f, static_cast<float>(y), 5.f, 3.f, skin, 0.12f - t * 0.1f);
     }
     ball(g, 35, 88, 4.5f, 4.f, skin, 0.25f);
     for (int y = 146; y < 160; y++)  // sleeve cuff
         for (int x = 18; x < 82; x++) {
-            float dx = ((float)x - 50.f) / 32.f;
+            float dx = (static_cast<float>(x) - 50.f) / 32.f;
             g.set(x, y, sleeve.pick(0.55f - dx * 0.35f + (y == 146 ? 0.3f : 0.f), x, y));
         }
     outline(g, kGunInk);
@@ -71,16 +71,17 @@ static void draw_gun(Canvas& c, int ox, int oy, int slide_back) {
 static void muzzle_flash(Canvas& c, int ox, int oy) {
     Ramp fire = make_ramp(rgb(255, 170, 60), 6, 0.55f, 1.3f);
     for (int k = 0; k < 8; k++) {
-        float a = (float)k * 0.785f + 0.39f;
+        float a = static_cast<float>(k) * 0.785f + 0.39f;
         float len = k % 2 ? 12.f : 18.f;
-        for (int i = 0; i < (int)len; i++) {
-            float r = 3.5f * (1.f - (float)i / len) + 0.6f;
-            ball(c, (float)ox + 48.f + dm::cos(a) * (float)i, (float)oy + 16.f + dm::sin(a) * (float)i * 0.8f,
-                 r, r, fire, 0.3f);
+        for (int i = 0; i < static_cast<int>(len); i++) {
+            float r = 3.5f * (1.f - static_cast<float>(i) / len) + 0.6f;
+            ball(c, static_cast<float>(ox) + 48.f + dm::cos(a) * static_cast<float>(i),
+                 static_cast<float>(oy) + 16.f + dm::sin(a) * static_cast<float>(i) * 0.8f, r, r, fire, 0.3f);
         }
     }
-    ball(c, (float)ox + 48, (float)oy + 16, 9.f, 8.f, fire, 0.5f);
-    ball(c, (float)ox + 48, (float)oy + 16, 5.f, 4.5f, make_ramp(rgb(255, 250, 220), 3, 0.95f, 1.05f));
+    ball(c, static_cast<float>(ox) + 48, static_cast<float>(oy) + 16, 9.f, 8.f, fire, 0.5f);
+    ball(c, static_cast<float>(ox) + 48, static_cast<float>(oy) + 16, 5.f, 4.5f,
+         make_ramp(rgb(255, 250, 220), 3, 0.95f, 1.05f));
 }
 
 // A brass casing turned by `angle` about the middle of its 16x32 frame.
@@ -89,7 +90,7 @@ static void casing(Canvas& c, int ox, int oy, float angle) {
     float ca = dm::cos(angle), sa = dm::sin(angle);
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 16; x++) {
-            float dx = (float)x + 0.5f - 8.f, dy = (float)y + 0.5f - 16.f;
+            float dx = static_cast<float>(x) + 0.5f - 8.f, dy = static_cast<float>(y) + 0.5f - 16.f;
             float u = dx * ca + dy * sa, v = -dx * sa + dy * ca;
             if (std::fabs(u) > 2.2f || std::fabs(v) > 5.f)
                 continue;
@@ -109,7 +110,7 @@ Canvas make_pistol() {
     muzzle_flash(c, 96, 0);
     draw_gun(c, 192, 10, 3);
     for (int k = 0; k < 10; k++)
-        casing(c, 16 * k, 192, (float)k * 0.6283185f);
+        casing(c, 16 * k, 192, static_cast<float>(k) * 0.6283185f);
     return c;
 }
 
@@ -137,7 +138,7 @@ static const char* kDigits[10][11] = {
 };
 
 static Rgba digit_colour(int row) {
-    return mix(rgb(255, 240, 150), rgb(230, 120, 40), (float)row / 10.f);
+    return mix(rgb(255, 240, 150), rgb(230, 120, 40), static_cast<float>(row) / 10.f);
 }
 
 static void panel(Canvas& c, int ox, bool health) {
@@ -184,13 +185,13 @@ Canvas make_ui() {
                     c.set(7 * d + 1 + x, 34 + y, digit_colour(y));
     // infinity: a lemniscate traced with a round pen
     for (int i = 0; i < 400; i++) {
-        float t = (float)i / 400.f * 6.2831853f;
+        float t = static_cast<float>(i) / 400.f * 6.2831853f;
         float s = dm::sin(t), k = 1.f + s * s;
         float x = 1.f + 10.f + 8.2f * dm::cos(t) / k;
         float y = 46.f + 5.5f + 11.f * s * dm::cos(t) / k;
         for (int j = 0; j < 4; j++) {
-            int px = (int)std::floor(x + (float)(j % 2) - 0.5f),
-                py = (int)std::floor(y + (float)(j / 2) - 0.5f);
+            int px = static_cast<int>(std::floor(x + static_cast<float>(j % 2) - 0.5f)),
+                py = static_cast<int>(std::floor(y + static_cast<float>(j / 2) - 0.5f));
             if (px >= 1 && px < 21 && py >= 46 && py < 57)
                 c.set(px, py, digit_colour(py - 46));
         }

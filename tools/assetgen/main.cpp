@@ -17,7 +17,7 @@ static const char* kFontLicence = "/usr/share/doc/fonts-ebgaramond/copyright";
 static void write_pictures(const std::string& out, const std::string& docs) {
     const char* names[3] = {"prison", "dock", "ship"};
     for (int t = 0; t < 3; t++) {
-        Canvas sheet = make_sheet((Theme)t);
+        Canvas sheet = make_sheet(static_cast<Theme>(t));
         write_png(out + "/" + names[t] + ".png", sheet);
         if (!docs.empty())
             write_png(docs + "/cells-" + names[t] + ".png", make_contact_sheet(sheet));

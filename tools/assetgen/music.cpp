@@ -10,7 +10,7 @@
 #include "synth.h"
 #include "writers.h"
 
-static const int kMusicRate = 44100;
+static constexpr int kMusicRate = 44100;
 
 enum Lead {
     LEAD_BELL,
@@ -58,7 +58,7 @@ static int degree_to_midi(const Song& s, int degree) {
 // exp(-t / tau) stepped one sample at a time.
 struct Decay {
     float value = 1.f, factor;
-    explicit Decay(float tau) : factor(dm::exp(-1.f / (tau * (float)kMusicRate))) {}
+    explicit Decay(float tau) : factor(dm::exp(-1.f / (tau * static_cast<float>(kMusicRate)))) {}
     float next() {
         float v = value;
         value *= factor;
@@ -70,31 +70,32 @@ static void kick(Mix& m, size_t at, float vel) {
     float ph = 0;
     Decay sweep(0.03f), body(0.12f);
     for (int i = 0; i < kMusicRate * 3 / 10; i++) {
-        ph += (45.f + 90.f * sweep.next()) / (float)kMusicRate;
-        float v = dm::sin(ph * 2 * kPi) * body.next() + (i < 40 ? 0.3f * (1.f - (float)i / 40.f) : 0.f);
-        m.add(at + (size_t)i, v * vel, 0.f);
+        ph += (45.f + 90.f * sweep.next()) / static_cast<float>(kMusicRate);
+        float v = dm::sin(ph * 2 * kPi) * body.next() +
+                  (i < 40 ? 0.3f * (1.f - static_cast<float>(i) / 40.f) : 0.f);
+        m.add(at + static_cast<size_t>(i), v * vel, 0.f);
     }
 }
 
 static void snare(Mix& m, size_t at, float vel, Noise& n, float pan) {
     Biquad bp;
-    bp.bandpass(1800, 0.8f, (float)kMusicRate);
+    bp.bandpass(1800, 0.8f, static_cast<float>(kMusicRate));
     float ph = 0;
     Decay rattle(0.07f), tone(0.04f);
     for (int i = 0; i < kMusicRate / 4; i++) {
-        ph += 190.f / (float)kMusicRate;
+        ph += 190.f / static_cast<float>(kMusicRate);
         float v = bp.run(n.next()) * 1.6f * rattle.next() + dm::sin(ph * 2 * kPi) * 0.5f * tone.next();
-        m.add(at + (size_t)i, v * vel, pan);
+        m.add(at + static_cast<size_t>(i), v * vel, pan);
     }
 }
 
 static void hat(Mix& m, size_t at, float vel, float decay, Noise& n, float pan) {
     Biquad hp;
-    hp.highpass(7000, 0.7f, (float)kMusicRate);
-    int len = (int)(decay * 5.f * (float)kMusicRate);
+    hp.highpass(7000, 0.7f, static_cast<float>(kMusicRate));
+    int len = static_cast<int>(decay * 5.f * static_cast<float>(kMusicRate));
     Decay env(decay);
     for (int i = 0; i < len; i++) {
-        m.add(at + (size_t)i, hp.run(n.next()) * env.next() * vel, pan);
+        m.add(at + static_cast<size_t>(i), hp.run(n.next()) * env.next() * vel, pan);
     }
 }
 
@@ -103,55 +104,55 @@ static void clank(Mix& m, size_t at, float vel, float pan) {
     float a = 0, b = 0;
     Decay bright(0.05f), ring(0.12f);
     for (int i = 0; i < kMusicRate / 2; i++) {
-        a += 523.f / (float)kMusicRate;
-        b += 523.f * 2.76f / (float)kMusicRate;
+        a += 523.f / static_cast<float>(kMusicRate);
+        b += 523.f * 2.76f / static_cast<float>(kMusicRate);
         float partial = dm::sin(b * 2 * kPi);
         float v =
             (dm::sin(a * 2 * kPi + 2.f * partial * bright.next()) * 0.6f + partial * 0.3f) * ring.next();
-        m.add(at + (size_t)i, v * vel, pan);
+        m.add(at + static_cast<size_t>(i), v * vel, pan);
     }
 }
 
 static void bass(Mix& m, size_t at, float note, float seconds, float vel) {
     Biquad lp;
     float ph = 0, ph2 = 0, f = midi_hz(note);
-    int len = (int)((seconds + 0.05f) * (float)kMusicRate);
+    int len = static_cast<int>((seconds + 0.05f) * static_cast<float>(kMusicRate));
     for (int i = 0; i < len; i++) {
-        float t = (float)i / (float)kMusicRate;
+        float t = static_cast<float>(i) / static_cast<float>(kMusicRate);
         if (i % 32 == 0)
-            lp.lowpass(220.f + 900.f * dm::exp(-t / 0.08f), 1.3f, (float)kMusicRate);
-        ph += f / (float)kMusicRate;
+            lp.lowpass(220.f + 900.f * dm::exp(-t / 0.08f), 1.3f, static_cast<float>(kMusicRate));
+        ph += f / static_cast<float>(kMusicRate);
         ph -= std::floor(ph);
-        ph2 += f * 0.5f / (float)kMusicRate;
+        ph2 += f * 0.5f / static_cast<float>(kMusicRate);
         ph2 -= std::floor(ph2);
         float raw = (2.f * ph - 1.f) * 0.7f + dm::sin(ph2 * 2 * kPi) * 0.5f;
         float env =
             std::min(1.f, t / 0.005f) * (t < seconds ? 1.f : std::max(0.f, 1.f - (t - seconds) / 0.05f));
-        m.add(at + (size_t)i, lp.run(raw) * env * vel, -0.05f);
+        m.add(at + static_cast<size_t>(i), lp.run(raw) * env * vel, -0.05f);
     }
 }
 
 static void pad(Mix& m, size_t at, const float* notes, int count, float seconds, float vel) {
     Biquad lpl, lpr;
-    lpl.lowpass(1100, 0.7f, (float)kMusicRate);
-    lpr.lowpass(1100, 0.7f, (float)kMusicRate);
+    lpl.lowpass(1100, 0.7f, static_cast<float>(kMusicRate));
+    lpr.lowpass(1100, 0.7f, static_cast<float>(kMusicRate));
     float ph[8] = {0, 0.3f, 0.6f, 0.1f, 0.8f, 0.45f, 0.2f, 0.7f};
-    int len = (int)((seconds + 0.6f) * (float)kMusicRate);
+    int len = static_cast<int>((seconds + 0.6f) * static_cast<float>(kMusicRate));
     for (int i = 0; i < len; i++) {
-        float t = (float)i / (float)kMusicRate;
+        float t = static_cast<float>(i) / static_cast<float>(kMusicRate);
         float env =
             std::min(1.f, t / 0.35f) * (t < seconds ? 1.f : std::max(0.f, 1.f - (t - seconds) / 0.6f));
         float sl = 0, sr = 0;
         for (int k = 0; k < count; k++) {
             float f = midi_hz(notes[k]);
-            ph[2 * k] += f * 1.003f / (float)kMusicRate;
+            ph[2 * k] += f * 1.003f / static_cast<float>(kMusicRate);
             ph[2 * k] -= std::floor(ph[2 * k]);
-            ph[2 * k + 1] += f * 0.997f / (float)kMusicRate;
+            ph[2 * k + 1] += f * 0.997f / static_cast<float>(kMusicRate);
             ph[2 * k + 1] -= std::floor(ph[2 * k + 1]);
             sl += 2.f * ph[2 * k] - 1.f;
             sr += 2.f * ph[2 * k + 1] - 1.f;
         }
-        size_t j = (at + (size_t)i) % m.len();
+        size_t j = (at + static_cast<size_t>(i)) % m.len();
         m.l[j] += lpl.run(sl) * env * vel;
         m.r[j] += lpr.run(sr) * env * vel;
     }
@@ -160,22 +161,22 @@ static void pad(Mix& m, size_t at, const float* notes, int count, float seconds,
 static void lead(Mix& m, size_t at, float note, float seconds, float vel, Lead kind, float pan) {
     float f = midi_hz(note), ph = 0, ph2 = 0, mp = 0;
     Biquad lp;
-    lp.lowpass(kind == LEAD_SQUARE ? 1400.f : 2600.f, 0.9f, (float)kMusicRate);
+    lp.lowpass(kind == LEAD_SQUARE ? 1400.f : 2600.f, 0.9f, static_cast<float>(kMusicRate));
     float tail = kind == LEAD_BELL ? 1.2f : 0.08f;
-    int len = (int)((seconds + tail) * (float)kMusicRate);
+    int len = static_cast<int>((seconds + tail) * static_cast<float>(kMusicRate));
     for (int i = 0; i < len; i++) {
-        float t = (float)i / (float)kMusicRate;
+        float t = static_cast<float>(i) / static_cast<float>(kMusicRate);
         float vib = 1.f + (t > 0.15f ? 0.006f * dm::sin(t * 5.5f * 2 * kPi) : 0.f);
         float v = 0;
         if (kind == LEAD_BELL) {
-            mp += f * 3.5f / (float)kMusicRate;
-            ph += f / (float)kMusicRate;
+            mp += f * 3.5f / static_cast<float>(kMusicRate);
+            ph += f / static_cast<float>(kMusicRate);
             v = dm::sin(ph * 2 * kPi + 1.8f * dm::exp(-t / 0.25f) * dm::sin(mp * 2 * kPi)) *
                 dm::exp(-t / 0.45f);
         } else {
-            ph += f * vib * 1.004f / (float)kMusicRate;
+            ph += f * vib * 1.004f / static_cast<float>(kMusicRate);
             ph -= std::floor(ph);
-            ph2 += f * vib * 0.996f / (float)kMusicRate;
+            ph2 += f * vib * 0.996f / static_cast<float>(kMusicRate);
             ph2 -= std::floor(ph2);
             float raw = kind == LEAD_SQUARE ? (ph < 0.5f ? 0.6f : -0.6f) + (ph2 < 0.3f ? 0.3f : -0.3f)
                                             : (2.f * ph - 1.f) * 0.5f + (2.f * ph2 - 1.f) * 0.5f;
@@ -183,7 +184,7 @@ static void lead(Mix& m, size_t at, float note, float seconds, float vel, Lead k
                                                                 : std::max(0.f, 1.f - (t - seconds) / tail));
             v = lp.run(raw) * env;
         }
-        m.add(at + (size_t)i, v * vel, pan);
+        m.add(at + static_cast<size_t>(i), v * vel, pan);
     }
 }
 
@@ -197,7 +198,7 @@ struct Note {
 static std::vector<Note> make_motif(Rng& rng, bool busy) {
     std::vector<Note> notes;
     int step = 0;
-    const int chord_tones[4] = {0, 2, 4, 7};
+    constexpr int chord_tones[4] = {0, 2, 4, 7};
     int last = chord_tones[rng.range(0, 2)];
     while (step < 30) {
         int len = busy ? (rng.unit() < 0.6f   ? 2
@@ -226,8 +227,9 @@ static std::vector<Note> make_motif(Rng& rng, bool busy) {
 static void render_song(const Song& s, Mix& m) {
     const float beat = 60.f / s.bpm, sixteenth = beat / 4.f;
     auto at = [&](int bar, float step) {
-        float swing = ((int)step % 2 == 1) ? s.swing : 0.f;
-        return (size_t)(((float)bar * 16.f + step + swing) * sixteenth * (float)kMusicRate);
+        float swing = (static_cast<int>(step) % 2 == 1) ? s.swing : 0.f;
+        return static_cast<size_t>((static_cast<float>(bar) * 16.f + step + swing) * sixteenth *
+                                   static_cast<float>(kMusicRate));
     };
     Noise n(s.seed);
     Rng rng(s.seed + 1);
@@ -239,9 +241,9 @@ static void render_song(const Song& s, Mix& m) {
         int chord = s.progression[bar % 16];
         int root_midi = degree_to_midi(s, chord);
         // pad chord: root, third, fifth of the mode, an octave up
-        float chord_notes[3] = {(float)degree_to_midi(s, chord) + 12.f,
-                                (float)degree_to_midi(s, chord + 2) + 12.f,
-                                (float)degree_to_midi(s, chord + 4) + 12.f};
+        float chord_notes[3] = {static_cast<float>(degree_to_midi(s, chord)) + 12.f,
+                                static_cast<float>(degree_to_midi(s, chord + 2)) + 12.f,
+                                static_cast<float>(degree_to_midi(s, chord + 4)) + 12.f};
         pad(m, at(bar, 0), chord_notes, 3, 16.f * sixteenth, intro ? 0.05f : 0.07f);
         // drums
         for (int st = 0; st < 16; st++) {
@@ -249,20 +251,21 @@ static void render_song(const Song& s, Mix& m) {
                 bool k = s.lead == LEAD_SQUARE ? (st == 0 || st == 10)
                                                : (st == 0 || st == 8 || (st == 14 && bar % 2));
                 if (k && !(intro && st != 0))
-                    kick(m, at(bar, (float)st), 0.9f);
+                    kick(m, at(bar, static_cast<float>(st)), 0.9f);
                 if ((st == 4 || st == 12) && !intro) {
                     if (s.lead == LEAD_SQUARE)
-                        clank(m, at(bar, (float)st), 0.35f, 0.3f);
+                        clank(m, at(bar, static_cast<float>(st)), 0.35f, 0.3f);
                     else
-                        snare(m, at(bar, (float)st), 0.55f, n, 0.1f);
+                        snare(m, at(bar, static_cast<float>(st)), 0.55f, n, 0.1f);
                 }
             }
             bool h = s.lead == LEAD_ACCORDION ? true : st % 2 == 0;
             if (h)
-                hat(m, at(bar, (float)st), (st % 4 == 2 ? 0.22f : 0.13f) * (breakdown ? 0.6f : 1.f),
+                hat(m, at(bar, static_cast<float>(st)),
+                    (st % 4 == 2 ? 0.22f : 0.13f) * (breakdown ? 0.6f : 1.f),
                     st == 14 && bar % 4 == 3 ? 0.12f : 0.025f, n, -0.3f);
             if (s.lead == LEAD_SQUARE && st % 8 == 6 && !intro)
-                clank(m, at(bar, (float)st), 0.18f, -0.4f);
+                clank(m, at(bar, static_cast<float>(st)), 0.18f, -0.4f);
         }
         // bass: eighths on the root, with a fifth or octave pick-up
         if (!breakdown)
@@ -274,7 +277,7 @@ static void render_song(const Song& s, Mix& m) {
                     note += 12;
                 else if (st == 6 && bar % 2)
                     note += 7;
-                bass(m, at(bar, (float)st), (float)note, sixteenth * 1.7f, 0.34f);
+                bass(m, at(bar, static_cast<float>(st)), static_cast<float>(note), sixteenth * 1.7f, 0.34f);
             }
         // lead line, in two-bar phrases
         if (intro)
@@ -284,16 +287,16 @@ static void render_song(const Song& s, Mix& m) {
         for (const Note& note : motif) {
             if (note.step / 16 != half)
                 continue;
-            float midi = (float)degree_to_midi(s, chord + note.offset) + 24.f;
+            float midi = static_cast<float>(degree_to_midi(s, chord + note.offset)) + 24.f;
             float vel = breakdown ? 0.16f : 0.28f;
-            lead(m, at(bar, (float)(note.step % 16)), midi, (float)note.len * sixteenth * 0.9f, vel, s.lead,
-                 0.15f);
+            lead(m, at(bar, static_cast<float>(note.step % 16)), midi,
+                 static_cast<float>(note.len) * sixteenth * 0.9f, vel, s.lead, 0.15f);
         }
         // counter-arpeggio in the breakdown
         if (breakdown)
             for (int st = 0; st < 16; st += 2)
-                lead(m, at(bar, (float)st), chord_notes[(st / 2) % 3] + 12.f, sixteenth, 0.07f, LEAD_BELL,
-                     -0.4f);
+                lead(m, at(bar, static_cast<float>(st)), chord_notes[(st / 2) % 3] + 12.f, sixteenth, 0.07f,
+                     LEAD_BELL, -0.4f);
     }
 }
 
@@ -367,11 +370,13 @@ void write_music(const std::string& dir) {
     };
     for (const Song& s : songs) {
         Mix m;
-        size_t frames = (size_t)((float)s.bars * 4.f * 60.f / s.bpm * (float)kMusicRate);
+        size_t frames = static_cast<size_t>(static_cast<float>(s.bars) * 4.f * 60.f / s.bpm *
+                                            static_cast<float>(kMusicRate));
         m.l.assign(frames, 0.f);
         m.r.assign(frames, 0.f);
         render_song(s, m);
-        loop_echo(m, (size_t)(s.echo_beats * 60.f / s.bpm * (float)kMusicRate), 0.35f, 0.3f);
+        loop_echo(m, static_cast<size_t>(s.echo_beats * 60.f / s.bpm * static_cast<float>(kMusicRate)), 0.35f,
+                  0.3f);
         std::vector<float> out;
         master(m, out);
         write_ogg(dir + "/" + s.file, out, kMusicRate, s.serial, 0.1f);

@@ -15,18 +15,19 @@ static void flame(Canvas& c, float x, float y, float s, const Ramp& fl) {
 static void barrel(Canvas& c, float cx, int y0, int y1, float hw, const Ramp& body, const Ramp& hoop,
                    bool ribs) {
     for (int y = y0; y < y1; y++) {
-        float t = (float)(y - y0) / (float)(y1 - y0 - 1);
+        float t = static_cast<float>(y - y0) / static_cast<float>(y1 - y0 - 1);
         float w = hw * (0.86f + 0.14f * dm::sin(t * 3.14159f));
         cylinder_v(c, cx - w, cx + w, y, y + 1, body);
     }
     int h = y1 - y0;
     for (int k : {2, h / 2 - 1, h - 4}) {
         int y = y0 + k;
-        for (int x = (int)(cx - hw); x <= (int)(cx + hw); x++)
+        for (int x = static_cast<int>(cx - hw); x <= static_cast<int>(cx + hw); x++)
             if (c.solid(x, y))
-                c.set(x, y, ribs ? body.at(1) : hoop.pick(0.55f - ((float)x - cx) / hw * 0.3f, x, y));
+                c.set(x, y,
+                      ribs ? body.at(1) : hoop.pick(0.55f - (static_cast<float>(x) - cx) / hw * 0.3f, x, y));
     }
-    for (int x = (int)(cx - hw) + 1; x < (int)(cx + hw); x++)
+    for (int x = static_cast<int>(cx - hw) + 1; x < static_cast<int>(cx + hw); x++)
         c.set(x, y0, body.at(ribs ? 4 : 1));
 }
 
@@ -39,9 +40,13 @@ static void crate(Canvas& c, int x0, int y0, int w, const Ramp& wood) {
         for (int x = x0; x < x0 + w; x++) {
             int lx = x - x0, ly = y - y0 - top;
             bool frame = lx < 2 || lx > w - 3 || ly < 2 || ly > h - 3 || std::abs(lx - ly) <= 1;
-            c.set(x, y,
-                  wood.pick(frame ? 0.6f : 0.4f + (vnoise((float)x * 4, (float)y, 4, 8, 2) - 0.5f) * 0.2f, x,
-                            y));
+            c.set(
+                x, y,
+                wood.pick(frame ? 0.6f
+                                : 0.4f + (vnoise(static_cast<float>(x) * 4, static_cast<float>(y), 4, 8, 2) -
+                                          0.5f) *
+                                             0.2f,
+                          x, y));
         }
     for (int x = x0 + w; x < x0 + w + top; x++) {
         int lift = x - (x0 + w) + 1;
@@ -52,8 +57,8 @@ static void crate(Canvas& c, int x0, int y0, int w, const Ramp& wood) {
 
 static void pool(Canvas& c, const Ramp& r, float cx, float rx) {
     for (int y = 29; y < 32; y++)
-        for (int x = (int)(cx - rx); x <= (int)(cx + rx); x++) {
-            float dx = ((float)x - cx) / rx, dy = ((float)y - 30.5f) / 2.f;
+        for (int x = static_cast<int>(cx - rx); x <= static_cast<int>(cx + rx); x++) {
+            float dx = (static_cast<float>(x) - cx) / rx, dy = (static_cast<float>(y) - 30.5f) / 2.f;
             if (dx * dx + dy * dy <= 1.f)
                 c.set(x, y, r.pick(0.35f + (y == 29 ? 0.2f : 0.f), x, y));
         }
@@ -61,9 +66,9 @@ static void pool(Canvas& c, const Ramp& r, float cx, float rx) {
 
 static void skull(Canvas& c, float x, float y, const Ramp& bone) {
     ball(c, x, y, 3.f, 2.6f, bone, 0.1f);
-    rect(c, (int)x - 1, (int)y + 2, 3, 2, bone.at(2));
-    c.set((int)x - 1, (int)y, kInk);
-    c.set((int)x + 1, (int)y, kInk);
+    rect(c, static_cast<int>(x) - 1, static_cast<int>(y) + 2, 3, 2, bone.at(2));
+    c.set(static_cast<int>(x) - 1, static_cast<int>(y), kInk);
+    c.set(static_cast<int>(x) + 1, static_cast<int>(y), kInk);
 }
 
 static void chain_v(Canvas& c, int x, int y0, int y1, const Ramp& r, bool rope) {
@@ -156,22 +161,23 @@ static Canvas prop(const Palette& p, int cell) {
         for (int x = 9; x < 24; x++)
             c.set(x, 23, p.brick.at(4));
         for (int k = 0; k < 9; k++) {
-            float a = -2.6f + (float)k * 0.65f;
+            float a = -2.6f + static_cast<float>(k) * 0.65f;
             float len = dock ? 13.f : 9.f;
-            for (int i = 0; i < (int)len; i++) {
-                float t = (float)i / len;
-                int x = 16 + (int)(dm::cos(a) * (float)i * 0.9f);
-                int y = 22 + (int)(dm::sin(a) * (float)i * 0.9f + t * t * 5.f);
-                ball(c, (float)x, (float)y, dock ? 1.f : 1.6f, 1.2f, p.leaf, 0.1f - t * 0.2f);
+            for (int i = 0; i < static_cast<int>(len); i++) {
+                float t = static_cast<float>(i) / len;
+                int x = 16 + static_cast<int>(dm::cos(a) * static_cast<float>(i) * 0.9f);
+                int y = 22 + static_cast<int>(dm::sin(a) * static_cast<float>(i) * 0.9f + t * t * 5.f);
+                ball(c, static_cast<float>(x), static_cast<float>(y), dock ? 1.f : 1.6f, 1.2f, p.leaf,
+                     0.1f - t * 0.2f);
             }
         }
         break;
     case 179:  // hanging chain or rope with a hook
         chain_v(c, 16, 0, 22, dock ? rope : p.iron, dock);
         for (int a = 0; a < 14; a++) {
-            float t = (float)a / 13.f * 3.4f;
-            c.set(16 + (int)std::lround(dm::sin(t) * -3.f), 24 + (int)std::lround(-dm::cos(t) * 3.f),
-                  p.iron.at(4));
+            float t = static_cast<float>(a) / 13.f * 3.4f;
+            c.set(16 + static_cast<int>(std::lround(dm::sin(t) * -3.f)),
+                  24 + static_cast<int>(std::lround(-dm::cos(t) * 3.f)), p.iron.at(4));
         }
         break;
     case 184: crate(c, 5, 11, 18, ship ? p.iron : make_ramp(rgb(170, 128, 76), 6, 0.35f, 1.25f)); break;
@@ -196,8 +202,9 @@ static Canvas prop(const Palette& p, int cell) {
         for (int x = 10; x < 23; x++)
             c.set(x, 22, ship ? p.iron.at(4) : p.dark_wood.at(1));
         for (int a = 0; a < 24; a++) {  // handle, two pixels thick so its rim stays thin
-            float t = (float)a / 23.f * 3.14159f;
-            int hx = 16 + (int)std::lround(dm::cos(t) * 6.f), hy = 21 - (int)std::lround(dm::sin(t) * 5.f);
+            float t = static_cast<float>(a) / 23.f * 3.14159f;
+            int hx = 16 + static_cast<int>(std::lround(dm::cos(t) * 6.f)),
+                hy = 21 - static_cast<int>(std::lround(dm::sin(t) * 5.f));
             c.set(hx, hy, p.iron.at(4));
             c.set(hx, hy + 1, p.iron.at(2));
         }
@@ -227,8 +234,8 @@ static Canvas prop(const Palette& p, int cell) {
             cylinder_v(c, 2, 5, 8, 32, p.dark_wood);
             cylinder_v(c, 27, 30, 8, 32, p.dark_wood);
             for (int x = 5; x < 27; x++) {
-                float t = ((float)x - 16.f) / 11.f;
-                int y = 18 - (int)(t * t * 8.f);
+                float t = (static_cast<float>(x) - 16.f) / 11.f;
+                int y = 18 - static_cast<int>(t * t * 8.f);
                 for (int j = 0; j < 3; j++)
                     c.set(x, y + j, p.cloth.at(3 - j));
             }
@@ -253,8 +260,9 @@ static Canvas prop(const Palette& p, int cell) {
     case 191:  // candles
         for (int k = 0; k < 3; k++) {
             int x = 9 + k * 6, h = 8 - (k % 2) * 3 + (k == 2 ? 2 : 0);
-            cylinder_v(c, (float)x, (float)x + 3.f, 32 - h, 32, make_ramp(rgb(230, 220, 190), 4, 0.6f, 1.1f));
-            flame(c, (float)x + 1.5f, (float)(32 - h - 3), 0.6f, p.flame);
+            cylinder_v(c, static_cast<float>(x), static_cast<float>(x) + 3.f, 32 - h, 32,
+                       make_ramp(rgb(230, 220, 190), 4, 0.6f, 1.1f));
+            flame(c, static_cast<float>(x) + 1.5f, static_cast<float>(32 - h - 3), 0.6f, p.flame);
         }
         break;
     case 211:  // sack
@@ -266,19 +274,20 @@ static Canvas prop(const Palette& p, int cell) {
     case 214:
         if (prison) {
             for (int k = 0; k < 7; k++)
-                ball(c, 7.f + (float)(k * 3 % 17), 29.f - (float)(k % 3) * 2.f, 3.f, 2.5f, p.stone,
-                     -0.1f + (float)k * 0.03f);
+                ball(c, 7.f + static_cast<float>(k * 3 % 17), 29.f - static_cast<float>(k % 3) * 2.f, 3.f,
+                     2.5f, p.stone, -0.1f + static_cast<float>(k) * 0.03f);
         } else {
             const Ramp& r = dock ? rope : make_ramp(rgb(40, 40, 44), 4, 0.6f, 1.6f);
             for (int ring = 0; ring < 4; ring++)
-                ball(c, 16, 28.f - (float)ring * 1.5f, 10.f - (float)ring, 3.f, r, (float)ring * 0.05f);
+                ball(c, 16, 28.f - static_cast<float>(ring) * 1.5f, 10.f - static_cast<float>(ring), 3.f, r,
+                     static_cast<float>(ring) * 0.05f);
             disc(c, 16, 24, 3.f, kInk);
         }
         break;
     case 215:  // pool on the floor
         for (int y = 28; y < 32; y++)
             for (int x = 4; x < 28; x++) {
-                float dx = ((float)x - 16.f) / 12.f, dy = ((float)y - 30.f) / 2.5f;
+                float dx = (static_cast<float>(x) - 16.f) / 12.f, dy = (static_cast<float>(y) - 30.f) / 2.5f;
                 if (dx * dx + dy * dy + (hashf(x, y, 9) - 0.5f) * 0.3f < 1.f)
                     c.set(x, y,
                           (ship && x > 16 ? make_ramp(rgb(40, 36, 50), 4) : p.flesh)
@@ -309,7 +318,7 @@ static Canvas prop(const Palette& p, int cell) {
             disc(c, 16, 5, 1.5f, kClear);
             rect(c, 9, 11, 14, 2, p.iron.at(3));
             for (int a = 0; a < 20; a++) {
-                float t = 0.3f + (float)a / 19.f * 2.5f;
+                float t = 0.3f + static_cast<float>(a) / 19.f * 2.5f;
                 ball(c, 16.f + dm::cos(t) * 10.f, 20.f + dm::sin(t) * 9.f, 1.5f, 1.5f, p.iron);
             }
             c.px[5 * 32 + 16] = kClear;
@@ -347,7 +356,7 @@ static Canvas prop(const Palette& p, int cell) {
         break;
     case 223:  // pile of barrels
         for (int k = 0; k < 3; k++) {
-            float cx = k == 2 ? 16.f : 9.f + (float)k * 14.f;
+            float cx = k == 2 ? 16.f : 9.f + static_cast<float>(k) * 14.f;
             int y0 = k == 2 ? 4 : 16;
             if (ship)
                 barrel(c, cx, y0, y0 + 16, 6.5f, make_ramp(rgb(160, 50, 40), 6), p.iron, true);
@@ -365,7 +374,7 @@ static Canvas prop(const Palette& p, int cell) {
         outline(c);
         for (size_t i = 0; i < c.px.size(); i++)
             if (fixture.px[i].a == 0 && c.px[i].a) {
-                int x = (int)(i % 32), y = (int)(i / 32);
+                int x = static_cast<int>(i % 32), y = static_cast<int>(i / 32);
                 bool near_flame = false;
                 for (int dy = -1; dy <= 1; dy++)
                     for (int dx = -1; dx <= 1; dx++) {
@@ -394,17 +403,17 @@ void pickup_cells(Canvas& s, const Palette& p) {
     // a pistol lying on its side, muzzle to the right
     for (int y = 18; y < 23; y++)
         for (int x = 5; x < 27; x++)
-            gun.set(x, y, steel.pick(0.75f - (float)(y - 18) * 0.14f, x, y));
+            gun.set(x, y, steel.pick(0.75f - static_cast<float>(y - 18) * 0.14f, x, y));
     for (int x = 7; x < 25; x += 2)
         gun.set(x, 19, steel.at(1));
     for (int y = 23; y < 32; y++)
         for (int x = 6; x < 13; x++)
             if (x - 6 > (y - 23) / 4 - 1)
-                gun.set(x + (y - 23) / 3, y, grip.pick(0.6f - (float)(x - 6) * 0.06f, x, y));
+                gun.set(x + (y - 23) / 3, y, grip.pick(0.6f - static_cast<float>(x - 6) * 0.06f, x, y));
     for (int a = 0; a < 10; a++) {
-        float t = (float)a / 9.f * 3.14159f;
-        gun.set(16 + (int)std::lround(dm::cos(t) * 3.f), 24 + (int)std::lround(dm::sin(t) * 3.f),
-                steel.at(2));
+        float t = static_cast<float>(a) / 9.f * 3.14159f;
+        gun.set(16 + static_cast<int>(std::lround(dm::cos(t) * 3.f)),
+                24 + static_cast<int>(std::lround(dm::sin(t) * 3.f)), steel.at(2));
     }
     gun.set(25, 17, steel.at(4));
     outline(gun);
@@ -416,7 +425,8 @@ void pickup_cells(Canvas& s, const Palette& p) {
         for (int x = 6; x < 26; x++)
             kit.set(
                 x, y,
-                white.pick(y < 18 ? 0.95f : 0.6f - (float)(x - 6) * 0.015f - (y > 29 ? 0.3f : 0.f), x, y));
+                white.pick(y < 18 ? 0.95f : 0.6f - static_cast<float>(x - 6) * 0.015f - (y > 29 ? 0.3f : 0.f),
+                           x, y));
     rect(kit, 13, 14, 6, 2, p.iron.at(2));
     rect(kit, 14, 19, 4, 10, rgb(200, 30, 30));
     rect(kit, 11, 22, 10, 4, rgb(200, 30, 30));

@@ -6,7 +6,7 @@
 #include <cmath>
 
 static void bar_v(Canvas& c, int x, int y0, int y1, const Ramp& r) {
-    cylinder_v(c, (float)x, (float)x + 3.f, y0, y1, r);
+    cylinder_v(c, static_cast<float>(x), static_cast<float>(x) + 3.f, y0, y1, r);
 }
 
 static void band_h(Canvas& c, int y, int h, const Ramp& r) {
@@ -58,11 +58,13 @@ static Canvas bent_bars(const Palette& p) {
     for (int b = 0; b < 4; b++) {
         int x0 = b * 8 + 1;
         for (int y = 0; y < 32; y++) {
-            float bend =
-                (b == 1 || b == 2) ? dm::sin((float)y / 31.f * 3.14159f) * (b == 1 ? -4.f : 4.f) : 0.f;
+            float bend = (b == 1 || b == 2)
+                             ? dm::sin(static_cast<float>(y) / 31.f * 3.14159f) * (b == 1 ? -4.f : 4.f)
+                             : 0.f;
             if (b == 2 && y > 12 && y < 18)
                 continue;  // snapped
-            cylinder_v(c, (float)x0 + bend, (float)x0 + bend + 3.f, y, y + 1, p.iron);
+            cylinder_v(c, static_cast<float>(x0) + bend, static_cast<float>(x0) + bend + 3.f, y, y + 1,
+                       p.iron);
         }
     }
     band_h(c, 0, 3, p.iron);
@@ -75,7 +77,8 @@ static Canvas window_frame(const Palette& p) {
     if (p.theme == THEME_SHIP) {
         for (int y = 0; y < 32; y++)
             for (int x = 0; x < 32; x++) {
-                float dx = (float)x - 15.5f, dy = (float)y - 15.5f, d = std::sqrt(dx * dx + dy * dy);
+                float dx = static_cast<float>(x) - 15.5f, dy = static_cast<float>(y) - 15.5f,
+                      d = std::sqrt(dx * dx + dy * dy);
                 if (d >= 13.f)
                     c.set(x, y, p.iron.pick(0.5f + (hashf(x, y, 4) - 0.5f) * 0.15f, x, y));
                 else if (d > 10.f)
@@ -116,7 +119,8 @@ static Canvas fence(const Palette& p) {
         int top = p.theme == THEME_DOCK ? 4 : 2;
         for (int y = top; y < 32; y++)
             for (int i = 0; i < 6; i++) {
-                if (p.theme == THEME_DOCK && y < top + 3 && std::abs(i - 2.5f) > (float)(y - top) + 0.5f)
+                if (p.theme == THEME_DOCK && y < top + 3 &&
+                    std::abs(i - 2.5f) > static_cast<float>(y - top) + 0.5f)
                     continue;
                 c.set(x + i, y,
                       p.wood.pick(0.55f +
@@ -152,14 +156,14 @@ static Canvas net(const Palette& p) {
     if (p.theme == THEME_PRISON) {  // cobweb from the top-left corner
         Rgba silk = rgb(200, 200, 206), dim = rgb(130, 130, 140);
         for (int a = 0; a < 5; a++) {
-            float t = (float)a / 4.f * 1.5708f;
-            line(c, 0, 0, (int)(dm::cos(t) * 40), (int)(dm::sin(t) * 40), silk);
+            float t = static_cast<float>(a) / 4.f * 1.5708f;
+            line(c, 0, 0, static_cast<int>(dm::cos(t) * 40), static_cast<int>(dm::sin(t) * 40), silk);
         }
         for (int ring = 6; ring < 40; ring += 6)
             for (int s = 0; s < 60; s++) {
-                float t = (float)s / 59.f * 1.5708f;
-                float rr = (float)ring + dm::sin((float)s * 0.4f) * 1.2f;
-                c.set((int)(dm::cos(t) * rr), (int)(dm::sin(t) * rr), dim);
+                float t = static_cast<float>(s) / 59.f * 1.5708f;
+                float rr = static_cast<float>(ring) + dm::sin(static_cast<float>(s) * 0.4f) * 1.2f;
+                c.set(static_cast<int>(dm::cos(t) * rr), static_cast<int>(dm::sin(t) * rr), dim);
             }
         return c;
     }
@@ -207,10 +211,10 @@ static Canvas arch(const Canvas& wall) {
     Canvas c = wall;
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
-            float dx = (float)x - 15.5f, dy = (float)y - 12.f;
+            float dx = static_cast<float>(x) - 15.5f, dy = static_cast<float>(y) - 12.f;
             bool open = (y >= 12 && std::abs(dx) < 10.f) || (y < 12 && dx * dx + dy * dy < 100.f);
             if (open)
-                c.px[(size_t)y * 32 + x] = kClear;
+                c.px[static_cast<size_t>(y) * 32 + x] = kClear;
         }
     outline(c, Rgba{24, 22, 26, 255});
     return c;
@@ -220,7 +224,7 @@ static Canvas low_wall(const Canvas& wall, const Ramp& cap) {
     Canvas c = wall;
     for (int y = 0; y < 16; y++)
         for (int x = 0; x < 32; x++)
-            c.px[(size_t)y * 32 + x] = kClear;
+            c.px[static_cast<size_t>(y) * 32 + x] = kClear;
     for (int x = 0; x < 32; x++) {
         c.set(x, 16, cap.at(5));
         c.set(x, 17, cap.at(3));
@@ -249,11 +253,14 @@ void seethrough_cells(Canvas& s, const Palette& p) {
         c = net(p);
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++)
-            if (c.solid(x, y) && fbm((float)x, (float)y, 32, p.seed + 75) + (float)y / 60.f > 0.7f)
+            if (c.solid(x, y) && fbm(static_cast<float>(x), static_cast<float>(y), 32, p.seed + 75) +
+                                         static_cast<float>(y) / 60.f >
+                                     0.7f)
                 c.set(x, y, green.pick(hashf(x, y, 1), x, y));
     if (p.theme != THEME_SHIP)
         for (int k = 0; k < 30; k++) {
-            int x = (int)(hash3(k, 0, p.seed) % 32), y = 12 + (int)(hash3(k, 1, p.seed) % 20);
+            int x = static_cast<int>(hash3(k, 0, p.seed) % 32),
+                y = 12 + static_cast<int>(hash3(k, 1, p.seed) % 20);
             c.set(x, y, green.at(3));
             c.set(x + 1, y, green.at(2));
         }

@@ -8,14 +8,14 @@
 #include "synth.h"
 #include "writers.h"
 
-static const float kRate = 22050.f;
+static constexpr float kRate = 22050.f;
 
 using Render = std::function<float(float t, int i)>;
 
 static std::vector<float> render(float seconds, const Render& fn) {
-    std::vector<float> s((size_t)(seconds * kRate));
+    std::vector<float> s(static_cast<size_t>(seconds * kRate));
     for (size_t i = 0; i < s.size(); i++)
-        s[i] = fn((float)i / kRate, (int)i);
+        s[i] = fn(static_cast<float>(i) / kRate, static_cast<int>(i));
     return s;
 }
 
@@ -77,13 +77,13 @@ static std::vector<float> pickup_gun() {
     Noise n(4);
     Biquad click;
     click.bandpass(3200, 3.f, kRate);
-    const float notes[3] = {660.f, 880.f, 1320.f};
+    constexpr float notes[3] = {660.f, 880.f, 1320.f};
     float ph[3] = {0, 0, 0};
     return render(0.5f, [&](float t, int) {
         float k = click.run(n.next()) * (env_ad(t, 0.0005f, 0.006f) + env_ad(t - 0.07f, 0.0005f, 0.008f));
         float tone = 0;
         for (int i = 0; i < 3; i++) {
-            float start = 0.12f + 0.06f * (float)i;
+            float start = 0.12f + 0.06f * static_cast<float>(i);
             float sq = sine(ph[i], notes[i]) > 0 ? 0.5f : -0.5f;
             tone += sq * env_ad(t - start, 0.003f, 0.09f) * (t >= start ? 1.f : 0.f);
         }
@@ -92,12 +92,12 @@ static std::vector<float> pickup_gun() {
 }
 
 static std::vector<float> pickup_health() {
-    const float notes[4] = {523.25f, 659.25f, 783.99f, 1046.5f};
+    constexpr float notes[4] = {523.25f, 659.25f, 783.99f, 1046.5f};
     float ph[4] = {0, 0, 0, 0}, ph2[4] = {0, 0, 0, 0}, sh = 0;
     return render(0.75f, [&](float t, int) {
         float out = 0;
         for (int i = 0; i < 4; i++) {
-            float start = 0.075f * (float)i;
+            float start = 0.075f * static_cast<float>(i);
             float e = t >= start ? env_ad(t - start, 0.006f, 0.22f) : 0.f;
             out += (sine(ph[i], notes[i]) + 0.3f * sine(ph2[i], notes[i] * 2.f)) * e;
         }
@@ -172,7 +172,7 @@ static std::vector<float> monk_chant() {
                 0.4f * c.run(220.5f * vib, f, 0.1f, kRate)) *
                e;
     });
-    const size_t d = (size_t)(0.12f * kRate);  // stone-hall echo
+    constexpr size_t d = static_cast<size_t>(0.12f * kRate);  // stone-hall echo
     for (size_t i = d; i < s.size(); i++)
         s[i] += s[i - d] * 0.3f;
     return s;
@@ -257,11 +257,11 @@ static std::vector<float> floater_burst() {
 static std::vector<float> wood_splinter() {
     Noise n(21);
     Biquad res[4];
-    const float freqs[4] = {240, 520, 930, 1600};
+    constexpr float freqs[4] = {240, 520, 930, 1600};
     for (int i = 0; i < 4; i++)
         res[i].bandpass(freqs[i], 9.f, kRate);
-    const float hits[7] = {0.f, 0.05f, 0.09f, 0.17f, 0.26f, 0.4f, 0.55f};
-    const float power[7] = {1.f, 0.8f, 0.9f, 0.6f, 0.5f, 0.35f, 0.25f};
+    constexpr float hits[7] = {0.f, 0.05f, 0.09f, 0.17f, 0.26f, 0.4f, 0.55f};
+    constexpr float power[7] = {1.f, 0.8f, 0.9f, 0.6f, 0.5f, 0.35f, 0.25f};
     float ph = 0;
     return render(0.9f, [&](float t, int) {
         float exc = 0;
@@ -271,7 +271,7 @@ static std::vector<float> wood_splinter() {
         float src = n.next() * exc;
         float out = src * 0.6f;
         for (int i = 0; i < 4; i++)
-            out += res[i].run(src) * (1.5f - (float)i * 0.25f);
+            out += res[i].run(src) * (1.5f - static_cast<float>(i) * 0.25f);
         float thud = sine(ph, 80.f) * env_ad(t, 0.002f, 0.1f);
         return out + thud * 0.7f;
     });
@@ -319,6 +319,6 @@ void write_sound_effects(const std::string& dir) {
         if (e.drive > 0.f)
             saturate(s, e.drive);
         finish_effect(s, kRate, 0.25f, 0.89f);
-        write_wav(dir + "/" + e.name + ".wav", s, (int)kRate);
+        write_wav(dir + "/" + e.name + ".wav", s, static_cast<int>(kRate));
     }
 }

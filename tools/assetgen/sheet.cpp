@@ -7,7 +7,7 @@
 Palette palette_for(Theme t) {
     Palette p;
     p.theme = t;
-    p.seed = 1000u + (uint32_t)t * 7919u;
+    p.seed = 1000u + static_cast<uint32_t>(t) * 7919u;
     // Shared across themes so creatures and pickups keep their identity.
     p.flame = make_ramp(rgb(250, 150, 50), 6, 0.45f, 1.25f);
     p.skin = make_ramp(rgb(200, 150, 118), 5, 0.45f, 1.2f);
@@ -72,7 +72,7 @@ static Canvas breakable_boards(const Palette& p) {
         for (int x = 0; x < 32; x++) {
             int y = y0 + (y1 - y0) * x / 31;
             for (int k = 0; k < 4; k++)
-                c.set(x, y + k, p.wood.pick(0.75f - (float)k * 0.12f, x, y + k));
+                c.set(x, y + k, p.wood.pick(0.75f - static_cast<float>(k) * 0.12f, x, y + k));
             c.set(x, y + 4, p.wood.at(0));
         }
     }
@@ -91,7 +91,7 @@ static Canvas breakable_crates(const Palette& p) {
 
 // Darker and lighter copies of the main surfaces, and the trap walls.
 static void common_surfaces(Canvas& s, const Palette& p) {
-    const int dark_from[3] = {1, 4, 6};
+    constexpr int dark_from[3] = {1, 4, 6};
     for (int i = 0; i < 3; i++) {
         Canvas c = cell_of(s, dark_from[i]);
         tone(c, 0.7f);

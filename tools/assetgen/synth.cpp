@@ -25,12 +25,12 @@ void Biquad::bandpass(float freq, float q, float rate) {
     coeffs(*this, al, 0, -al, 1 + al, -2 * c, 1 - al);
 }
 
-const float kVowelA[3] = {730, 1090, 2440};
-const float kVowelO[3] = {570, 840, 2410};
-const float kVowelU[3] = {300, 870, 2240};
-const float kVowelE[3] = {530, 1840, 2480};
-const float kVowelUh[3] = {520, 1190, 2390};
-const float kVowelI[3] = {390, 1990, 2550};
+constexpr float kVowelA[3] = {730, 1090, 2440};
+constexpr float kVowelO[3] = {570, 840, 2410};
+constexpr float kVowelU[3] = {300, 870, 2240};
+constexpr float kVowelE[3] = {530, 1840, 2480};
+constexpr float kVowelUh[3] = {520, 1190, 2390};
+constexpr float kVowelI[3] = {390, 1990, 2550};
 
 void blend_vowel(const float a[3], const float b[3], float t, float out[3]) {
     for (int i = 0; i < 3; i++)
@@ -44,8 +44,8 @@ float Voice::run(float pitch, const float formant[3], float breath, float rate) 
     float buzz = phase < 0.6f ? dm::sin(phase / 0.6f * kPi) : -0.35f * dm::sin((phase - 0.6f) / 0.4f * kPi);
     buzz = buzz - 0.2f;
     float src = buzz * (1 - breath) + noise.next() * breath * 0.8f;
-    const float gains[3] = {1.0f, 0.55f, 0.3f};
-    const float qs[3] = {6.f, 8.f, 10.f};
+    constexpr float gains[3] = {1.0f, 0.55f, 0.3f};
+    constexpr float qs[3] = {6.f, 8.f, 10.f};
     float out = 0;
     for (int i = 0; i < 3; i++) {
         f[i].bandpass(formant[i], qs[i], rate);
@@ -77,15 +77,15 @@ float env_ahr(float t, float attack, float hold, float release, float total) {
 // Loudness is judged on the loudest tenth of a second, which is what the ear
 // compares between short effects.
 static float loudest_window_rms(const std::vector<float>& s, float rate) {
-    const size_t win = std::max<size_t>(1, (size_t)(rate * 0.1f));
+    const size_t win = std::max<size_t>(1, static_cast<size_t>(rate * 0.1f));
     double best = 0;
     for (size_t i = 0; i + win <= s.size(); i += win / 2) {
         double sum = 0;
         for (size_t j = i; j < i + win; j++)
-            sum += (double)s[j] * s[j];
-        best = std::max(best, sum / (double)win);
+            sum += static_cast<double>(s[j]) * s[j];
+        best = std::max(best, sum / static_cast<double>(win));
     }
-    return (float)std::sqrt(best);
+    return static_cast<float>(std::sqrt(best));
 }
 
 void finish_effect(std::vector<float>& s, float rate, float target_rms, float max_peak) {
@@ -94,13 +94,13 @@ void finish_effect(std::vector<float>& s, float rate, float target_rms, float ma
         peak = std::max(peak, std::fabs(v));
     float rms = loudest_window_rms(s, rate);
     float gain = std::min(target_rms / std::max(rms, 1e-6f), max_peak / peak);
-    const size_t in = (size_t)(rate * 0.004f), out = (size_t)(rate * 0.02f);
+    const size_t in = static_cast<size_t>(rate * 0.004f), out = static_cast<size_t>(rate * 0.02f);
     for (size_t i = 0; i < s.size(); i++) {
         float g = gain;
         if (i < in)
-            g *= (float)i / (float)in;
+            g *= static_cast<float>(i) / static_cast<float>(in);
         if (i + out >= s.size())
-            g *= (float)(s.size() - 1 - i) / (float)out;
+            g *= static_cast<float>(s.size() - 1 - i) / static_cast<float>(out);
         s[i] *= g;
     }
 }

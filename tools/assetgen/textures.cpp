@@ -31,7 +31,9 @@ Canvas tex_stone_blocks(const Ramp& stone, const Ramp& mortar, uint32_t seed, in
                         c.setw(px, py, mortar.pick(0.4f + hashf(px, py, seed) * 0.3f, px, py));
                         continue;
                     }
-                    float v = 0.52f + shade + (fbm((float)px, (float)py, 32, seed + 7) - 0.5f) * 0.45f;
+                    float v =
+                        0.52f + shade +
+                        (fbm(static_cast<float>(px), static_cast<float>(py), 32, seed + 7) - 0.5f) * 0.45f;
                     if (j == 0 || i == 0)
                         v += 0.22f;
                     if (j == row_h - 2 || i == bw - 2)
@@ -85,8 +87,9 @@ Canvas tex_planks(const Ramp& wood, uint32_t seed, bool vertical, int plank_w) {
             else if (along == joint[p])
                 v = 0.12f;
             else {
-                float grain = vnoise((float)(vertical ? x * 6 : x), (float)(vertical ? y : y * 6), 4, 8,
-                                     seed + (uint32_t)p);
+                float grain =
+                    vnoise(static_cast<float>(vertical ? x * 6 : x), static_cast<float>(vertical ? y : y * 6),
+                           4, 8, seed + static_cast<uint32_t>(p));
                 v = 0.5f + shade[p] + (grain - 0.5f) * 0.5f;
                 if (la == 0)
                     v += 0.18f;
@@ -112,8 +115,9 @@ Canvas tex_plates(const Ramp& metal, uint32_t seed, int plate_h, bool rivets) {
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
             int ly = y % plate_h, lx = x % 16, pid = (y / plate_h) * 2 + x / 16;
-            float v = 0.5f + (hashf(pid, 0, seed) - 0.5f) * 0.15f - (float)ly / (float)plate_h * 0.15f;
-            v += (fbm((float)x, (float)y, 32, seed) - 0.5f) * 0.25f;
+            float v = 0.5f + (hashf(pid, 0, seed) - 0.5f) * 0.15f -
+                      static_cast<float>(ly) / static_cast<float>(plate_h) * 0.15f;
+            v += (fbm(static_cast<float>(x), static_cast<float>(y), 32, seed) - 0.5f) * 0.25f;
             if (ly == 0)
                 v += 0.25f;
             if (ly == plate_h - 1)
@@ -137,7 +141,7 @@ Canvas tex_plaster(const Ramp& plaster, uint32_t seed) {
     Canvas c(32, 32);
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
-            float v = 0.55f + (fbm((float)x, (float)y, 32, seed, 4) - 0.5f) * 0.5f;
+            float v = 0.55f + (fbm(static_cast<float>(x), static_cast<float>(y), 32, seed, 4) - 0.5f) * 0.5f;
             c.set(x, y, plaster.pick(v, x, y, 0.7f));
         }
     return c;
@@ -146,9 +150,9 @@ Canvas tex_plaster(const Ramp& plaster, uint32_t seed) {
 Canvas tex_pipes(const Ramp& pipe, const Ramp& back, uint32_t seed) {
     Canvas c = tex_plates(back, seed, 32, false);
     tone(c, 0.7f);
-    const int xs[3] = {1, 13, 23}, ws[3] = {10, 8, 8};
+    constexpr int xs[3] = {1, 13, 23}, ws[3] = {10, 8, 8};
     for (int p = 0; p < 3; p++) {
-        cylinder_v(c, (float)xs[p], (float)(xs[p] + ws[p]), 0, 32, pipe);
+        cylinder_v(c, static_cast<float>(xs[p]), static_cast<float>(xs[p] + ws[p]), 0, 32, pipe);
         for (int x = xs[p]; x < xs[p] + ws[p]; x++) {  // flange band
             c.set(x, 20 + p * 3, pipe.at(pipe.size() - 2));
             c.set(x, 21 + p * 3, pipe.at(1));
@@ -163,7 +167,7 @@ Canvas tex_crates(const Ramp& wood, uint32_t seed) {
         for (int x = 0; x < 32; x++) {
             int lx = x % 16, ly = y % 16, id = (y / 16) * 2 + x / 16;
             float v = 0.45f + (hashf(id, 1, seed) - 0.5f) * 0.2f +
-                      (vnoise((float)x * 5, (float)y, 4, 8, seed) - 0.5f) * 0.3f;
+                      (vnoise(static_cast<float>(x) * 5, static_cast<float>(y), 4, 8, seed) - 0.5f) * 0.3f;
             bool frame = lx < 2 || lx > 13 || ly < 2 || ly > 13;
             bool brace = std::abs(lx - ly) <= 1 || (id & 1 ? false : false);
             if (frame)
@@ -191,7 +195,7 @@ Canvas tex_cells(const Ramp& stone, const Ramp& mortar, uint32_t seed, int point
             int best = 0;
             float bdx = 0, bdy = 0;
             for (int i = 0; i < points; i++) {
-                float dx = (float)x + 0.5f - px[i], dy = (float)y + 0.5f - py[i];
+                float dx = static_cast<float>(x) + 0.5f - px[i], dy = static_cast<float>(y) + 0.5f - py[i];
                 dx -= 32.f * std::round(dx / 32.f);
                 dy -= 32.f * std::round(dy / 32.f);
                 float d = std::sqrt(dx * dx + dy * dy);
@@ -218,12 +222,14 @@ Canvas tex_cells(const Ramp& stone, const Ramp& mortar, uint32_t seed, int point
 
 Canvas tex_water(const Ramp& water, uint32_t seed) {
     Canvas c(32, 32);
-    const float k = 6.2831853f / 32.f;
+    constexpr float k = 6.2831853f / 32.f;
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
-            float w = dm::sin((float)x * k * 2 + dm::sin((float)y * k * 3) * 1.5f) * 0.5f +
-                      dm::sin((float)y * k * 4 + (float)x * k) * 0.3f;
-            float v = 0.45f + w * 0.22f + (fbm((float)x, (float)y, 32, seed) - 0.5f) * 0.3f;
+            float w = dm::sin(static_cast<float>(x) * k * 2 + dm::sin(static_cast<float>(y) * k * 3) * 1.5f) *
+                          0.5f +
+                      dm::sin(static_cast<float>(y) * k * 4 + static_cast<float>(x) * k) * 0.3f;
+            float v = 0.45f + w * 0.22f +
+                      (fbm(static_cast<float>(x), static_cast<float>(y), 32, seed) - 0.5f) * 0.3f;
             if (w > 0.62f)
                 v += 0.3f;
             c.set(x, y, water.pick(v, x, y));
@@ -235,7 +241,7 @@ Canvas tex_speckle(const Ramp& base, uint32_t seed, float contrast, int grain) {
     Canvas c(32, 32);
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
-            float v = 0.5f + (fbm((float)x, (float)y, 32, seed) - 0.5f) * 0.4f +
+            float v = 0.5f + (fbm(static_cast<float>(x), static_cast<float>(y), 32, seed) - 0.5f) * 0.4f +
                       (hashf(x / grain, y / grain, seed + 1) - 0.5f) * contrast;
             c.set(x, y, base.pick(v, x, y, 0.8f));
         }
@@ -263,7 +269,8 @@ Canvas tex_beams(const Ramp& wood, const Ramp& back, uint32_t seed) {
             int lx = x % 16;
             if (lx < 6) {
                 float v =
-                    0.6f - (float)lx * 0.07f + (vnoise((float)x * 3, (float)y, 4, 8, seed + 5) - 0.5f) * 0.3f;
+                    0.6f - static_cast<float>(lx) * 0.07f +
+                    (vnoise(static_cast<float>(x) * 3, static_cast<float>(y), 4, 8, seed + 5) - 0.5f) * 0.3f;
                 c.set(x, y, wood.pick(v, x, y));
             } else if (lx == 6) {
                 c.set(x, y, wood.at(0));
@@ -278,7 +285,7 @@ Canvas tex_cloth(const Ramp& cloth, uint32_t seed, bool folds) {
         for (int x = 0; x < 32; x++) {
             float v = 0.5f + (hashf(x, y, seed) - 0.5f) * 0.12f + ((x + y) % 2 ? 0.04f : -0.04f);
             if (folds)
-                v += dm::sin((float)x * 6.2831853f / 8.f) * 0.28f;
+                v += dm::sin(static_cast<float>(x) * 6.2831853f / 8.f) * 0.28f;
             c.set(x, y, cloth.pick(v, x, y));
         }
     return c;
@@ -328,8 +335,9 @@ void deco_cracks(Canvas& c, uint32_t seed, int count) {
 void deco_moss(Canvas& c, const Ramp& moss, uint32_t seed, float amount, bool from_top) {
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
-            float bias = from_top ? (1.f - (float)y / 32.f) : (float)y / 32.f;
-            float n = fbm((float)x, (float)y, 32, seed, 3) * 0.7f + bias * 0.5f + hashf(x, y, seed) * 0.15f;
+            float bias = from_top ? (1.f - static_cast<float>(y) / 32.f) : static_cast<float>(y) / 32.f;
+            float n = fbm(static_cast<float>(x), static_cast<float>(y), 32, seed, 3) * 0.7f + bias * 0.5f +
+                      hashf(x, y, seed) * 0.15f;
             if (n > 1.f - amount)
                 c.set(x, y, moss.pick(0.3f + (n - (1 - amount)) * 2.f, x, y));
         }
@@ -340,7 +348,7 @@ void deco_streaks(Canvas& c, const Ramp& rust, uint32_t seed, int count) {
     for (int k = 0; k < count; k++) {
         int x = rng.range(0, 31), y0 = rng.range(0, 16), len = rng.range(6, 18);
         for (int y = y0; y < y0 + len; y++) {
-            float t = 1.f - (float)(y - y0) / (float)len;
+            float t = 1.f - static_cast<float>(y - y0) / static_cast<float>(len);
             if (hashf(x, y, seed) < t + 0.2f)
                 c.setw(x, y, mix(c.getw(x, y), rust.pick(0.4f + t * 0.3f, x, y), 0.7f * t + 0.2f));
         }
@@ -365,13 +373,14 @@ void deco_blood(Canvas& c, uint32_t seed, int count) {
         float cx = rng.between(6, 26), cy = rng.between(6, 22), r = rng.between(1.5f, 3.5f);
         for (int y = 0; y < 32; y++)
             for (int x = 0; x < 32; x++) {
-                float dx = (float)x - cx, dy = (float)y - cy;
-                float d = std::sqrt(dx * dx + dy * dy) + (hashf(x, y, seed + (uint32_t)k) - 0.5f) * 2.f;
+                float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
+                float d = std::sqrt(dx * dx + dy * dy) +
+                          (hashf(x, y, seed + static_cast<uint32_t>(k)) - 0.5f) * 2.f;
                 if (d < r)
                     c.set(x, y, blood.pick(0.6f - d / r * 0.4f, x, y));
             }
-        int x = (int)cx;
-        for (int y = (int)cy; y < (int)cy + rng.range(3, 9); y++)
+        int x = static_cast<int>(cx);
+        for (int y = static_cast<int>(cy); y < static_cast<int>(cy) + rng.range(3, 9); y++)
             c.set(x, y, blood.at(1));
     }
 }
@@ -387,7 +396,7 @@ void deco_studs(Canvas& c, const Ramp& metal, int step) {
 }
 
 void deco_plaque(Canvas& c, const Ramp& plate, const std::string& text, Rgba ink, int y) {
-    int w = (int)text.size() * 4 + 3;
+    int w = static_cast<int>(text.size()) * 4 + 3;
     int x = (32 - w) / 2;
     rect(c, x - 1, y - 1, w + 2, 10, plate.at(0));
     rect(c, x, y, w, 8, plate.at(plate.size() - 2));
@@ -418,7 +427,7 @@ void deco_tally(Canvas& c, Rgba col, uint32_t seed) {
 void deco_glow_niche(Canvas& c, const Ramp& dark, const Ramp& flame, bool round) {
     for (int y = 8; y < 26; y++)
         for (int x = 10; x < 22; x++) {
-            float dx = ((float)x - 15.5f) / 6.f, dy = ((float)y - 14.f) / 6.f;
+            float dx = (static_cast<float>(x) - 15.5f) / 6.f, dy = (static_cast<float>(y) - 14.f) / 6.f;
             if (round && y < 14 && dx * dx + dy * dy > 1.f)
                 continue;
             float glow = clampf(1.f - std::sqrt(dx * dx + (dy - 0.6f) * (dy - 0.6f)) * 0.8f);
@@ -432,7 +441,7 @@ void deco_glow_niche(Canvas& c, const Ramp& dark, const Ramp& flame, bool round)
 void deco_window(Canvas& c, const Ramp& frame, const Ramp& glass, bool lit, bool barred, bool round) {
     for (int y = 6; y < 24; y++)
         for (int x = 8; x < 24; x++) {
-            float dx = ((float)x - 15.5f) / 8.f, dy = ((float)y - 14.5f) / 9.f;
+            float dx = (static_cast<float>(x) - 15.5f) / 8.f, dy = (static_cast<float>(y) - 14.5f) / 9.f;
             bool in = round ? dx * dx + dy * dy <= 1.f : true;
             bool inner = round ? dx * dx + dy * dy <= 0.62f : (x > 9 && x < 22 && y > 7 && y < 22);
             if (!in)
@@ -441,7 +450,8 @@ void deco_window(Canvas& c, const Ramp& frame, const Ramp& glass, bool lit, bool
                 c.set(x, y, frame.pick(0.6f - dy * 0.3f - dx * 0.2f, x, y));
                 continue;
             }
-            float v = lit ? 0.55f + (1.f - (float)(y - 6) / 18.f) * 0.4f : 0.15f + (float)(y - 6) / 60.f;
+            float v = lit ? 0.55f + (1.f - static_cast<float>(y - 6) / 18.f) * 0.4f
+                          : 0.15f + static_cast<float>(y - 6) / 60.f;
             if (lit && (x + y) % 7 == 0)
                 v += 0.2f;
             c.set(x, y, glass.pick(v, x, y));
@@ -473,7 +483,7 @@ void deco_shelves(Canvas& c, const Ramp& wood, const Ramp* items, int nitems, ui
         while (x < 29) {
             int w = rng.range(2, 4), h = rng.range(4, 8);
             const Ramp& r = items[rng.range(0, nitems - 1)];
-            cylinder_v(c, (float)x, (float)(x + w), y - h, y, r);
+            cylinder_v(c, static_cast<float>(x), static_cast<float>(x + w), y - h, y, r);
             x += w + rng.range(0, 1);
         }
     }
@@ -491,7 +501,7 @@ void deco_banner(Canvas& c, const Ramp& cloth, const Ramp& trim) {
             int tip = y - 22;
             if (tip > 0 && std::abs(x - 16) < tip + 0)
                 continue;
-            float v = 0.5f + dm::sin((float)x * 0.9f) * 0.2f - (float)y * 0.006f;
+            float v = 0.5f + dm::sin(static_cast<float>(x) * 0.9f) * 0.2f - static_cast<float>(y) * 0.006f;
             c.set(x, y, cloth.pick(v, x, y));
         }
     for (int y = 8; y < 16; y++)  // emblem
@@ -516,7 +526,7 @@ void deco_shackles(Canvas& c, const Ramp& iron) {
 
 // 0: iron cell door, 1: banded wood, 2: planks, 3: bulkhead hatch, 4: watertight wheel, 5: double door
 void deco_door(Canvas& c, const Ramp& body, const Ramp& trim, int style) {
-    const int x0 = 4, x1 = 28, y0 = 2;
+    constexpr int x0 = 4, x1 = 28, y0 = 2;
     for (int y = y0; y < 32; y++)
         for (int x = x0; x < x1; x++) {
             bool edge = x == x0 || x == x1 - 1 || y == y0;
@@ -524,10 +534,10 @@ void deco_door(Canvas& c, const Ramp& body, const Ramp& trim, int style) {
             if (style == 1 || style == 2 || style == 5) {
                 int lx = (x - x0) % 6;
                 v += lx == 0 ? 0.15f : lx == 5 ? -0.25f : 0.f;
-                v += (vnoise((float)x * 5, (float)y, 4, 8, 5) - 0.5f) * 0.3f;
+                v += (vnoise(static_cast<float>(x) * 5, static_cast<float>(y), 4, 8, 5) - 0.5f) * 0.3f;
             }
             if (style == 3 || style == 4) {
-                float dx = (float)x - 15.5f;
+                float dx = static_cast<float>(x) - 15.5f;
                 if (y < 6 && std::abs(dx) > 8 + (y - y0) * 2)
                     continue;
             }
@@ -570,9 +580,9 @@ void deco_door(Canvas& c, const Ramp& body, const Ramp& trim, int style) {
         }
         if (style == 4) {
             for (int a = 0; a < 24; a++) {
-                float t = (float)a / 24.f * 6.2831853f;
-                c.set(16 + (int)std::lround(dm::cos(t) * 5), 18 + (int)std::lround(dm::sin(t) * 5),
-                      trim.at(4));
+                float t = static_cast<float>(a) / 24.f * 6.2831853f;
+                c.set(16 + static_cast<int>(std::lround(dm::cos(t) * 5)),
+                      18 + static_cast<int>(std::lround(dm::sin(t) * 5)), trim.at(4));
             }
             line(c, 11, 18, 21, 18, trim.at(3));
             line(c, 16, 13, 16, 23, trim.at(3));
@@ -590,7 +600,7 @@ void deco_gauges(Canvas& c, const Ramp& panel, const Ramp& brass, bool lamps) {
             float cx = g ? 21.f : 10.5f;
             disc(c, cx, 13.f, 5.f, brass.at(2));
             disc(c, cx, 13.f, 4.f, rgb(220, 214, 190));
-            line(c, (int)cx, 13, (int)cx + (g ? -2 : 3), 10, rgb(150, 20, 20));
+            line(c, static_cast<int>(cx), 13, static_cast<int>(cx) + (g ? -2 : 3), 10, rgb(150, 20, 20));
         }
         rect(c, 6, 20, 20, 2, panel.at(0));
     } else {

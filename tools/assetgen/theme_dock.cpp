@@ -18,7 +18,7 @@ static void net_over(Canvas& c, Rgba knot, Rgba cord) {
 static void rope_coil(Canvas& c, const Ramp& rope) {
     for (int y = 6; y < 28; y++)
         for (int x = 5; x < 27; x++) {
-            float dx = (float)x - 15.5f, dy = ((float)y - 16.5f) * 1.1f;
+            float dx = static_cast<float>(x) - 15.5f, dy = (static_cast<float>(y) - 16.5f) * 1.1f;
             float d = std::sqrt(dx * dx + dy * dy);
             if (d > 10.5f || d < 3.f)
                 continue;
@@ -34,9 +34,12 @@ static Canvas logs(const Ramp& wood) {
     for (int i = 0; i < 4; i++)
         for (int y = i * 8; y < i * 8 + 8; y++)
             for (int x = 0; x < 32; x++) {
-                float ny = ((float)(y - i * 8) - 3.5f) / 4.f;
+                float ny = (static_cast<float>(y - i * 8) - 3.5f) / 4.f;
                 float v = 0.62f - ny * 0.35f - ny * ny * 0.3f +
-                          (vnoise((float)x, (float)y * 4, 4, 8, 9u + (uint32_t)i) - 0.5f) * 0.25f;
+                          (vnoise(static_cast<float>(x), static_cast<float>(y) * 4, 4, 8,
+                                  9u + static_cast<uint32_t>(i)) -
+                           0.5f) *
+                              0.25f;
                 c.set(x, y, wood.pick(v, x, y));
             }
     return c;
@@ -62,7 +65,7 @@ static Canvas shingles(const Ramp& r, uint32_t seed) {
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
             int row = y / 5, off = (row % 2) * 3, lx = (x + off) % 6, ly = y % 5;
-            float v = 0.6f - (float)ly * 0.08f + (hashf((x + off) / 6, row, seed) - 0.5f) * 0.3f;
+            float v = 0.6f - static_cast<float>(ly) * 0.08f + (hashf((x + off) / 6, row, seed) - 0.5f) * 0.3f;
             if (ly == 4 || lx == 0)
                 v = 0.1f;
             c.set(x, y, r.pick(v, x, y));
@@ -147,7 +150,8 @@ void surfaces_dock(Canvas& s, const Palette& p) {
     c = deck;
     tone(c, 0.65f);
     for (int i = 0; i < 14; i++)
-        c.set((int)(hash3(i, 0, k) % 32), (int)(hash3(i, 1, k) % 32), rgb(170, 200, 210));
+        c.set(static_cast<int>(hash3(i, 0, k) % 32), static_cast<int>(hash3(i, 1, k) % 32),
+              rgb(170, 200, 210));
     put_cell(s, 21, c);
     put_cell(s, 22, tex_water(p.water, k + 22));
     c = deck;
@@ -177,7 +181,7 @@ void surfaces_dock(Canvas& s, const Palette& p) {
     c = wall;
     for (int x = 0; x < 32; x++)
         for (int y = 0; y < 4; y++)
-            c.set(x, y, p.dark_wood.pick(0.8f - (float)y * 0.2f, x, y));
+            c.set(x, y, p.dark_wood.pick(0.8f - static_cast<float>(y) * 0.2f, x, y));
     put_cell(s, 32, c);
     c = crates;
     tone(c, 0.85f);
@@ -230,9 +234,9 @@ void surfaces_dock(Canvas& s, const Palette& p) {
     c = wall;
     deco_studs(c, p.iron, 8);
     put_cell(s, 63, c);
-    const float tones[3] = {1.05f, 0.9f, 0.75f};
+    constexpr float tones[3] = {1.05f, 0.9f, 0.75f};
     for (int i = 0; i < 3; i++) {
-        c = tex_planks(p.wood, k + 240 + (uint32_t)i, false, 8);
+        c = tex_planks(p.wood, k + 240 + static_cast<uint32_t>(i), false, 8);
         tone(c, tones[i]);
         put_cell(s, 240 + i, c);
     }

@@ -37,8 +37,9 @@ static Canvas roof_tiles(const Ramp& r, uint32_t seed) {
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
             int row = y / 6, off = (row % 2) * 4, lx = (x + off) % 8, ly = y % 6;
-            float dx = ((float)lx - 3.5f) / 4.f;
-            float v = 0.65f - (float)ly * 0.08f - dx * dx * 0.35f + (hashf(x, y, seed) - 0.5f) * 0.1f;
+            float dx = (static_cast<float>(lx) - 3.5f) / 4.f;
+            float v =
+                0.65f - static_cast<float>(ly) * 0.08f - dx * dx * 0.35f + (hashf(x, y, seed) - 0.5f) * 0.1f;
             if (ly == 5 || (ly > 2 && (lx == 0)))
                 v = 0.08f;
             c.set(x, y, r.pick(v, x, y));
@@ -60,12 +61,12 @@ static Canvas arch_top(const Palette& p) {
     Canvas c = tex_stone_blocks(p.stone, p.mortar, p.seed + 39, 8, 8);
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
-            float dx = (float)x - 15.5f, dy = (float)y - 34.f;
+            float dx = static_cast<float>(x) - 15.5f, dy = static_cast<float>(y) - 34.f;
             float d = std::sqrt(dx * dx + dy * dy);
             if (d < 13.f)
                 c.set(x, y, p.mortar.at(0));
             else if (d < 18.f) {
-                bool joint = ((int)(dm::atan2(dy, dx) * 6.f)) % 2 == 0 &&
+                bool joint = (static_cast<int>(dm::atan2(dy, dx) * 6.f)) % 2 == 0 &&
                              std::abs(std::fmod(dm::atan2(dy, dx) * 6.f, 1.f)) < 0.12f;
                 c.set(x, y, joint ? p.mortar.at(1) : p.stone.pick(0.75f - (d - 13.f) * 0.06f, x, y));
             }
@@ -96,13 +97,15 @@ void surfaces_prison(Canvas& s, const Palette& p) {
         for (int x = 0; x < 32; x++)
             c.set(x, y,
                   mix(c.get(x, y), rgb(20, 18, 20),
-                      clampf(0.6f - (float)y / 40.f + fbm((float)x, (float)y, 32, k) * 0.3f - 0.15f)));
+                      clampf(0.6f - static_cast<float>(y) / 40.f +
+                             fbm(static_cast<float>(x), static_cast<float>(y), 32, k) * 0.3f - 0.15f)));
     put_cell(s, 5, c);
     put_cell(s, 6, plaster);
     c = plaster;
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++)
-            if (fbm((float)x, (float)y, 32, k + 60) + (float)y / 80.f > 0.68f)
+            if (fbm(static_cast<float>(x), static_cast<float>(y), 32, k + 60) + static_cast<float>(y) / 80.f >
+                0.68f)
                 c.set(x, y, brick.get(x, y));
     deco_cracks(c, k + 61, 2);
     put_cell(s, 7, c);
@@ -142,7 +145,7 @@ void surfaces_prison(Canvas& s, const Palette& p) {
     c = floor;
     tone(c, 0.6f);
     for (int i = 0; i < 12; i++)
-        c.set((int)(hash3(i, 0, k) % 32), (int)(hash3(i, 1, k) % 32), p.glass.at(4));
+        c.set(static_cast<int>(hash3(i, 0, k) % 32), static_cast<int>(hash3(i, 1, k) % 32), p.glass.at(4));
     put_cell(s, 21, c);
     put_cell(s, 22, tex_water(p.water, k + 22));
     put_cell(s, 23, rug(p));
@@ -220,9 +223,9 @@ void surfaces_prison(Canvas& s, const Palette& p) {
     c = wall;
     deco_studs(c, p.iron, 8);
     put_cell(s, 63, c);
-    const float tones[3] = {1.05f, 0.9f, 0.75f};
+    constexpr float tones[3] = {1.05f, 0.9f, 0.75f};
     for (int i = 0; i < 3; i++) {
-        c = tex_cells(p.stone, p.mortar, k + 240 + (uint32_t)i, 7);
+        c = tex_cells(p.stone, p.mortar, k + 240 + static_cast<uint32_t>(i), 7);
         tone(c, tones[i]);
         put_cell(s, 240 + i, c);
     }

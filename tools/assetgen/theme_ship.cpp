@@ -79,9 +79,11 @@ void surfaces_ship(Canvas& s, const Palette& p) {
     put_cell(s, 4, pipes);
     c = pipes;
     for (int a = 0; a < 32; a++) {
-        float t = (float)a / 32.f * 6.2831853f;
-        c.set(16 + (int)std::lround(dm::cos(t) * 6), 12 + (int)std::lround(dm::sin(t) * 6), rgb(170, 40, 30));
-        c.set(16 + (int)std::lround(dm::cos(t) * 5), 12 + (int)std::lround(dm::sin(t) * 5), rgb(120, 26, 20));
+        float t = static_cast<float>(a) / 32.f * 6.2831853f;
+        c.set(16 + static_cast<int>(std::lround(dm::cos(t) * 6)),
+              12 + static_cast<int>(std::lround(dm::sin(t) * 6)), rgb(170, 40, 30));
+        c.set(16 + static_cast<int>(std::lround(dm::cos(t) * 5)),
+              12 + static_cast<int>(std::lround(dm::sin(t) * 5)), rgb(120, 26, 20));
     }
     line(c, 10, 12, 22, 12, rgb(170, 40, 30));
     line(c, 16, 6, 16, 18, rgb(170, 40, 30));
@@ -128,7 +130,7 @@ void surfaces_ship(Canvas& s, const Palette& p) {
     tone(c, 0.6f);
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++)
-            if (fbm((float)x, (float)y, 32, k + 21) > 0.62f)
+            if (fbm(static_cast<float>(x), static_cast<float>(y), 32, k + 21) > 0.62f)
                 c.set(x, y, mix(c.get(x, y), rgb(60, 40, 90), 0.5f));
     put_cell(s, 21, c);
     put_cell(s, 22, tex_water(p.water, k + 22));
@@ -219,9 +221,9 @@ void surfaces_ship(Canvas& s, const Palette& p) {
     c = hull;
     deco_studs(c, p.brass, 8);
     put_cell(s, 63, c);
-    const float tones[3] = {1.05f, 0.9f, 0.75f};
+    constexpr float tones[3] = {1.05f, 0.9f, 0.75f};
     for (int i = 0; i < 3; i++) {
-        c = tex_plates(p.stone, k + 240 + (uint32_t)i, 16, true);
+        c = tex_plates(p.stone, k + 240 + static_cast<uint32_t>(i), 16, true);
         tone(c, tones[i]);
         put_cell(s, 240 + i, c);
     }

@@ -22,7 +22,7 @@ void make_dirs(const std::string& path) {
 }
 
 void write_png(const std::string& path, const Canvas& c) {
-    std::vector<unsigned char> bytes((size_t)c.w * c.h * 4);
+    std::vector<unsigned char> bytes(static_cast<size_t>(c.w) * c.h * 4);
     for (size_t i = 0; i < c.px.size(); i++) {
         const Rgba& p = c.px[i];
         bytes[i * 4 + 0] = p.r;
@@ -35,8 +35,8 @@ void write_png(const std::string& path, const Canvas& c) {
 }
 
 static void put16(std::vector<unsigned char>& b, unsigned v) {
-    b.push_back((unsigned char)(v & 0xFF));
-    b.push_back((unsigned char)((v >> 8) & 0xFF));
+    b.push_back(static_cast<unsigned char>(v & 0xFF));
+    b.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
 }
 static void put32(std::vector<unsigned char>& b, unsigned v) {
     put16(b, v & 0xFFFF);
@@ -45,22 +45,22 @@ static void put32(std::vector<unsigned char>& b, unsigned v) {
 
 void write_wav(const std::string& path, const std::vector<float>& samples, int rate) {
     std::vector<unsigned char> b;
-    const unsigned data = (unsigned)samples.size() * 2;
+    const unsigned data = static_cast<unsigned>(samples.size()) * 2;
     b.insert(b.end(), {'R', 'I', 'F', 'F'});
     put32(b, 36 + data);
     b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     put32(b, 16);
     put16(b, 1);  // PCM
     put16(b, 1);  // mono
-    put32(b, (unsigned)rate);
-    put32(b, (unsigned)rate * 2);
+    put32(b, static_cast<unsigned>(rate));
+    put32(b, static_cast<unsigned>(rate) * 2);
     put16(b, 2);
     put16(b, 16);
     b.insert(b.end(), {'d', 'a', 't', 'a'});
     put32(b, data);
     for (float s : samples) {
         long v = std::lround(std::fmax(-1.f, std::fmin(1.f, s)) * 32767.f);
-        put16(b, (unsigned)(v & 0xFFFF));
+        put16(b, static_cast<unsigned>(v & 0xFFFF));
     }
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || std::fwrite(b.data(), 1, b.size(), f) != b.size())
@@ -93,8 +93,8 @@ void write_ogg(const std::string& path, const std::vector<float>& stereo, int ra
     ogg_stream_packetin(&os, &hdr_code);
     ogg_page og;
     while (ogg_stream_flush(&os, &og)) {
-        std::fwrite(og.header, 1, (size_t)og.header_len, f);
-        std::fwrite(og.body, 1, (size_t)og.body_len, f);
+        std::fwrite(og.header, 1, static_cast<size_t>(og.header_len), f);
+        std::fwrite(og.body, 1, static_cast<size_t>(og.body_len), f);
     }
     const size_t frames = stereo.size() / 2, chunk = 1024;
     size_t pos = 0;
@@ -104,12 +104,12 @@ void write_ogg(const std::string& path, const std::vector<float>& stereo, int ra
         if (n == 0) {
             vorbis_analysis_wrote(&vd, 0);
         } else {
-            float** buf = vorbis_analysis_buffer(&vd, (int)n);
+            float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
             for (size_t i = 0; i < n; i++) {
                 buf[0][i] = stereo[(pos + i) * 2];
                 buf[1][i] = stereo[(pos + i) * 2 + 1];
             }
-            vorbis_analysis_wrote(&vd, (int)n);
+            vorbis_analysis_wrote(&vd, static_cast<int>(n));
             pos += n;
         }
         while (vorbis_analysis_blockout(&vd, &vb) == 1) {
@@ -119,8 +119,8 @@ void write_ogg(const std::string& path, const std::vector<float>& stereo, int ra
             while (vorbis_bitrate_flushpacket(&vd, &op)) {
                 ogg_stream_packetin(&os, &op);
                 while (ogg_stream_pageout(&os, &og)) {
-                    std::fwrite(og.header, 1, (size_t)og.header_len, f);
-                    std::fwrite(og.body, 1, (size_t)og.body_len, f);
+                    std::fwrite(og.header, 1, static_cast<size_t>(og.header_len), f);
+                    std::fwrite(og.body, 1, static_cast<size_t>(og.body_len), f);
                     if (ogg_page_eos(&og))
                         eos = true;
                 }

@@ -97,7 +97,7 @@ bool mapc_compile(const std::string& name, const std::string& text, World& out,
     compiler->warnings = warnings;
     compiler->compile(text);
     // One mistake in a grid can repeat on every row; the first lines tell it.
-    const size_t shown = 40;
+    constexpr size_t shown = 40;
     if (errors.size() - before > shown) {
         size_t hidden = errors.size() - before - shown;
         errors.resize(before + shown);

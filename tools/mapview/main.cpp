@@ -60,8 +60,9 @@ void load_cell_colours(const char* sheet) {
                 count++;
             }
         }
-        cellColour[c] =
-            count ? Rgb{int(sum[0] / count), int(sum[1] / count), int(sum[2] / count)} : Rgb{40, 40, 40};
+        cellColour[c] = count ? Rgb{static_cast<int>(sum[0] / count), static_cast<int>(sum[1] / count),
+                                    static_cast<int>(sum[2] / count)}
+                              : Rgb{40, 40, 40};
     }
     UnloadImage(image);
 }
@@ -111,8 +112,8 @@ struct Canvas {
         for (int pass = 0; pass < 2; pass++) {
             for (int q = 0; q < quads; q++) {
                 const float* v = reinterpret_cast<const float*>(buffer + q * 4 * 16);
-                int qx0 = x + int(v[0]), qy0 = y + int(v[1]);
-                int qx1 = x + int(v[8]), qy1 = y + int(v[9]);
+                int qx0 = x + static_cast<int>(v[0]), qy0 = y + static_cast<int>(v[1]);
+                int qx1 = x + static_cast<int>(v[8]), qy1 = y + static_cast<int>(v[9]);
                 if (pass == 0) {
                     fill(qx0 - 1, qy0 - 1, qx1 + 1, qy1 + 1, Rgb{0, 0, 0});
                 } else {
@@ -124,7 +125,7 @@ struct Canvas {
 };
 
 Rgb shade(Rgb c, float f) {
-    return Rgb{int(c.r * f), int(c.g * f), int(c.b * f)};
+    return Rgb{static_cast<int>(c.r * f), static_cast<int>(c.g * f), static_cast<int>(c.b * f)};
 }
 
 struct View {
@@ -140,8 +141,9 @@ struct View {
     // cell 0 and every marked one, plus one tile
     // around.
     static uint64_t surface_key(const World& m, int i) {
-        return uint64_t(m.walls[i]) | uint64_t(m.floors[i]) << 8 | uint64_t(m.ceilings[i]) << 16 |
-               uint64_t(m.highCeilings[i]) << 24 | uint64_t(m.highWalls[i]) << 32;
+        return static_cast<uint64_t>(m.walls[i]) | static_cast<uint64_t>(m.floors[i]) << 8 |
+               static_cast<uint64_t>(m.ceilings[i]) << 16 | static_cast<uint64_t>(m.highCeilings[i]) << 24 |
+               static_cast<uint64_t>(m.highWalls[i]) << 32;
     }
 
     // The surface most tiles share (rock or open sea around a level) is
@@ -263,7 +265,7 @@ struct View {
                 continue;
             if (s.x < x0 || s.y < y0 || s.x >= x1 || s.y >= y1)
                 continue;
-            int cx = int((s.x - x0) * scale), cy = int((s.y - y0) * scale);
+            int cx = static_cast<int>((s.x - x0) * scale), cy = static_cast<int>((s.y - y0) * scale);
             if (s.frame == FRAME_GUN_PICKUP || s.frame == FRAME_HEALTH_PICKUP) {
                 bool gun = s.frame == FRAME_GUN_PICKUP;
                 cv.disc(cx, cy, scale / 2, gun ? Rgb{250, 200, 0} : Rgb{0, 170, 60});
@@ -286,7 +288,7 @@ struct View {
         cv.w = (x1 - x0) * scale;
         int mapHeight = (y1 - y0) * scale;
         cv.h = mapHeight + KEY_HEIGHT;
-        cv.px.assign(size_t(cv.w) * cv.h * 4, 0);
+        cv.px.assign(static_cast<size_t>(cv.w) * cv.h * 4, 0);
         for (int x = x0; x < x1; x++) {
             for (int y = y0; y < y1; y++)
                 draw_tile(x, y);
