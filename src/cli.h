@@ -16,6 +16,9 @@
 inline constexpr int CLI_EXIT_OK = 0;
 inline constexpr int CLI_EXIT_FAILED = 1;
 inline constexpr int CLI_EXIT_USAGE = 2;
+// Not an exit status: what a program's parsing returns when it goes on to
+// do its work (after --help it must not).
+inline constexpr int CLI_RUN = -1;
 
 // The project version (the build's one place for it).
 extern const char* const cli_version;

@@ -23,6 +23,6 @@ if(TARGET render-view)
       COMMAND sh -c "\"$0\" \"$@\" 2>&1; echo status $?" $<TARGET_FILE:render-view> --root ${CMAKE_SOURCE_DIR}
         --${missing} ${file} --out ${CMAKE_BINARY_DIR}/render-view-missing.png)
     set_tests_properties(render_view_fails_on_missing_${missing} PROPERTIES
-      PASS_REGULAR_EXPRESSION "render-view: ${file} not found\nstatus 1")
+      PASS_REGULAR_EXPRESSION "render-view: cannot read \"${file}\"\nstatus 1")
   endforeach()
 endif()

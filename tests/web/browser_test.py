@@ -479,8 +479,8 @@ def native_hashes(native_build, demo_name):
     demo = os.path.join(ROOT, "tests", "demos", demo_name)
     if native_build:
         run = subprocess.run([native_tool(native_build, "demo-hash"), demo], cwd=ROOT, check=True,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300, text=True)
-        text = run.stderr
+                             stdout=subprocess.PIPE, timeout=300, text=True)
+        text = run.stdout
     else:
         with open(demo + ".hashes") as f:
             text = f.read()

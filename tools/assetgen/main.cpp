@@ -1,5 +1,5 @@
 // assetgen: writes the game's pictures, sounds, music and font.
-// Usage: assetgen <assets-folder> [<docs-folder>]
+// Usage: assetgen ASSETS-FOLDER [DOCS-FOLDER]
 // The output depends on nothing but this program: same bytes on every run.
 #include <cstdio>
 #include <exception>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "assets.h"
+#include "cli.h"
 #include "sheet.h"
 #include "writers.h"
 
@@ -45,12 +46,33 @@ static void write_font_licence(const std::string& path) {
         throw std::runtime_error("cannot write " + path);
 }
 
+static const CliProgram kProgram = {
+    "assetgen",
+    "[options] ASSETS-FOLDER [DOCS-FOLDER]",
+    "Writes every picture, sound, the music and the font the game reads into\n"
+    "ASSETS-FOLDER (normally Assets/), creating it, and the contact sheets of\n"
+    "the sprite sheets into DOCS-FOLDER when given. The output depends on\n"
+    "nothing but this program: the same bytes on every run.",
+    nullptr,
+    0,
+    "Example: assetgen Assets docs",
+};
+
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s <assets-folder> [<docs-folder>]\n", argv[0]);
-        return 2;
+    CliParser parser;
+    cli_begin(&parser, &kProgram, argc, argv);
+    const char* folders[2] = {nullptr, nullptr};
+    int count = 0;
+    for (int next = cli_next(&parser); next != CLI_END; next = cli_next(&parser)) {
+        if (next == CLI_STOP)
+            return parser.status;
+        if (count == 2)
+            return cli_usage_error(&parser, "unexpected argument \"%s\"", parser.values[0]);
+        folders[count++] = parser.values[0];
     }
-    const std::string out = argv[1], docs = argc > 2 ? argv[2] : "";
+    if (count == 0)
+        return cli_usage_error(&parser, "no ASSETS-FOLDER given");
+    const std::string out = folders[0], docs = folders[1] ? folders[1] : "";
     try {
         make_dirs(out + "/sfx");
         if (!docs.empty())

@@ -3,7 +3,7 @@
 // With --check the hashes must equal those in DEMO.hashes (one "tick hash"
 // pair per line), with --write they are stored there.
 //
-//   demo-hash DEMO [--check | --write]
+//   demo-hash [--check | --write] DEMO
 //
 // It reads the game's data as the game does: Assets/ in the working
 // directory, else the installed data.
@@ -15,12 +15,35 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "demo.h"
 #include "vantorline.h"
 
 namespace {
 
 constexpr int CHECK_EVERY = 300;
+
+enum Option {
+    OPTION_CHECK,
+    OPTION_WRITE
+};
+
+const CliOption OPTIONS[] = {
+    {"--check", nullptr, "compare the hashes with those stored in DEMO.hashes"},
+    {"--write", nullptr, "store the hashes in DEMO.hashes"},
+};
+
+const CliProgram PROGRAM = {
+    "demo-hash",
+    "[--check | --write] DEMO",
+    "Replays the demo DEMO without a window or sound, as fast as it goes, and\n"
+    "prints the state hash every 300 ticks and after the last tick, one\n"
+    "\"tick hash\" pair per line. Run it from the folder that holds Assets/.",
+    OPTIONS,
+    2,
+    "After a change to the game's rules made on purpose, store the new hashes\n"
+    "with: demo-hash --write DEMO",
+};
 
 struct Checkpoint {
     int tick;
@@ -33,6 +56,7 @@ std::vector<Checkpoint> replay(const char* path) {
     if (!vantor_find_data(nullptr, "demo-hash")) {
         exit(1);
     }
+    platform_console_quiet(true);
     DemoHeader header;
     if (!platform_demo_play(path, &header)) {
         exit(1);
@@ -90,43 +114,68 @@ std::string read_text(const std::string& path) {
 
 }  // namespace
 
+// Writes the hashes beside a temporary name, then over the old file.
+bool write_text(const std::string& path, const std::string& text) {
+    std::string temporary = path + ".tmp";
+    FILE* file = fopen(temporary.c_str(), "wb");
+    bool ok = file != nullptr && fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file != nullptr && fclose(file) != 0)
+        ok = false;
+    if (ok && rename(temporary.c_str(), path.c_str()) != 0)
+        ok = false;
+    if (!ok)
+        remove(temporary.c_str());
+    return ok;
+}
+
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        fprintf(stderr, "usage: demo-hash DEMO [--check | --write]\n");
-        return 2;
+    CliParser parser;
+    cli_begin(&parser, &PROGRAM, argc, argv);
+    int mode = -1;
+    const char* demo = nullptr;
+    for (int next = cli_next(&parser); next != CLI_END; next = cli_next(&parser)) {
+        if (next == CLI_STOP)
+            return parser.status;
+        if (next == CLI_ARGUMENT && demo != nullptr)
+            return cli_usage_error(&parser, "unexpected argument \"%s\"", parser.values[0]);
+        if (next == CLI_ARGUMENT)
+            demo = parser.values[0];
+        else if (mode != -1 && mode != next)
+            return cli_usage_error(&parser, "--check and --write do not go together");
+        else
+            mode = next;
     }
-    std::string mode = argc == 3 ? argv[2] : "";
-    if (mode != "" && mode != "--check" && mode != "--write") {
-        fprintf(stderr, "demo-hash: unknown option %s\n", mode.c_str());
-        return 2;
+    if (demo == nullptr)
+        return cli_usage_error(&parser, "no DEMO given");
+    if (!cli_readable(demo))
+        return cli_fail(&parser, CLI_EXIT_FAILED, "cannot read the demo \"%s\"", demo);
+    std::string hashPath = std::string(demo) + ".hashes";
+    std::string want;
+    if (mode == OPTION_CHECK) {
+        if (!cli_readable(hashPath.c_str()))
+            return cli_fail(&parser, CLI_EXIT_FAILED, "cannot read the hashes \"%s\"", hashPath.c_str());
+        want = read_text(hashPath);
     }
-    std::string hashPath = std::string(argv[1]) + ".hashes";
-    // The game prints its own lines (pickups found, ...); keep ours apart.
-    std::string got = format(replay(argv[1]));
-    fflush(stdout);
-    if (mode == "--write") {
-        FILE* file = fopen(hashPath.c_str(), "wb");
-        if (file == nullptr || fwrite(got.data(), 1, got.size(), file) != got.size() || fclose(file) != 0) {
-            fprintf(stderr, "demo-hash: cannot write %s\n", hashPath.c_str());
-            return 1;
-        }
-        fprintf(stderr, "%s", got.c_str());
+    std::string got = format(replay(demo));
+    if (mode == OPTION_WRITE) {
+        if (!write_text(hashPath, got))
+            return cli_fail(&parser, CLI_EXIT_FAILED, "cannot write %s", hashPath.c_str());
+        printf("%s", got.c_str());
         return 0;
     }
-    if (mode == "--check") {
-        std::string want = read_text(hashPath);
+    if (mode == OPTION_CHECK) {
         if (want != got) {
             fprintf(stderr,
                     "demo-hash: %s replays differently.\nexpected (%s):\n%sgot:\n%s"
                     "If the game's rules changed on purpose, rewrite the hashes with\n"
-                    "  demo-hash %s --write\n",
-                    argv[1], hashPath.c_str(), want.c_str(), got.c_str(), argv[1]);
+                    "  demo-hash --write %s\n",
+                    demo, hashPath.c_str(), want.c_str(), got.c_str(), demo);
             return 1;
         }
-        fprintf(stderr, "demo-hash: %s matches at %zu checkpoints\n", argv[1],
-                static_cast<size_t>(std::count(got.begin(), got.end(), '\n')));
+        printf("demo-hash: %s matches at %zu checkpoints\n", demo,
+               static_cast<size_t>(std::count(got.begin(), got.end(), '\n')));
         return 0;
     }
-    fprintf(stderr, "%s", got.c_str());
+    printf("%s", got.c_str());
     return 0;
 }

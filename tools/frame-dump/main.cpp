@@ -1,6 +1,7 @@
 // frame-dump: runs the game without a window on screen, sound or input for
 // a number of ticks from a fixed random seed, then writes the 320 x 240
-// pictures of that tick as raw RGBA bytes, top row first: the 3D view as
+// pictures of that tick (as PNG, or raw RGBA bytes top row first for a
+// name ending in .rgba): the 3D view as
 // the renderer left it, and the view with the guns, HUD and messages drawn
 // over it. The browser test of the web build compares the page's pictures
 // of the same tick with these. With --demo, the input, seed, level and
@@ -11,11 +12,15 @@
 //
 // It reads the game's data as the game does: Assets/ in the working
 // directory, else the installed data.
+//
+// FILE ends in .png or .rgba.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "cli.h"
 #include "demo.h"
 #include "platform/platform_test.h"
 #include "platform/prng.h"
@@ -27,55 +32,109 @@ struct Options {
     long ticks = -1;
     long seed = -1;
     int level = 0;
-    std::string view, overlay, demo;
+    const char* view = nullptr;
+    const char* overlay = nullptr;
+    const char* demo = nullptr;
 };
 
-bool parse_long(const char* text, long low, long high, long* out) {
-    char* end = nullptr;
-    long value = strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < low || value > high)
-        return false;
-    *out = value;
-    return true;
+enum Option {
+    OPTION_TICKS,
+    OPTION_SEED,
+    OPTION_LEVEL,
+    OPTION_DEMO,
+    OPTION_VIEW,
+    OPTION_OVERLAY
+};
+
+const CliOption OPTIONS[] = {
+    {"--ticks", "N", "run N ticks (1 to 1000000), then write the pictures"},
+    {"--seed", "S", "seed the random numbers with S (0 to 4294967295)"},
+    {"--level", "L", "start at level L: 0, 1 or 2 (default 0)"},
+    {"--demo", "DEMO", "take the input, seed, level and settings from DEMO"},
+    {"--view", "FILE", "write the 3D view to FILE"},
+    {"--overlay", "FILE", "write the view with guns, HUD and messages to FILE"},
+};
+
+const CliProgram PROGRAM = {
+    "frame-dump",
+    "--ticks N --seed S [--level L] --view FILE [--overlay FILE]\n"
+    "--ticks N --demo DEMO --view FILE [--overlay FILE]",
+    "Runs the game without a window on screen, sound or input for N ticks and\n"
+    "writes the 320 x 240 pictures of the last one: a FILE ending in .png as a\n"
+    "PNG, one ending in .rgba as raw RGBA bytes, top row first. Run it from the\n"
+    "folder that holds Assets/.",
+    OPTIONS,
+    6,
+    nullptr,
+};
+
+bool picture_name(const char* path) {
+    size_t n = strlen(path);
+    return (n > 4 && strcmp(path + n - 4, ".png") == 0) || (n > 5 && strcmp(path + n - 5, ".rgba") == 0);
 }
 
-bool parse(int argc, char** argv, Options* o) {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const char* name = argv[i];
-        const char* value = argv[i + 1];
-        long level = o->level;
-        bool ok = true;
-        if (strcmp(name, "--ticks") == 0)
-            ok = parse_long(value, 1, 1000000, &o->ticks);
-        else if (strcmp(name, "--seed") == 0)
-            ok = parse_long(value, 0, 0xFFFFFFFFL, &o->seed);
-        else if (strcmp(name, "--level") == 0)
-            ok = parse_long(value, 0, VANTOR_LEVEL_COUNT - 1, &level);
-        else if (strcmp(name, "--view") == 0)
-            o->view = value;
-        else if (strcmp(name, "--overlay") == 0)
-            o->overlay = value;
-        else if (strcmp(name, "--demo") == 0)
-            o->demo = value;
-        else
-            ok = false;
-        if (!ok)
+bool take(CliParser* parser, Options* o) {
+    const char* value = parser->values[0];
+    long level = 0;
+    switch (parser->option) {
+    case OPTION_TICKS: return cli_long(parser, 0, 1, 1000000, &o->ticks);
+    case OPTION_SEED: return cli_long(parser, 0, 0, 0xFFFFFFFFL, &o->seed);
+    case OPTION_LEVEL:
+        if (!cli_long(parser, 0, 0, VANTOR_LEVEL_COUNT - 1, &level))
             return false;
         o->level = static_cast<int>(level);
+        return true;
+    case OPTION_DEMO: o->demo = value; return true;
+    case OPTION_VIEW:
+    case OPTION_OVERLAY:
+        if (!picture_name(value))
+            return cli_refuse(parser, 0, "a file name ending in .png or .rgba");
+        (parser->option == OPTION_VIEW ? o->view : o->overlay) = value;
+        return true;
     }
-    return argc % 2 == 1 && o->ticks > 0 && (o->seed >= 0) != !o->demo.empty() && !o->view.empty();
+    return false;
 }
 
-// Writes `height` rows of 320 words; memory rows run bottom-up.
-bool write_upright(const std::string& path, const void* bottomUp) {
-    FILE* out = fopen(path.c_str(), "wb");
+// CLI_RUN when the options make a run, else the exit status (after one
+// line, or the usage or version).
+int parse(int argc, char** argv, Options* o) {
+    CliParser parser;
+    cli_begin(&parser, &PROGRAM, argc, argv);
+    for (int next = cli_next(&parser); next != CLI_END; next = cli_next(&parser)) {
+        if (next == CLI_STOP)
+            return parser.status;
+        if (next == CLI_ARGUMENT)
+            return cli_usage_error(&parser, "unexpected argument \"%s\"", parser.values[0]);
+        if (!take(&parser, o))
+            return parser.status;
+    }
+    if (o->ticks < 0 || o->view == nullptr)
+        return cli_usage_error(&parser, "--ticks and --view are needed");
+    if ((o->seed >= 0) == (o->demo != nullptr))
+        return cli_usage_error(&parser, "one of --seed and --demo is needed");
+    if (o->demo != nullptr && !cli_readable(o->demo))
+        return cli_fail(&parser, CLI_EXIT_FAILED, "cannot read the demo \"%s\"", o->demo);
+    return CLI_RUN;
+}
+
+// Writes the picture upright (memory rows run bottom-up): as a PNG, or as
+// raw bytes for a name ending in .rgba.
+bool write_upright(const char* path, const void* bottomUp) {
+    const uint32_t* words = static_cast<const uint32_t*>(bottomUp);
+    std::vector<uint32_t> upright(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT);
+    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+        memcpy(&upright[static_cast<size_t>(y) * SCREEN_WIDTH],
+               words + static_cast<size_t>(SCREEN_HEIGHT - 1 - y) * SCREEN_WIDTH, SCREEN_WIDTH * 4);
+    }
+    size_t n = strlen(path);
+    if (n > 4 && strcmp(path + n - 4, ".png") == 0) {
+        return ExportImage(
+            Image{upright.data(), SCREEN_WIDTH, SCREEN_HEIGHT, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}, path);
+    }
+    FILE* out = fopen(path, "wb");
     if (out == nullptr)
         return false;
-    const unsigned char* bytes = static_cast<const unsigned char*>(bottomUp);
-    bool ok = true;
-    for (int y = SCREEN_HEIGHT - 1; y >= 0 && ok; y--) {
-        ok = fwrite(bytes + static_cast<size_t>(y) * SCREEN_WIDTH * 4, 4, SCREEN_WIDTH, out) == SCREEN_WIDTH;
-    }
+    bool ok = fwrite(upright.data(), 4, upright.size(), out) == upright.size();
     return fclose(out) == 0 && ok;
 }
 
@@ -83,20 +142,17 @@ bool write_upright(const std::string& path, const void* bottomUp) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parse(argc, argv, &options)) {
-        fputs(
-            "usage: frame-dump --ticks N (--seed S [--level L] | --demo DEMO) --view FILE [--overlay FILE]\n",
-            stderr);
-        return 2;
-    }
+    if (int status = parse(argc, argv, &options); status != CLI_RUN)
+        return status;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (!vantor_find_data(nullptr, "frame-dump"))
         return 1;
+    platform_console_quiet(true);
     DemoHeader header;
-    if (!options.demo.empty()) {
+    if (options.demo != nullptr) {
         // The demo's seed reaches the game when the window opens.
-        if (!platform_demo_play(options.demo.c_str(), &header))
+        if (!platform_demo_play(options.demo, &header))
             return 1;
         if (header.startLevel < 0 || header.startLevel >= VANTOR_LEVEL_COUNT) {
             fputs("frame-dump: the demo starts on a level that does not exist\n", stderr);
@@ -107,7 +163,7 @@ int main(int argc, char** argv) {
     vantor_current_level_index = options.level;
     vantorline_init();
     SetTargetFPS(0);
-    if (options.demo.empty())
+    if (options.demo == nullptr)
         prng_seed(static_cast<uint32_t>(options.seed));
     else
         demo_settings_apply(header.settings);
@@ -117,7 +173,7 @@ int main(int argc, char** argv) {
     int w = 0, h = 0;
     const Color* overlay = platform_test_texture_pixels(vantor_renderTexture.texture, &w, &h);
     bool ok = write_upright(options.view, pixeldata);
-    if (!options.overlay.empty())
+    if (options.overlay != nullptr)
         ok = ok && overlay != nullptr && w == SCREEN_WIDTH && h == SCREEN_HEIGHT &&
              write_upright(options.overlay, overlay);
     if (!ok) {

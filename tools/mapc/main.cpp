@@ -1,14 +1,14 @@
-// mapc SOURCE.lvl OUTPUT.MAP: compiles a level source into a map file.
+// mapc [options] SOURCE.lvl OUTPUT.MAP: compiles a level source into a map file.
 // Errors go to standard error as "file:line:column: message"; the map file
 // is written only when there are none. Warnings are printed and do not stop it.
 // Message lines are measured with the game's font, found as the game finds
 // it (Assets/ in the working folder) or in the Assets/ folder beside the
 // source's folder (levels/../Assets).
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
+#include "cli.h"
 #include "mapc.h"
 #include "messagePopup.h"
 
@@ -30,29 +30,38 @@ static bool mapc_has_messages(const World& map) {
     return false;
 }
 
-static void mapc_usage(FILE* out) {
-    fputs(
-        "usage: mapc SOURCE.lvl OUTPUT.MAP\n"
-        "\n"
-        "Compiles a level source into the map file the game reads. The level format\n"
-        "(directives, layers, special cells, checks) is described in docs/levels.md;\n"
-        "play the result with: tolve --map OUTPUT.MAP [--level N]\n",
-        out);
-}
+static const CliProgram mapc_program = {
+    "mapc",
+    "[options] SOURCE.lvl OUTPUT.MAP",
+    "Compiles a level source into the map file the game reads. The level format\n"
+    "(directives, layers, special cells, checks) is described in docs/levels.md.\n"
+    "Errors are printed as \"file:line:column: message\" and no map file is\n"
+    "written; warnings are printed and do not stop it.",
+    nullptr,
+    0,
+    "Play the result with: tolve --map OUTPUT.MAP [--level N]",
+};
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
-        mapc_usage(stdout);
-        return 0;
+    CliParser parser;
+    cli_begin(&parser, &mapc_program, argc, argv);
+    const char* paths[2] = {nullptr, nullptr};
+    int count = 0;
+    for (int next = cli_next(&parser); next != CLI_END; next = cli_next(&parser)) {
+        if (next == CLI_STOP)
+            return parser.status;
+        if (count == 2)
+            return cli_usage_error(&parser, "unexpected argument \"%s\"", parser.values[0]);
+        paths[count++] = parser.values[0];
     }
-    if (argc != 3) {
-        mapc_usage(stderr);
-        return 2;
-    }
-    bool font = mapc_find_font(argv[1]);
+    if (count < 2)
+        return cli_usage_error(&parser, "needs SOURCE.lvl and OUTPUT.MAP");
+    if (!cli_readable(paths[0]))
+        return cli_fail(&parser, CLI_EXIT_FAILED, "cannot read the level source \"%s\"", paths[0]);
+    bool font = mapc_find_font(paths[0]);
     auto map = std::make_unique<World>();
     std::vector<std::string> errors, warnings;
-    bool ok = mapc_compile_file(argv[1], *map, errors, &warnings);
+    bool ok = mapc_compile_file(paths[0], *map, errors, &warnings);
     if (!font && mapc_has_messages(*map))
         fprintf(stderr, "mapc: warning: no usable font %s: message widths not checked\n", MESSAGE_FONT_PATH);
     for (const std::string& w : warnings)
@@ -62,15 +71,15 @@ int main(int argc, char** argv) {
             fprintf(stderr, "%s\n", e.c_str());
         return 1;
     }
-    FILE* f = fopen(argv[2], "wb");
+    FILE* f = fopen(paths[1], "wb");
     if (f == nullptr || fwrite(map.get(), sizeof(World), 1, f) != 1) {
-        fprintf(stderr, "mapc: cannot write %s\n", argv[2]);
+        fprintf(stderr, "mapc: cannot write %s\n", paths[1]);
         if (f)
             fclose(f);
         return 1;
     }
     if (fclose(f) != 0) {
-        fprintf(stderr, "mapc: cannot write %s\n", argv[2]);
+        fprintf(stderr, "mapc: cannot write %s\n", paths[1]);
         return 1;
     }
     return 0;

@@ -1,4 +1,5 @@
-// mapview MAP OUTPUT.png [SHEET.png] [SCALE]: draws a map file from above.
+// mapview [options] MAP OUTPUT.png [SHEET.png] [SCALE]: draws a map file
+// from above.
 //
 // Walls are filled with their texture's average colour (see-through walls
 // hatched over the floor, trap walls with an orange frame); floors are
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "content.h"
 #include "tolve.h"
 
@@ -34,8 +36,7 @@ struct Rgb {
 Rgb cellColour[ATLAS_CELLS];
 
 // Average of a cell's non-black texels; an all-black cell is dark grey.
-void load_cell_colours(const char* sheet) {
-    Image image = sheet ? LoadImage(sheet) : Image{};
+void load_cell_colours(Image image) {
     const unsigned char* px = static_cast<const unsigned char*>(image.data);
     int w = image.width, h = image.height;
     for (int c = 0; c < ATLAS_CELLS; c++) {
@@ -338,34 +339,72 @@ struct View {
     }
 };
 
+const CliProgram PROGRAM = {
+    "mapview",
+    "[options] MAP OUTPUT.png [SHEET.png] [SCALE]",
+    "Draws the map file MAP from above into the PNG OUTPUT.png, SCALE pixels per\n"
+    "tile (4 to 64, default 12), with a key under it. Walls take the average\n"
+    "colour of their cell in the sprite sheet SHEET.png; without one every\n"
+    "cell gets a fixed colour. Triggers, spawners, pickups, lights, the start\n"
+    "(S) and the exit (X) are marked.",
+    nullptr,
+    0,
+    "Example: mapview Assets/PRISON.MAP prison.png Assets/prison.png 8",
+};
+
+constexpr long SCALE_LOW = 4, SCALE_HIGH = 64, SCALE_DEFAULT = 12;
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 5) {
-        fprintf(stderr, "usage: mapview MAP OUTPUT.png [SHEET.png] [SCALE]\n");
-        return 2;
+    CliParser parser;
+    cli_begin(&parser, &PROGRAM, argc, argv);
+    const char* args[4] = {};
+    int count = 0;
+    for (int next = cli_next(&parser); next != CLI_END; next = cli_next(&parser)) {
+        if (next == CLI_STOP)
+            return parser.status;
+        if (count == 4)
+            return cli_usage_error(&parser, "unexpected argument \"%s\"", parser.values[0]);
+        args[count++] = parser.values[0];
+    }
+    if (count < 2)
+        return cli_usage_error(&parser, "needs MAP and OUTPUT.png");
+    const char* mapPath = args[0];
+    const char* outPath = args[1];
+    const char* sheetPath = args[2];
+    long scale = SCALE_DEFAULT;
+    if (args[3] != nullptr && !cli_parse_long(args[3], SCALE_LOW, SCALE_HIGH, &scale)) {
+        return cli_fail(&parser, CLI_EXIT_USAGE, "SCALE takes a whole number from %ld to %ld, not \"%s\"",
+                        SCALE_LOW, SCALE_HIGH, args[3]);
+    }
+    // Every failure below is this tool's own one line.
+    platform_console_quiet(true);
+    SetTraceLogLevel(LOG_ERROR);
+    for (const char* path : {mapPath, sheetPath}) {
+        if (path != nullptr && !cli_readable(path))
+            return cli_fail(&parser, CLI_EXIT_FAILED, "cannot read \"%s\"", path);
     }
     auto map = std::make_unique<World>();
     unsigned int size = 0;
-    unsigned char* file = LoadFileData(argv[1], &size);
+    unsigned char* file = LoadFileData(mapPath, &size);
     if (file != nullptr && size == sizeof(World)) {
         memcpy(map.get(), file, sizeof(World));
     }
     UnloadFileData(file);
     if (size != sizeof(World)) {
-        fprintf(stderr, "mapview: %s is not a %zu-byte map file\n", argv[1], sizeof(World));
-        return 1;
+        return cli_fail(&parser, CLI_EXIT_FAILED, "%s is not a %zu-byte map file", mapPath, sizeof(World));
     }
-    load_cell_colours(argc >= 4 ? argv[3] : nullptr);
-    int scale = argc >= 5 ? atoi(argv[4]) : 12;
-    if (scale < 4 || scale > 64)
-        scale = 12;
-    View view{*map, scale, 0, 0, 0, 0, {}};
+    Image sheet = sheetPath != nullptr ? LoadImage(sheetPath) : Image{};
+    if (sheetPath != nullptr && sheet.data == nullptr) {
+        return cli_fail(&parser, CLI_EXIT_FAILED, "%s is not a picture this tool can read", sheetPath);
+    }
+    load_cell_colours(sheet);
+    View view{*map, static_cast<int>(scale), 0, 0, 0, 0, {}};
     view.draw();
     Image picture{view.cv.px.data(), view.cv.w, view.cv.h, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
-    if (!ExportImage(picture, argv[2])) {
-        fprintf(stderr, "mapview: cannot write %s\n", argv[2]);
-        return 1;
+    if (!ExportImage(picture, outPath)) {
+        return cli_fail(&parser, CLI_EXIT_FAILED, "cannot write %s", outPath);
     }
     return 0;
 }

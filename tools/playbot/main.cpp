@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bot.h"
+#include "cli.h"
 #include "content.h"
 #include "controls.h"
 #include "demo.h"
@@ -129,47 +130,98 @@ void print_report(const LevelReport& r) {
         printf("playbot:   could not reach: %s\n", bot_unreached_name(i));
 }
 
-int usage(FILE* to, int status) {
-    fprintf(to,
-            "usage: playbot [--record DEMO] [--budget TICKS] [--seed N] [--level N] [--levels N] "
-            "[--thorough] [--human] [--unarmed] [--after-restart TICKS] [--verbose]\n");
-    return status;
+enum Option {
+    OPTION_RECORD,
+    OPTION_BUDGET,
+    OPTION_SEED,
+    OPTION_LEVEL,
+    OPTION_LEVELS,
+    OPTION_THOROUGH,
+    OPTION_HUMAN,
+    OPTION_UNARMED,
+    OPTION_AFTER_RESTART,
+    OPTION_VERBOSE,
+};
+
+const CliOption OPTIONS[] = {
+    {"--record", "DEMO", "save the run as the demo DEMO, and its state hashes\nas DEMO.hashes"},
+    {"--budget", "TICKS",
+     "fail when the levels are not done within TICKS ticks\n(1 to 100000000, default 12000)"},
+    {"--seed", "N", "seed the random numbers with N (0 to 4294967295,\ndefault 1)"},
+    {"--level", "N", "start at level N: 0, 1 or 2 (default 0)"},
+    {"--levels", "N", "play N levels, 1 to 12 (default 3)"},
+    {"--thorough", nullptr, "visit every pickup, message and spawner before the exit"},
+    {"--human", nullptr,
+     "play as a first-time player would: thorough, with a\n"
+     "human's eyes and hand"},
+    {"--unarmed", nullptr, "never pull the trigger (the first click only captures)"},
+    {"--after-restart", "TICKS",
+     "end the run, as a success, TICKS ticks (0 to\n"
+     "100000000) after the first restart following a death"},
+    {"--verbose", nullptr, "trace the bot every 60 ticks on standard error"},
+};
+
+const CliProgram PROGRAM = {
+    "playbot",
+    "[options]",
+    "Plays the level cycle headless, as fast as it goes, through the controls\n"
+    "only, and reports per level the ticks, damage taken, enemies killed, deaths,\n"
+    "lowest health and guns carried out. Exits with status 1 when the levels are\n"
+    "not done within the budget. Run it from the folder that holds Assets/.",
+    OPTIONS,
+    10,
+    nullptr,
+};
+
+bool take(CliParser* parser, Options& o) {
+    long number = 0;
+    switch (parser->option) {
+    case OPTION_RECORD: o.record = parser->values[0]; return true;
+    case OPTION_BUDGET: return cli_long(parser, 0, 1, 100000000, &o.budget);
+    case OPTION_SEED:
+        if (!cli_long(parser, 0, 0, 0xFFFFFFFFL, &number))
+            return false;
+        o.seed = static_cast<unsigned long>(number);
+        return true;
+    case OPTION_LEVEL:
+        if (!cli_long(parser, 0, 0, VANTOR_LEVEL_COUNT - 1, &number))
+            return false;
+        o.startLevel = static_cast<int>(number);
+        return true;
+    case OPTION_LEVELS:
+        if (!cli_long(parser, 0, 1, MAX_LEVELS_PLAYED, &number))
+            return false;
+        o.levels = static_cast<int>(number);
+        return true;
+    case OPTION_THOROUGH: o.thorough = true; return true;
+    case OPTION_HUMAN: o.human = o.thorough = true; return true;
+    case OPTION_UNARMED: o.unarmed = true; return true;
+    case OPTION_AFTER_RESTART: return cli_long(parser, 0, 0, 100000000, &o.afterRestart);
+    case OPTION_VERBOSE: o.verbose = true; return true;
+    }
+    return false;
 }
 
-bool parse(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
-        bool value = i + 1 < argc;
-        if (a == "--record" && value)
-            o.record = argv[++i];
-        else if (a == "--budget" && value)
-            o.budget = strtol(argv[++i], nullptr, 10);
-        else if (a == "--seed" && value)
-            o.seed = strtoul(argv[++i], nullptr, 10);
-        else if (a == "--level" && value)
-            o.startLevel = static_cast<int>(strtol(argv[++i], nullptr, 10));
-        else if (a == "--levels" && value)
-            o.levels = static_cast<int>(strtol(argv[++i], nullptr, 10));
-        else if (a == "--thorough")
-            o.thorough = true;
-        else if (a == "--human")
-            o.human = o.thorough = true;
-        else if (a == "--unarmed")
-            o.unarmed = true;
-        else if (a == "--after-restart" && value)
-            o.afterRestart = strtol(argv[++i], nullptr, 10);
-        else if (a == "--verbose")
-            o.verbose = true;
-        else
-            return false;
+// CLI_RUN when the options make a run, else the exit status (after one
+// line, or the usage or version).
+int parse(int argc, char** argv, Options& o) {
+    CliParser parser;
+    cli_begin(&parser, &PROGRAM, argc, argv);
+    for (int next = cli_next(&parser); next != CLI_END; next = cli_next(&parser)) {
+        if (next == CLI_STOP)
+            return parser.status;
+        if (next == CLI_ARGUMENT)
+            return cli_usage_error(&parser, "unexpected argument \"%s\"", parser.values[0]);
+        if (!take(&parser, o))
+            return parser.status;
     }
-    return o.budget > 0 && o.startLevel >= 0 && o.startLevel < VANTOR_LEVEL_COUNT && o.levels > 0 &&
-           o.levels <= MAX_LEVELS_PLAYED;
+    return CLI_RUN;
 }
 
 void start_game(const Options& o) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform_console_quiet(true);
     vantorline_init();
     SetTargetFPS(0);
     prng_seed(static_cast<uint32_t>(o.seed));
@@ -227,10 +279,8 @@ void trace(long tick, const BotControls& c) {
 
 int main(int argc, char** argv) {
     Options o;
-    if (argc == 2 && strcmp(argv[1], "--help") == 0)
-        return usage(stdout, 0);
-    if (!parse(argc, argv, o))
-        return usage(stderr, 2);
+    if (int status = parse(argc, argv, o); status != CLI_RUN)
+        return status;
     setvbuf(stdout, nullptr, _IOLBF, 0);
     if (!vantor_find_data(nullptr, "playbot"))
         return 1;

@@ -6,7 +6,6 @@
 // The level's files are read relative to the working directory, as the game
 // does: the sheet and the map of the level (or the ones given), and the sky
 // from "Assets/sky.png".
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "cli.h"
 #include "raycaster.h"
 #include "vantorline.h"
 #include "world.h"
@@ -36,102 +36,116 @@ struct Options {
     bool noSprites = false;
 };
 
-void print_help(void) {
-    puts(
-        "Usage: render-view [options]\n"
-        "\n"
-        "Renders the 320 x 240 3D view of a level from one camera and writes it as a PNG.\n"
-        "The level is loaded as the game loads it: sprite sheet cut into the atlas,\n"
-        "sky from \"Assets/sky.png\", the map file, static light, and the dynamic light\n"
-        "of the lit sprites. Paths are relative to the working directory (see --root).\n"
-        "\n"
-        "Level:\n"
-        "  --level N          0 PRISON BREAK, 1 DOCK DANGER, 2 SHIP SHAPE (default 0)\n"
-        "  --sheet FILE       sprite sheet to use instead of the level's own\n"
-        "  --map FILE         map file to use instead of the level's own\n"
-        "  --root DIR         change to DIR first (the folder that holds Assets/)\n"
-        "\n"
-        "Camera:\n"
-        "  --at X Y           position in tiles (default: centre of the PLAYERSPAWN tile,\n"
-        "                     or 64.5 64.5 when the map has none)\n"
-        "  --turn DEGREES     facing; 0 looks north (-y), 90 east (+x), 180 south\n"
-        "  --rot RADIANS      facing in radians (the game's own unit)\n"
-        "  --muzzle N         muzzle light around the camera, 0..255 (default 0)\n"
-        "  --no-sprites       hide every sprite of the map\n"
-        "\n"
-        "Output:\n"
-        "  --out FILE         PNG to write (default view.png)\n"
-        "  --scale N          enlarge each pixel to N x N (1..8, default 1)\n"
-        "  --help             this text\n"
-        "\n"
-        "Example: render-view --level 1 --at 20.5 30.5 --turn 45 --scale 4 --out dock.png");
-}
+enum Option {
+    OPTION_LEVEL,
+    OPTION_SHEET,
+    OPTION_MAP,
+    OPTION_ROOT,
+    OPTION_AT,
+    OPTION_TURN,
+    OPTION_ROT,
+    OPTION_MUZZLE,
+    OPTION_NO_SPRITES,
+    OPTION_OUT,
+    OPTION_SCALE,
+};
 
-bool parse_float(const char* text, float& value) {
-    char* end = nullptr;
-    errno = 0;
-    value = strtof(text, &end);
-    return errno == 0 && end != text && *end == '\0' && std::isfinite(value);
-}
+const CliOption OPTIONS[] = {
+    {"--level", "N", "0 PRISON BREAK, 1 DOCK DANGER, 2 SHIP SHAPE (default 0)"},
+    {"--sheet", "FILE", "sprite sheet to use instead of the level's own"},
+    {"--map", "FILE", "map file to use instead of the level's own"},
+    {"--root", "DIR", "change to DIR first (the folder that holds Assets/)"},
+    {"--at", "X Y",
+     "position in tiles, each from 0 up to 128 (default:\n"
+     "the centre of the PLAYERSPAWN tile, or 64.5 64.5)"},
+    {"--turn", "DEGREES", "facing; 0 looks north (-y), 90 east (+x), 180 south"},
+    {"--rot", "RADIANS", "facing in radians (the game's own unit), 0 to 2 pi"},
+    {"--muzzle", "N", "muzzle light around the camera, 0 to 255 (default 0)"},
+    {"--no-sprites", nullptr, "hide every sprite of the map"},
+    {"--out", "FILE", "PNG to write (default view.png)"},
+    {"--scale", "N", "enlarge each pixel to N x N (1 to 8, default 1)"},
+};
 
-bool parse_int(const char* text, int& value) {
-    char* end = nullptr;
-    long parsed = strtol(text, &end, 10);
-    value = static_cast<int>(parsed);
-    return end != text && *end == '\0' && parsed >= -1000000 && parsed <= 1000000;
-}
+const CliProgram PROGRAM = {
+    "render-view",
+    "[options]",
+    "Renders the 320 x 240 3D view of a level from one camera and writes it as\n"
+    "a PNG. The level is loaded as the game loads it: sprite sheet cut into the\n"
+    "atlas, sky from \"Assets/sky.png\", the map file, static light, and the\n"
+    "dynamic light of the lit sprites. Paths are relative to the working\n"
+    "directory (see --root).",
+    OPTIONS,
+    11,
+    "Example: render-view --level 1 --at 20.5 30.5 --turn 45 --scale 4 --out d.png",
+};
 
-bool parse_options(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; i++) {
-        std::string arg = argv[i];
-        auto need = [&](int count) {
-            if (i + count >= argc) {
-                fprintf(stderr, "render-view: %s needs %d value(s)\n", arg.c_str(), count);
-                return false;
-            }
-            return true;
-        };
-        bool ok = true;
-        if (arg == "--help" || arg == "-h") {
-            print_help();
-            exit(0);
-        } else if (arg == "--level" && need(1)) {
-            ok = parse_int(argv[++i], options.level) && options.level >= 0 &&
-                 options.level < VANTOR_LEVEL_COUNT;
-        } else if (arg == "--sheet" && need(1)) {
-            options.sheet = argv[++i];
-        } else if (arg == "--map" && need(1)) {
-            options.map = argv[++i];
-        } else if (arg == "--root" && need(1)) {
-            options.root = argv[++i];
-        } else if (arg == "--out" && need(1)) {
-            options.out = argv[++i];
-        } else if (arg == "--at" && need(2)) {
-            ok = parse_float(argv[i + 1], options.x) && parse_float(argv[i + 2], options.y);
-            options.haveCamera = true;
-            i += 2;
-        } else if (arg == "--turn" && need(1)) {
-            float degrees = 0.0f;
-            ok = parse_float(argv[++i], degrees);
-            options.rotation = std::fmod(std::fmod(degrees, 360.0f) + 360.0f, 360.0f) * 3.14159265f / 180.0f;
-        } else if (arg == "--rot" && need(1)) {
-            ok = parse_float(argv[++i], options.rotation);
-        } else if (arg == "--scale" && need(1)) {
-            ok = parse_int(argv[++i], options.scale) && options.scale >= 1 && options.scale <= 8;
-        } else if (arg == "--muzzle" && need(1)) {
-            ok = parse_float(argv[++i], options.muzzle);
-        } else if (arg == "--no-sprites") {
-            options.noSprites = true;
-        } else {
-            fprintf(stderr, "render-view: unknown or incomplete option %s (try --help)\n", arg.c_str());
-            return false;
-        }
-        if (!ok) {
-            fprintf(stderr, "render-view: bad value for %s (try --help)\n", arg.c_str());
-            return false;
-        }
-    }
+constexpr double TWO_PI = 6.283185307179586;
+
+bool take_float(CliParser* parser, int which, double low, double high, float& value) {
+    double parsed = 0.0;
+    if (!cli_double(parser, which, low, high, &parsed))
+        return false;
+    value = static_cast<float>(parsed);
     return true;
+}
+
+// A camera stands inside the map's grid, as the player does.
+bool take_position(CliParser* parser, int which, float& value) {
+    double parsed = 0.0;
+    if (!cli_parse_double(parser->values[which], 0.0, MAP_SIZE, &parsed) || parsed >= MAP_SIZE)
+        return cli_refuse(parser, which, "a position in tiles from 0 up to 128");
+    value = static_cast<float>(parsed);
+    return true;
+}
+
+bool take(CliParser* parser, Options& options) {
+    const char* value = parser->values[0];
+    long number = 0;
+    float degrees = 0.0f;
+    switch (parser->option) {
+    case OPTION_LEVEL:
+        if (!cli_long(parser, 0, 0, VANTOR_LEVEL_COUNT - 1, &number))
+            return false;
+        options.level = static_cast<int>(number);
+        return true;
+    case OPTION_SHEET: options.sheet = value; return true;
+    case OPTION_MAP: options.map = value; return true;
+    case OPTION_ROOT: options.root = value; return true;
+    case OPTION_OUT: options.out = value; return true;
+    case OPTION_AT:
+        options.haveCamera = true;
+        return take_position(parser, 0, options.x) && take_position(parser, 1, options.y);
+    case OPTION_TURN:
+        if (!take_float(parser, 0, -1e6, 1e6, degrees))
+            return false;
+        options.rotation = std::fmod(std::fmod(degrees, 360.0f) + 360.0f, 360.0f) * 3.14159265f / 180.0f;
+        return true;
+    case OPTION_ROT: return take_float(parser, 0, 0.0, TWO_PI, options.rotation);
+    case OPTION_SCALE:
+        if (!cli_long(parser, 0, 1, 8, &number))
+            return false;
+        options.scale = static_cast<int>(number);
+        return true;
+    case OPTION_MUZZLE: return take_float(parser, 0, 0.0, 255.0, options.muzzle);
+    case OPTION_NO_SPRITES: options.noSprites = true; return true;
+    }
+    return false;
+}
+
+// CLI_RUN when the options make a picture, else the exit status (after one
+// line, or the usage or version).
+int parse_options(int argc, char** argv, Options& options) {
+    CliParser parser;
+    cli_begin(&parser, &PROGRAM, argc, argv);
+    for (int next = cli_next(&parser); next != CLI_END; next = cli_next(&parser)) {
+        if (next == CLI_STOP)
+            return parser.status;
+        if (next == CLI_ARGUMENT)
+            return cli_usage_error(&parser, "unexpected argument \"%s\"", parser.values[0]);
+        if (!take(&parser, options))
+            return parser.status;
+    }
+    return CLI_RUN;
 }
 
 bool write_view(const PixelFrame& view, const std::string& path, int scale) {
@@ -154,8 +168,8 @@ bool write_view(const PixelFrame& view, const std::string& path, int scale) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parse_options(argc, argv, options)) {
-        return 2;
+    if (int status = parse_options(argc, argv, options); status != CLI_RUN) {
+        return status;
     }
     if (!options.root.empty() && chdir(options.root.c_str()) != 0) {
         fprintf(stderr, "render-view: cannot change to %s\n", options.root.c_str());
@@ -169,11 +183,12 @@ int main(int argc, char** argv) {
     const char* mapPath = options.map.empty() ? level.map : options.map.c_str();
     // A view of a level that is not there would only mislead.
     for (const char* path : {mapPath, sheetPath}) {
-        if (!FileExists(path)) {
-            fprintf(stderr, "render-view: %s not found\n", path);
+        if (!cli_readable(path)) {
+            fprintf(stderr, "render-view: cannot read \"%s\"\n", path);
             return 1;
         }
     }
+    platform_console_quiet(true);
     world_init_from(sheetPath, mapPath);
     if (options.noSprites) {
         for (Sprite& sprite : world.sprites) {

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "audio.h"
+#include "cli.h"
 #include "controls.h"
 #include "vantorline.h"
 
@@ -353,27 +354,39 @@ bool settings_write(const char* path, const SettingsFile& s) {
     return true;
 }
 
-void print_help(void) {
-    puts(
-        "Usage: tolve-settings [--file FILE] [show | set NAME=VALUE... | reset]\n"
-        "\n"
-        "Shows or writes the game's settings file: config.cc in the folder the game is\n"
-        "started from when there is one, else ~/.config/tolve/config.cc (under\n"
-        "$XDG_CONFIG_HOME when set), the folder made when first written; --file names\n"
-        "another. `show` (the default) prints what the game will use; `set` changes the\n"
-        "named settings and keeps the rest; `reset` writes the defaults.\n"
-        "\n"
-        "Settings:\n"
-        "  forward back step-left step-right turn-left turn-right   keys (see --keys)\n"
-        "  act                  a key; stored, not used in play\n"
-        "  act-button           LEFT, RIGHT or MIDDLE; stored, not used in play\n"
-        "  slot8 slot9          stored, but the game always puts 1 and 2 there\n"
-        "  slot10 slot11        stored, not used\n"
-        "  sensitivity          mouse speed, 0.1 to 3.0\n"
-        "  music effects        volumes, 0 to 1; stored, but the game starts its sound at 0.8\n"
-        "\n"
-        "Example: tolve-settings set forward=UP back=DOWN turn-left=LEFT turn-right=RIGHT sensitivity=1.5");
-}
+enum Option {
+    OPTION_FILE,
+    OPTION_KEYS
+};
+
+const CliOption OPTIONS[] = {
+    {"--file", "FILE", "the settings file to show or write instead"},
+    {"--keys", nullptr, "list every key name and exit"},
+};
+
+const CliProgram PROGRAM = {
+    "tolve-settings",
+    "[--file FILE] [show | set NAME=VALUE... | reset]",
+    "Shows or writes the game's settings file: config.cc in the folder the game\n"
+    "is started from when there is one, else ~/.config/tolve/config.cc (under\n"
+    "$XDG_CONFIG_HOME when set), the folder made when first written; --file\n"
+    "names another. `show` (the default) prints what the game will use; `set`\n"
+    "changes the named settings and keeps the rest; `reset` writes the defaults.\n"
+    "\n"
+    "Settings:\n"
+    "  forward back step-left step-right turn-left turn-right   keys (see --keys)\n"
+    "  act                  a key; stored, not used in play\n"
+    "  act-button           LEFT, RIGHT or MIDDLE; stored, not used in play\n"
+    "  slot8 slot9          stored, but the game always puts 1 and 2 there\n"
+    "  slot10 slot11        stored, not used\n"
+    "  sensitivity          mouse speed, 0.1 to 3.0\n"
+    "  music effects        volumes, 0 to 1; stored, but the game starts its\n"
+    "                       sound at 0.8",
+    OPTIONS,
+    2,
+    "Example: tolve-settings set forward=UP back=DOWN turn-left=LEFT\n"
+    "         turn-right=RIGHT sensitivity=1.5",
+};
 
 void print_keys(void) {
     printf("Keys: A..Z, 0..9, F1..F12, KP_0..KP_9, none");
@@ -401,24 +414,30 @@ bool settings_make_folder(const char* path) {
 int main(int argc, char** argv) {
     const char* path = vantor_config_path();
     bool ownFile = false;
-    int i = 1;
-    if (i < argc && (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0)) {
-        print_help();
-        return 0;
+    const char* words[64];
+    int count = 0;
+    CliParser parser;
+    cli_begin(&parser, &PROGRAM, argc, argv);
+    for (int next = cli_next(&parser); next != CLI_END; next = cli_next(&parser)) {
+        if (next == CLI_STOP)
+            return parser.status;
+        if (next == OPTION_KEYS) {
+            print_keys();
+            return 0;
+        }
+        if (next == OPTION_FILE) {
+            path = parser.values[0];
+            ownFile = true;
+        } else if (count == static_cast<int>(sizeof(words) / sizeof(words[0]))) {
+            return cli_usage_error(&parser, "too many settings at once");
+        } else {
+            words[count++] = parser.values[0];
+        }
     }
-    if (i < argc && strcmp(argv[i], "--keys") == 0) {
-        print_keys();
-        return 0;
-    }
-    if (i + 1 < argc && strcmp(argv[i], "--file") == 0) {
-        path = argv[i + 1];
-        ownFile = true;
-        i += 2;
-    }
-    const char* command = i < argc ? argv[i++] : "show";
+    const char* command = count > 0 ? words[0] : "show";
     SettingsFile settings;
     const char* unused = settings_read(path, &settings);
-    if (strcmp(command, "show") == 0 && i == argc) {
+    if (strcmp(command, "show") == 0 && count <= 1) {
         if (unused != nullptr)
             printf("# %s: %s, so the game uses these defaults\n", path, unused);
         else
@@ -426,15 +445,15 @@ int main(int argc, char** argv) {
         settings_show(settings);
         return 0;
     }
-    if (strcmp(command, "reset") == 0 && i == argc) {
+    if (strcmp(command, "reset") == 0 && count == 1) {
         if ((!ownFile && !settings_make_folder(path)) || !settings_write(path, settings_defaults()))
             return 1;
         printf("# wrote %s\n", path);
         return 0;
     }
-    if (strcmp(command, "set") == 0 && i < argc) {
-        for (; i < argc; i++) {
-            if (!settings_set(&settings, argv[i]))
+    if (strcmp(command, "set") == 0 && count > 1) {
+        for (int i = 1; i < count; i++) {
+            if (!settings_set(&settings, words[i]))
                 return 2;
         }
         if ((!ownFile && !settings_make_folder(path)) || !settings_write(path, settings))
@@ -443,6 +462,5 @@ int main(int argc, char** argv) {
         settings_show(settings);
         return 0;
     }
-    fprintf(stderr, "tolve-settings: expected show, set NAME=VALUE... or reset (see --help)\n");
-    return 2;
+    return cli_usage_error(&parser, "expected show, set NAME=VALUE... or reset");
 }
