@@ -13,6 +13,8 @@
 #include "writers.h"
 
 static const char* kFontSource = "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf";
+// The usual sizes of a desktop's icon theme; the game's window takes the 64.
+static const int kIconSizes[] = {16, 32, 48, 64, 128, 256};
 static const char* kFontLicence = "/usr/share/doc/fonts-ebgaramond/copyright";
 
 static void write_pictures(const std::string& out, const std::string& docs) {
@@ -26,6 +28,9 @@ static void write_pictures(const std::string& out, const std::string& docs) {
     write_png(out + "/sky.png", make_sky());
     write_png(out + "/pistol.png", make_pistol());
     write_png(out + "/ui.png", make_ui());
+    make_dirs(out + "/icons");
+    for (int size : kIconSizes)
+        write_png(out + "/icons/tolve-" + std::to_string(size) + ".png", make_icon(size));
 }
 
 // The game loads its font under a fixed file name; say what the file really is.
