@@ -31,6 +31,7 @@ const char* vantor_map_override = nullptr;
 int vantor_map_override_level = 0;
 
 static const char* const VANTOR_FONT_PATH = MESSAGE_FONT_PATH;
+static const char* const VANTOR_ICON_PATH = "Assets/icons/tolve-64.png";
 
 // ---------------------------------------------------------------------------
 // Start-up
@@ -46,6 +47,9 @@ void vantorline_init(void) {
     InitWindow(SCREEN_WIDTH * WINDOW_SCALE, SCREEN_HEIGHT * WINDOW_SCALE, "TOLVE");
     SetTargetFPS(60);
     SetExitKey(KEY_F4);
+    Image icon = LoadImage(VANTOR_ICON_PATH);
+    SetWindowIcon(icon);
+    UnloadImage(icon);
     vantor_renderTexture = LoadRenderTexture(SCREEN_WIDTH, SCREEN_HEIGHT);
     vantor_font_ui = LoadFont(VANTOR_FONT_PATH);
     audio_init();

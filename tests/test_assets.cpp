@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/platform_test.h"
+#include "test_support.h"
 
 namespace {
 
@@ -310,3 +312,17 @@ TEST(Assets, FontIsAnOpenTypeFileWithItsLicence) {
 }
 
 }  // namespace
+
+// The desktop's icon sizes, each square and opaque in the middle, and the
+// window of a started game shows the 64.
+TEST(Assets, IconsComeInEveryDesktopSizeAndTheWindowHasOne) {
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        Picture icon = load("Assets/icons/tolve-" + std::to_string(size) + ".png");
+        ASSERT_EQ(icon.w, size) << size;
+        ASSERT_EQ(icon.h, size) << size;
+        EXPECT_EQ(icon.at(size / 2, size / 2)[3], 255) << size;
+        EXPECT_LT(icon.at(0, 0)[3], 255) << size << ": the corners are rounded off";
+    }
+    test_init_game_once();
+    EXPECT_EQ(platform_test_window_icon_size(), 64);
+}

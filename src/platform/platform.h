@@ -248,6 +248,8 @@ void SetExitKey(int key);
 void BeginDrawing(void);
 // Presents the frame, polls input for the next frame, then waits.
 void EndDrawing(void);
+// The picture the desktop shows for the window (8-bit RGBA).
+void SetWindowIcon(Image image);
 // Desktop fullscreen on or off (Alt+Enter and F11 do the same in the window).
 void ToggleFullscreen(void);
 bool IsWindowFullscreen(void);

@@ -44,6 +44,8 @@ bool platform_test_frame_kept(void);
 // Window rows the last frame wrote (the software path): 0 when the picture
 // was the same as the one before.
 int platform_test_rows_written(void);
+// The width of the square icon the window was given, 0 when none.
+int platform_test_window_icon_size(void);
 // Frames presented since start-up.
 unsigned long platform_test_presented_count(void);
 // A texture's colour words in memory order (a render texture's rows are

@@ -32,6 +32,9 @@ bool window_frame_kept = false;
 namespace {
 
 SDL_Window* window_handle = nullptr;
+// Size of the icon last given to the window (0: none).
+int window_icon_width = 0;
+int window_icon_height = 0;
 unsigned int window_config_flags = 0;
 unsigned long window_present_count = 0;
 
@@ -240,6 +243,25 @@ void EndDrawing(void) {
     window_present();
     platform_input_poll();
     window_wait_frame();
+}
+
+// The window keeps its own copy of the picture; the image may be unloaded
+// at once.
+void SetWindowIcon(Image image) {
+    if (window_handle == nullptr || image.data == nullptr || image.width <= 0 || image.height <= 0)
+        return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(image.data, image.width, image.height, 32,
+                                                           image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr)
+        return;
+    SDL_SetWindowIcon(window_handle, icon);
+    SDL_FreeSurface(icon);
+    window_icon_width = image.width;
+    window_icon_height = image.height;
+}
+
+int platform_test_window_icon_size(void) {
+    return window_icon_width == window_icon_height ? window_icon_width : -1;
 }
 
 void ToggleFullscreen(void) {

@@ -1,5 +1,6 @@
 // The program's icon: PRISON BREAK's monk raising a fireball, in front of
-// the level's main wall, cut from the level sheet itself. The 32-pixel
+// the level's main wall, cut from the level sheet itself, with rounded
+// corners. The 32-pixel
 // picture is the art at one texel per pixel; the larger sizes enlarge it by
 // whole steps (48 shows the upper middle 24 x 24 texels doubled), and 16 is the
 // average of each 2 x 2 block.
@@ -11,8 +12,20 @@ namespace {
 constexpr int kWallCell = 1;
 constexpr int kMonkCastingCell = 176;
 
-// The monk over the wall, the wall darkened so the figure stands out, and
-// the corners rounded off.
+// Clears the corners of a picture made of texels `factor` pixels wide.
+void round_corners(Canvas& c, int factor) {
+    const int corner[3] = {2, 1, 1};  // clear texels per row from each corner
+    for (int row = 0; row < 3 * factor; row++) {
+        for (int i = 0; i < corner[row / factor] * factor; i++) {
+            for (int y : {row, c.h - 1 - row}) {
+                c.px[(size_t)y * c.w + i] = kClear;
+                c.px[(size_t)y * c.w + c.w - 1 - i] = kClear;
+            }
+        }
+    }
+}
+
+// The monk over the wall, the wall darkened so the figure stands out.
 Canvas icon_art() {
     Canvas sheet = make_sheet(THEME_PRISON);
     Canvas wall = cell_of(sheet, kWallCell);
@@ -25,15 +38,6 @@ Canvas icon_art() {
             art.set(x, y, figure ? m : scale(wall.get(x, y), 0.55f));
         }
     }
-    const int corner[3] = {2, 1, 1};  // clear texels per row from each corner
-    for (int row = 0; row < 3; row++) {
-        for (int i = 0; i < corner[row]; i++) {
-            for (int y : {row, 31 - row}) {
-                art.px[(size_t)y * 32 + i] = kClear;
-                art.px[(size_t)y * 32 + 31 - i] = kClear;
-            }
-        }
-    }
     return art;
 }
 
@@ -42,6 +46,7 @@ Canvas enlarge(const Canvas& art, int x0, int y0, int texels, int factor) {
     for (int y = 0; y < out.h; y++)
         for (int x = 0; x < out.w; x++)
             out.px[(size_t)y * out.w + x] = art.get(x0 + x / factor, y0 + y / factor);
+    round_corners(out, factor);
     return out;
 }
 
@@ -73,7 +78,7 @@ Canvas halve(const Canvas& art) {
 Canvas make_icon(int size) {
     Canvas art = icon_art();
     switch (size) {
-    case 16: return halve(art);
+    case 16: round_corners(art, 1); return halve(art);
     case 48: return enlarge(art, 4, 1, 24, 2);
     default: return enlarge(art, 0, 0, 32, size / 32 > 0 ? size / 32 : 1);
     }

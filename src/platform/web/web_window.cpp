@@ -74,6 +74,9 @@ void SetTargetFPS(int) {
     // The browser's animation frames pace the game (web_main.cpp).
 }
 
+// The page's tab shows the page's own icon.
+void SetWindowIcon(Image) {}
+
 void SetExitKey(int) {
     // Nothing ends the program but the game's own Escape rule.
 }
