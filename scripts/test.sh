@@ -2,8 +2,10 @@
 # Checks the formatting of every C++ source, then builds everything twice
 # (optimised, then with AddressSanitizer and UndefinedBehaviorSanitizer,
 # which also builds the libFuzzer targets and runs each for a bounded number
-# of inputs) and runs every test in both builds; then builds the web version
-# and tests it in headless Chromium.
+# of inputs) and runs every test in both builds; between them makes the
+# Debian package of the optimised build, installs it, runs the installed
+# game from / and removes it again; then builds the web version and tests it
+# in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -37,6 +39,8 @@ run_suite() {
 
 echo "== optimised build"
 run_suite build-test -DCMAKE_BUILD_TYPE=Release
+echo "== Debian package"
+bash tests/install/check-deb.sh build-test
 echo "== sanitizer build"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTOLVE_SANITIZE=ON -DTOLVE_FUZZ=ON -DTOLVE_BUILD_BENCH=OFF
