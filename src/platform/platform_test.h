@@ -52,6 +52,13 @@ unsigned long platform_test_presented_count(void);
 // bottom-up); nullptr for no texture.
 const Color* platform_test_texture_pixels(Texture2D texture, int* width, int* height);
 
+// The path of the last picture F12 saved ("" before any).
+const char* platform_screenshot_last(void);
+// What F12 does with the frame: saves width * height colour words (rows
+// from the top) as a new PNG in the pictures folder and prints its path; a
+// failure is one line on standard error and false.
+bool platform_screenshot_save(const Color* pixels, int width, int height);
+
 // --- audio
 inline constexpr int PLATFORM_VOICES = 16;
 bool platform_test_audio_open(void);

@@ -71,6 +71,7 @@ namespace {
 
 void window_present(void) {
     window_present_count++;
+    platform_screenshot_present();
     if (window_gpu_active()) {
         window_gpu_present();
     } else {
@@ -148,6 +149,8 @@ void platform_window_event(const SDL_Event* event) {
             (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && (event->key.keysym.mod & KMOD_ALT);
         if (sc == SDL_SCANCODE_F11 || altEnter)
             ToggleFullscreen();
+        if (sc == SDL_SCANCODE_F12)
+            platform_screenshot_request();
         return;
     }
     if (event->type != SDL_WINDOWEVENT)

@@ -21,6 +21,12 @@ extern bool window_frame_kept;            // the last frame was shown from its k
 // the logical frame; also sets the unit size of this frame's picture.
 const PlatformSurface* window_kept_base(void);
 
+// --- F12 pictures (screenshot.cpp) --------------------------------------------
+// Asks for the next presented frame to be saved.
+void platform_screenshot_request(void);
+// Before a frame is presented: saves it when asked to.
+void platform_screenshot_present(void);
+
 // --- software path (window_surface.cpp) ------------------------------------------
 // The window surface must be black-filled and written whole next frame.
 extern bool window_bars_dirty;
