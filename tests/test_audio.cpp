@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -232,6 +238,91 @@ TEST(NoSoundDevice, DISABLED_GameRunsSilently) {
     EXPECT_EQ(platform_test_music_playing(), 0u);
     EXPECT_FALSE(IsMusicPlaying(currentMusic));
     EXPECT_EQ(audio_music_volume, 0.8f);
+}
+
+// Through SDL's disk audio device (the ctest entry sets SDL_AUDIODRIVER=disk
+// and SDL_DISKAUDIOFILE): one effect alone, then eight loud ones at once,
+// first with the limiter off and then on. The plain burst goes past full
+// scale; limited, no sample reaches it, the burst keeps most of its
+// loudness, and the lone effect is exactly as loud as without the limiter.
+struct Island {
+    size_t begin, end;  // in samples
+    float peak;
+    double rms;
+};
+
+std::vector<Island> sound_islands(const std::vector<float>& s, size_t gap) {
+    std::vector<Island> islands;
+    size_t quiet = gap;
+    for (size_t i = 0; i < s.size(); i++) {
+        bool sound = std::fabs(s[i]) > 1e-5f;
+        if (sound && quiet >= gap)
+            islands.push_back(Island{i, i + 1, 0.0f, 0.0});
+        quiet = sound ? 0 : quiet + 1;
+        if (sound)
+            islands.back().end = i + 1;
+    }
+    for (Island& is : islands) {
+        double sum = 0.0;
+        for (size_t i = is.begin; i < is.end; i++) {
+            is.peak = std::fmax(is.peak, std::fabs(s[i]));
+            sum += static_cast<double>(s[i]) * s[i];
+        }
+        is.rms = std::sqrt(sum / static_cast<double>(is.end - is.begin));
+    }
+    return islands;
+}
+
+TEST(DiskAudio, DISABLED_LimitedBurstNeverReachesFullScale) {
+    const char* file = getenv("SDL_DISKAUDIOFILE");
+    ASSERT_NE(file, nullptr);
+    InitAudioDevice();
+    ASSERT_TRUE(platform_test_audio_open());
+    SetMasterVolume(1.0f);
+    const char* loud[] = {"bang_01", "dog_alert",   "monk_shoot_1", "monk_shoot_2",
+                          "die",     "floater_die", "monk_die_1",   "dog_attack"};
+    std::vector<Sound> burst;
+    for (const char* name : loud) {
+        burst.push_back(LoadSound((std::string(TOLVE_SOURCE_DIR "/Assets/sfx/") + name + ".wav").c_str()));
+        ASSERT_NE(burst.back().id, 0u) << name;
+        SetSoundVolume(burst.back(), 0.8f);  // the game's effects volume
+    }
+    Sound alone = LoadSound(TOLVE_SOURCE_DIR "/Assets/sfx/pickup_health.wav");
+    SetSoundVolume(alone, 0.8f);
+    auto wait = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    for (bool limited : {false, true}) {
+        platform_test_audio_limiter(limited);
+        wait(300);
+        PlaySoundMulti(alone);
+        wait(1100);
+        for (Sound s : burst)
+            PlaySoundMulti(s);
+        wait(1700);
+    }
+    CloseAudioDevice();
+
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    std::vector<Island> islands = sound_islands(samples, 2 * 44100 / 10);  // 100 ms of stereo silence
+    ASSERT_EQ(islands.size(), 4u) << "one effect, a burst, then both again with the limiter";
+    const Island &plainAlone = islands[0], &plainBurst = islands[1];
+    const Island &limitedAlone = islands[2], &limitedBurst = islands[3];
+    EXPECT_GE(plainBurst.peak, 1.0f) << "the burst would clip without the limiter";
+    EXPECT_LT(limitedBurst.peak, 1.0f);
+    // A device would clip the plain burst at full scale; limited, it keeps
+    // most of that loudness.
+    double sum = 0.0;
+    for (size_t i = plainBurst.begin; i < plainBurst.end; i++) {
+        double v = std::fmin(1.0, std::fabs(static_cast<double>(samples[i])));
+        sum += v * v;
+    }
+    double clippedRms = std::sqrt(sum / static_cast<double>(plainBurst.end - plainBurst.begin));
+    EXPECT_GT(20.0 * std::log10(limitedBurst.rms / clippedRms), -3.0) << "limited, not muted";
+    EXPECT_LT(plainAlone.peak, 0.9f);
+    double change = 20.0 * std::log10(limitedAlone.rms / plainAlone.rms);
+    EXPECT_LT(std::fabs(change), 0.5) << change << " dB";
 }
 
 }  // namespace

@@ -339,6 +339,7 @@ bool TextIsEqual(const char* text1, const char* text2);
 // ---------------------------------------------------------------------------
 
 void InitAudioDevice(void);
+void CloseAudioDevice(void);  // halts everything and frees what was loaded
 void SetMasterVolume(float volume);
 Sound LoadSound(const char* fileName);  // WAV
 void SetSoundVolume(Sound sound, float volume);

@@ -67,6 +67,9 @@ unsigned int platform_test_voice_sound(int voice);
 // How often PlaySoundMulti was asked to play this loaded sound since it
 // was loaded (counted whether or not a voice could take it).
 unsigned long platform_test_sound_plays(unsigned int soundId);
+// The limiter on the mixed output is on from the start; off, the plain mix
+// goes to the device (for comparing the two).
+void platform_test_audio_limiter(bool on);
 // The decoded samples of a loaded sound and their size in bytes; nullptr
 // (and 0) for no sound.
 const unsigned char* platform_test_sound_samples(unsigned int soundId, unsigned int* bytes);
