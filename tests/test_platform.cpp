@@ -557,6 +557,53 @@ TEST_F(Platform, ShippedFontKeepsItsMeasures) {
     }
 }
 
+// Unloaded fonts and textures draw nothing through their old handles; the
+// slot of an unloaded font is taken by the next one, so loading and
+// unloading for ever does not grow.
+TEST_F(Platform, UnloadedFontsAndTexturesDrawNothing) {
+    RenderTexture2D target = LoadRenderTexture(64, 32);
+    auto drawn = [&](auto draw) {
+        fill(target, BLACK);
+        BeginTextureMode(target);
+        draw();
+        EndTextureMode();
+        int lit = 0;
+        for (int y = 0; y < 32; y++) {
+            for (int x = 0; x < 64; x++) {
+                lit += !same(test_target_pixel(target, x, y), BLACK);
+            }
+        }
+        return lit;
+    };
+    Font font = LoadFont(test_font_path());
+    ASSERT_NE(font.id, 0u);
+    auto text = [&] { DrawTextEx(font, "TOLVE", Vector2{2, 2}, 16, 1, WHITE); };
+    EXPECT_GT(drawn(text), 0);
+    UnloadFont(font);
+    EXPECT_EQ(drawn(text), 0);
+    EXPECT_EQ(MeasureTextEx(font, "TOLVE", 16, 1).x, 0.0f);
+    UnloadFont(font);  // twice does nothing
+    Font again = LoadFont(test_font_path());
+    EXPECT_EQ(again.id, font.id) << "the freed slot is used again";
+    EXPECT_FLOAT_EQ(MeasureTextEx(again, "PRISON BREAK", 16, 1).x, 123.0f);
+    UnloadFont(again);
+
+    Texture2D tex = LoadTexture("Assets/ui.png");
+    ASSERT_NE(tex.id, 0u);
+    auto picture = [&] { DrawTextureRec(tex, Rectangle{0, 0, 32, 32}, Vector2{0, 0}, WHITE); };
+    EXPECT_GT(drawn(picture), 0);
+    UnloadTexture(tex);
+    EXPECT_EQ(drawn(picture), 0);
+    int width = -1;
+    int height = -1;
+    EXPECT_EQ(platform_test_texture_pixels(tex, &width, &height), nullptr);
+    UpdateTexture(tex, nullptr);
+    UnloadTexture(tex);
+    Texture2D next = LoadTexture("Assets/ui.png");
+    EXPECT_NE(next.id, tex.id) << "a texture id is never handed out twice";
+    UnloadTexture(next);
+}
+
 // Damaged font files: refused with one warning, and text then draws nothing
 // while everything else goes on.
 TEST_F(Platform, DamagedFontsAreRefusedWithOneWarning) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform_test.h"
+#include "scratch.h"
 #include "vantorline.h"
 
 void test_init_game_once(void) {
@@ -24,7 +25,7 @@ std::string test_scratch_path(const std::string& name) {
     static std::string folder;
     if (folder.empty()) {
         folder = "/tmp/tolve-tests-" + std::to_string(getpid());
-        mkdir(folder.c_str(), 0700);
+        scratch_folder_make(folder);
     }
     return folder + "/" + name;
 }

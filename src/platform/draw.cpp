@@ -15,7 +15,8 @@
 
 namespace {
 
-// Slot i holds texture id i + 1; textures live for the whole run.
+// Slot i holds texture id i + 1 until UnloadTexture frees its pixels; the
+// slot stays, so a stale handle finds no pixels instead of another texture.
 std::vector<PlatformSurface> draw_textures;
 PlatformSurface* draw_target = nullptr;  // nullptr = the window
 
@@ -495,9 +496,21 @@ unsigned int platform_texture_from_pixels(const void* rgba, int width, int heigh
 }
 
 PlatformSurface* platform_texture_surface(unsigned int id) {
-    if (id == 0 || id > draw_textures.size())
+    if (id == 0 || id > draw_textures.size() || draw_textures[id - 1].pixels == nullptr)
         return nullptr;
     return &draw_textures[id - 1];
+}
+
+void UnloadTexture(Texture2D texture) {
+    PlatformSurface* s = platform_texture_surface(texture.id);
+    if (s == nullptr)
+        return;
+    // A frame kept for presentation may still read it: draw that first.
+    platform_frame_texture_changing(texture.id);
+    if (draw_target == s)
+        draw_target = nullptr;
+    free(s->pixels);
+    *s = PlatformSurface{nullptr, 0, 0, false, 0};
 }
 
 void platform_draw_set_target(PlatformSurface* target) {

@@ -140,5 +140,5 @@ struct PlatformFont {
     PlatformGlyph glyphs[PLATFORM_FONT_GLYPHS];
 };
 
-// Keeps a rasterised font for the whole run and returns its handle.
+// Keeps a rasterised font until UnloadFont and returns its handle.
 Font platform_font_register(const PlatformFont& font);

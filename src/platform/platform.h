@@ -285,6 +285,8 @@ void UpdateTexture(Texture2D texture, const void* pixels);
 void BeginTextureMode(RenderTexture2D target);
 void EndTextureMode(void);
 Texture2D LoadTexture(const char* fileName);
+// Frees a texture's pixels; the handle then draws nothing (ids are not reused).
+void UnloadTexture(Texture2D texture);
 // Negative source width/height mirror; rotation in degrees about `origin`
 // (given in destination pixels from the destination's top-left corner);
 // tint multiplies colour and alpha.
@@ -330,6 +332,8 @@ bool ExportImage(Image image, const char* fileName);
 // ---------------------------------------------------------------------------
 
 Font LoadFont(const char* fileName);  // TTF or OTF
+// Frees a font and its glyph texture; text drawn with it then draws nothing.
+void UnloadFont(Font font);
 Vector2 MeasureTextEx(Font font, const char* text, float fontSize, float spacing);
 void DrawTextEx(Font font, const char* text, Vector2 position, float fontSize, float spacing, Color tint);
 bool TextIsEqual(const char* text1, const char* text2);

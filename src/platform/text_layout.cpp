@@ -12,10 +12,10 @@ namespace {
 
 constexpr float LINE_ADVANCE = 1.5f;  // line to line, in font sizes
 
-std::vector<PlatformFont> fonts;  // font id i + 1
+std::vector<PlatformFont> fonts;  // font id i + 1; a free slot has no texture
 
-const PlatformFont* font_get(Font font) {
-    if (font.id == 0 || font.id > fonts.size())
+PlatformFont* font_get(Font font) {
+    if (font.id == 0 || font.id > fonts.size() || fonts[font.id - 1].texture.id == 0)
         return nullptr;
     return &fonts[font.id - 1];
 }
@@ -34,8 +34,24 @@ float font_scale(Font font, float fontSize) {
 }  // namespace
 
 Font platform_font_register(const PlatformFont& font) {
-    fonts.push_back(font);
-    return Font{PLATFORM_FONT_BASE_SIZE, PLATFORM_FONT_GLYPHS, static_cast<unsigned int>(fonts.size())};
+    // The slot of an unloaded font is taken again, so loading and unloading
+    // fonts for ever keeps the table small.
+    size_t slot = 0;
+    while (slot < fonts.size() && fonts[slot].texture.id != 0)
+        slot++;
+    if (slot == fonts.size())
+        fonts.push_back(font);
+    else
+        fonts[slot] = font;
+    return Font{PLATFORM_FONT_BASE_SIZE, PLATFORM_FONT_GLYPHS, static_cast<unsigned int>(slot + 1)};
+}
+
+void UnloadFont(Font font) {
+    PlatformFont* f = font_get(font);
+    if (f == nullptr)
+        return;
+    UnloadTexture(f->texture);
+    *f = PlatformFont{};
 }
 
 // Width of the widest line and height of the block: the first line is one

@@ -12,6 +12,9 @@ constexpr int FUZZ_DEMO_TICKS = 40;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The game must be running for the replay to reach the tick: without a
+    // window the input poll, and with it every replayed record, never runs.
+    fuzz_start_game();
     DemoHeader header;
     char error[160];
     if (!platform_demo_play_bytes(data, size, &header, error, sizeof(error))) {

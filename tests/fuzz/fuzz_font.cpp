@@ -32,5 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DrawTextEx(font, fuzz_text, Vector2{160.0f - box.x / 2.0f, 120.0f - box.y / 2.0f}, size, 1.0f, WHITE);
     }
     EndTextureMode();
+    // Each input's font goes again, or a long run grows by every one of them.
+    UnloadFont(font);
     return 0;
 }

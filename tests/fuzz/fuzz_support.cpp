@@ -10,6 +10,7 @@
 #include "controls.h"
 #include "platform/platform_test.h"
 #include "player.h"
+#include "scratch.h"
 #include "raycaster.h"
 #include "vantorline.h"
 #include "world.h"
@@ -92,7 +93,9 @@ void fuzz_start_game(void) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     fuzz_folder = "/tmp/tolve-fuzz-" + std::to_string(getpid());
-    mkdir(fuzz_folder.c_str(), 0700);
+    if (!scratch_folder_make(fuzz_folder)) {
+        fuzz_fail("cannot make", fuzz_folder);
+    }
     fuzz_make_assets(TOLVE_SOURCE_DIR);
     if (chdir(fuzz_folder.c_str()) != 0) {
         fuzz_fail("cannot enter", fuzz_folder);
