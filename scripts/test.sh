@@ -4,8 +4,9 @@
 # which also builds the libFuzzer targets and runs each for a bounded number
 # of inputs) and runs every test in both builds; between them makes the
 # Debian package of the optimised build, installs it, runs the installed
-# game from / and removes it again; then builds the web version and tests it
-# in headless Chromium.
+# game from / and removes it again; checks a sanitizer build with a
+# 640 x 480 view; then builds the web version and tests it in headless
+# Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -44,6 +45,19 @@ bash tests/install/check-deb.sh build-test
 echo "== sanitizer build"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTOLVE_SANITIZE=ON -DTOLVE_FUZZ=ON -DTOLVE_BUILD_BENCH=OFF
+echo "== sanitizer build with a 640 x 480 view"
+# The view's size is a build setting. A larger view must still be drawn whole
+# (every level played a while), match the plain per-pixel form of the
+# renderer and stay clean under the sanitizers. Only the game's test program
+# is built, and only tests that do not assume 320 x 240 run: the others check
+# exact pixels, golden frames and positions of the shipped size.
+cmake -S . -B build-view640 -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_BUILD_TYPE=Debug -DTOLVE_SANITIZE=ON -DTOLVE_BUILD_BENCH=OFF -DTOLVE_BUILD_TOOLS=OFF \
+  -DTOLVE_VIEW_SIZE=640x480 >/dev/null
+cmake --build build-view640 -j "$jobs" --target tolve_tests
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-view640 --output-on-failure -j "$jobs" --timeout 300 \
+  -R '^(ViewSize|RenderScenes|PixelBuffer|Frame|Weapons)\.'
 echo "== web build"
 if command -v emcc >/dev/null 2>&1 && command -v chromium >/dev/null 2>&1; then
   bash scripts/web.sh --build-only

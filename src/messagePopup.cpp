@@ -7,7 +7,8 @@ const char* currentMessage = nullptr;
 float messageTimeRemaining = 0.0f;
 
 static constexpr size_t MESSAGE_MAX_LENGTH = 127;  // longer texts are not shown
-static constexpr float MESSAGE_SHADOW_OFFSET = 2.0f;
+// The shadow's offset in the 320 x 240 layout, enlarged with the view.
+static constexpr float MESSAGE_SHADOW_OFFSET = 2.0f * LAYOUT_SCALE;
 static constexpr int MESSAGE_FAINTEST_ALPHA = 10;
 
 void messagepopup_show_message(const char* text) {

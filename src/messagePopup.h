@@ -4,12 +4,13 @@
 #include "tolve.h"
 
 // How messages are set: the font file, its size and spacing, and the widest
-// line that still fits the view with a margin of 4 pixels either side. The
-// level compiler measures every message with these too.
+// line that still fits the view with a margin of 4 pixels either side (sizes
+// of the 320 x 240 layout, enlarged with the view). The level compiler
+// measures every message with these too.
 inline constexpr const char* MESSAGE_FONT_PATH = "Assets/YoungSerif-Regular.otf";
-inline constexpr float MESSAGE_FONT_SIZE = 16.0f;
-inline constexpr float MESSAGE_SPACING = 1.0f;
-inline constexpr float MESSAGE_WIDEST_LINE = SCREEN_WIDTH - 8.0f;
+inline constexpr float MESSAGE_FONT_SIZE = 16.0f * LAYOUT_SCALE;
+inline constexpr float MESSAGE_SPACING = 1.0f * LAYOUT_SCALE;
+inline constexpr float MESSAGE_WIDEST_LINE = SCREEN_WIDTH - 8.0f * LAYOUT_SCALE;
 
 // The interface font; the shell loads it at start-up.
 extern Font vantor_font_ui;

@@ -38,7 +38,8 @@ inline void pixelframe_store(const PixelFrame& frame, int32_t x, int32_t y, uint
     }
 }
 
-// The game's 320 x 240 buffer, rows bottom-up; allocated once at start-up.
+// The game's SCREEN_WIDTH x SCREEN_HEIGHT buffer, rows bottom-up; allocated
+// once at start-up.
 extern uint32_t* pixeldata;
 
 // Allocates the game's buffer (all zero) unless it exists; false when the
@@ -55,10 +56,11 @@ inline uint32_t* vantor_pixel_row(int y) {
     return pixeldata + (SCREEN_HEIGHT - 1 - y) * SCREEN_WIDTH;
 }
 
-// Stores a colour at screen (x, y); anything off the 320 x 240 screen is
-// ignored (coordinates are compared as unsigned, so negatives drop too).
+// Stores a colour at screen (x, y); anything off the screen is ignored
+// (coordinates are compared as unsigned, so negatives drop too).
 inline void vantor_draw_pixel(int32_t x, int32_t y, uint32_t colour) {
-    if (static_cast<uint32_t>(y) <= 239u && static_cast<uint32_t>(x) <= 319u) {
+    if (static_cast<uint32_t>(y) < static_cast<uint32_t>(SCREEN_HEIGHT) &&
+        static_cast<uint32_t>(x) < static_cast<uint32_t>(SCREEN_WIDTH)) {
         vantor_pixel_row(y)[x] = colour;
     }
 }

@@ -287,10 +287,15 @@ static constexpr float PLAYER_RING_DECELERATION = 0.1f;
 static constexpr float PLAYER_RING_TOP_SPEED = 13.333333f;                 // 40/3 degrees per frame
 static constexpr double PLAYER_RING_DOUBLE_HIT_SPEED = 4.444444444444445;  // 40/9
 static constexpr float PLAYER_RING_SLOT = 45.0f;                           // degrees per gun
-static constexpr float PLAYER_HIT_BAND_LEFT = 155.0f;  // overlay columns an enemy must reach
-static constexpr float PLAYER_HIT_BAND_RIGHT = 165.0f;
+// The columns an enemy must reach to be hit: the centre of the view and five
+// columns either side at a width of 320 (the same angle at any width).
+static constexpr float PLAYER_HIT_BAND_HALF =
+    5.0f * static_cast<float>(SCREEN_WIDTH) / static_cast<float>(LAYOUT_WIDTH);
+static constexpr float PLAYER_HIT_BAND_LEFT = static_cast<float>(SCREEN_WIDTH / 2) - PLAYER_HIT_BAND_HALF;
+static constexpr float PLAYER_HIT_BAND_RIGHT = static_cast<float>(SCREEN_WIDTH / 2) + PLAYER_HIT_BAND_HALF;
 
-// Where each pistol throws its casing: the lower pair up and outwards, the
+// Where each pistol throws its casing (casings move in layout coordinates,
+// like the guns they fly from): the lower pair up and outwards, the
 // upper pair (hanging upside down) down. With a, b = two draws mod 100:
 // vx = vxSign * b / 40, vy = vySign * (a / 15 + vyBase).
 struct PlayerShellThrow {
@@ -448,6 +453,10 @@ void player_spawn_shell(float x, float y, float vx, float vy) {
 // ---------------------------------------------------------------------------
 // Overlay: guns, casings, HUD, blackout bars
 // ---------------------------------------------------------------------------
+//
+// The guns and casings are placed on the overlay's 320 x 240 layout and drawn
+// VIEW_SCALE times larger (layout_x, layout_y); the HUD keeps to the view's
+// lower corners and the bars span the whole view.
 
 static constexpr float PLAYER_GUN_WIDTH = 96.0f;
 static constexpr float PLAYER_GUN_HEIGHT = 160.0f;
@@ -462,7 +471,8 @@ static constexpr float PLAYER_SHELL_FLOOR = 250.0f;  // below this a casing is g
 //   x = x0 + swayX * sw + actSwayX * act * sw + liftX * a
 //   y = y0 + actY * act + liftY * a + swayY * sw
 // and the picture turns by `rotation` degrees about it. Gun 0 is placed by
-// its top-left corner, the others drawn 96 x 160 from origin (0, 0).
+// its top-left corner, the others drawn 96 x 160 from origin (0, 0). The
+// figures are layout pixels; the sway terms are scaled with the view.
 struct PlayerGunPlace {
     bool byCorner;
     float sourceSign;  // -1 draws the picture mirrored
@@ -487,23 +497,37 @@ static Rectangle player_gun_cell(int entry, float sourceSign) {
                      PLAYER_GUN_HEIGHT};
 }
 
+// A picture of the sheet with its top-left corner at (x, y) of the view,
+// enlarged as the overlay is.
+static void player_draw_picture(Texture2D sheet, Rectangle source, float x, float y) {
+    if constexpr (VIEW_SCALE == 1) {
+        DrawTextureRec(sheet, source, Vector2{x, y}, WHITE);
+    } else {
+        DrawTexturePro(
+            sheet, source,
+            Rectangle{x, y, fabsf(source.width) * LAYOUT_SCALE, fabsf(source.height) * LAYOUT_SCALE},
+            Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+    }
+}
+
+// sw and a come in view pixels (the layout's times VIEW_SCALE).
 static void player_draw_pistol(int gun, float act, float sw, float a) {
     const PlayerGunPlace& place = PLAYER_GUN_PLACES[gun];
-    float x = place.x0 + place.swayX * sw + place.actSwayX * act * sw + place.liftX * a;
-    float y = place.y0 + place.actY * act + place.liftY * a + place.swayY * sw;
+    float x = layout_x(place.x0) + place.swayX * sw + place.actSwayX * act * sw + place.liftX * a;
+    float y = layout_y(place.y0) + place.actY * LAYOUT_SCALE * act + place.liftY * a + place.swayY * sw;
     Rectangle source = player_gun_cell(playerHandsAnimationFrames[gun], place.sourceSign);
     if (place.byCorner) {
-        DrawTextureRec(player_hand_texture_sheet_pistol, source, Vector2{x, y}, WHITE);
+        player_draw_picture(player_hand_texture_sheet_pistol, source, x, y);
         return;
     }
     DrawTexturePro(player_hand_texture_sheet_pistol, source,
-                   Rectangle{x, y, PLAYER_GUN_WIDTH, PLAYER_GUN_HEIGHT}, Vector2{0.0f, 0.0f}, place.rotation,
-                   WHITE);
+                   Rectangle{x, y, PLAYER_GUN_WIDTH * LAYOUT_SCALE, PLAYER_GUN_HEIGHT * LAYOUT_SCALE},
+                   Vector2{0.0f, 0.0f}, place.rotation, WHITE);
 }
 
 static void player_draw_pistols(void) {
     float act = playerHandsActivation;
-    float sw = (20.0f - 15.0f * act) * static_cast<float>(sin(2.0f * playerHandsSwingEnergy));
+    float sw = (20.0f - 15.0f * act) * static_cast<float>(sin(2.0f * playerHandsSwingEnergy)) * LAYOUT_SCALE;
     float a = fabsf(sw);
     int drawn = player_gun_count() < PLAYER_PISTOLS_DRAWN ? player_gun_count() : PLAYER_PISTOLS_DRAWN;
     for (int gun = 0; gun < drawn; gun++) {
@@ -511,7 +535,8 @@ static void player_draw_pistols(void) {
     }
 }
 
-// Eight guns hanging 50 pixels below the overlay's centre, turning with the ring.
+// Eight guns hanging 50 layout pixels below the overlay's centre, turning
+// with the ring.
 static void player_draw_ring(void) {
     playerRingRotation += playerRingVelocity;
     while (playerRingRotation > 360.0f) {
@@ -520,7 +545,9 @@ static void player_draw_ring(void) {
     for (int gun = 0; gun < MAX_HANDS; gun++) {
         DrawTexturePro(player_hand_texture_sheet_pistol,
                        player_gun_cell(playerHandsAnimationFrames[gun], 1.0f),
-                       Rectangle{160.0f, 120.0f, PLAYER_GUN_WIDTH, PLAYER_GUN_HEIGHT}, Vector2{48.0f, -50.0f},
+                       Rectangle{layout_x(LAYOUT_WIDTH / 2), layout_y(LAYOUT_HEIGHT / 2),
+                                 PLAYER_GUN_WIDTH * LAYOUT_SCALE, PLAYER_GUN_HEIGHT * LAYOUT_SCALE},
+                       Vector2{48.0f * LAYOUT_SCALE, -50.0f * LAYOUT_SCALE},
                        static_cast<float>(gun) * 45.0f + playerRingRotation, WHITE);
     }
 }
@@ -557,8 +584,9 @@ static void player_move_and_draw_shells(bool clockTicked) {
         shell.y += shell.vy;
         DrawTexturePro(player_hand_texture_sheet_pistol,
                        Rectangle{16.0f * static_cast<float>(shell.frame), 192.0f, 16.0f, 32.0f},
-                       Rectangle{shell.x - 8.0f, shell.y - 8.0f, 16.0f, 32.0f}, Vector2{8.0f, 16.0f},
-                       shell.rotation, WHITE);
+                       Rectangle{layout_x(shell.x - 8.0f), layout_y(shell.y - 8.0f), 16.0f * LAYOUT_SCALE,
+                                 32.0f * LAYOUT_SCALE},
+                       Vector2{8.0f * LAYOUT_SCALE, 16.0f * LAYOUT_SCALE}, shell.rotation, WHITE);
         if (shell.y > PLAYER_SHELL_FLOOR) {
             shell.frame = -1;
         }
@@ -575,38 +603,47 @@ void player_render_hands(void) {
     player_move_and_draw_shells(clockTicked);
 }
 
+// The HUD's panels sit in the view's lower corners: 32 x 32 layout pixels
+// each, with the health number and the glyph 13 pixels down into them.
+static constexpr float PLAYER_HUD_PANEL = 32.0f * LAYOUT_SCALE;
+static constexpr float PLAYER_HUD_TOP = static_cast<float>(SCREEN_HEIGHT) - PLAYER_HUD_PANEL;
+static constexpr float PLAYER_HUD_TEXT_TOP = PLAYER_HUD_TOP + 13.0f * LAYOUT_SCALE;
+static constexpr float PLAYER_HUD_RIGHT_PANEL = static_cast<float>(SCREEN_WIDTH) - PLAYER_HUD_PANEL;
+
 void player_render_ui(void) {
     if (playerUI == 0) {
         return;
     }
-    DrawTextureRec(player_ui_texture_elements, Rectangle{0.0f, 0.0f, 32.0f, 32.0f}, Vector2{0.0f, 208.0f},
-                   WHITE);
-    player_render_number(playerHealth, 6.0f, 221.0f);
-    DrawTextureRec(player_ui_texture_elements, Rectangle{64.0f, 0.0f, 32.0f, 32.0f}, Vector2{288.0f, 208.0f},
-                   WHITE);
-    DrawTextureRec(player_ui_texture_elements, Rectangle{1.0f, 46.0f, 20.0f, 11.0f}, Vector2{294.0f, 221.0f},
-                   WHITE);
+    player_draw_picture(player_ui_texture_elements, Rectangle{0.0f, 0.0f, 32.0f, 32.0f}, 0.0f,
+                        PLAYER_HUD_TOP);
+    player_render_number(playerHealth, 6.0f * LAYOUT_SCALE, PLAYER_HUD_TEXT_TOP);
+    player_draw_picture(player_ui_texture_elements, Rectangle{64.0f, 0.0f, 32.0f, 32.0f},
+                        PLAYER_HUD_RIGHT_PANEL, PLAYER_HUD_TOP);
+    player_draw_picture(player_ui_texture_elements, Rectangle{1.0f, 46.0f, 20.0f, 11.0f},
+                        PLAYER_HUD_RIGHT_PANEL + 6.0f * LAYOUT_SCALE, PLAYER_HUD_TEXT_TOP);
 }
 
-// Three digits with leading zeros; negatives read 000, past 999 the wide glyph.
+// Three digits with leading zeros; negatives read 000, past 999 the wide
+// glyph. (x, y) is in view pixels.
 void player_render_number(int value, float x, float y) {
     if (value > 999) {
-        DrawTextureRec(player_ui_texture_elements, Rectangle{1.0f, 46.0f, 20.0f, 11.0f}, Vector2{x, y},
-                       WHITE);
+        player_draw_picture(player_ui_texture_elements, Rectangle{1.0f, 46.0f, 20.0f, 11.0f}, x, y);
         return;
     }
     int v = value < 0 ? 0 : value;
     const int digits[3] = {v / 100, (v / 10) % 10, v % 10};
     for (int i = 0; i < 3; i++) {
         Rectangle cell{static_cast<float>(7 * digits[i] + 1), 34.0f, 6.0f, 11.0f};
-        DrawTextureRec(player_ui_texture_elements, cell, Vector2{x + 7.0f * static_cast<float>(i), y}, WHITE);
+        player_draw_picture(player_ui_texture_elements, cell, x + 7.0f * LAYOUT_SCALE * static_cast<float>(i),
+                            y);
     }
 }
 
-// Two black bars that open from the middle, a sixtieth of the way each frame.
+// Two black bars that open from the middle, a sixtieth of the way each frame;
+// blackoutSize is each bar's height as a fraction of half the view.
 void player_render_blackout(void) {
     blackoutSize += (blackoutSizeTarget - blackoutSize) / 60.0f;
-    int h = trunc_clamped(blackoutSize * 120.0f, SCREEN_HEIGHT);
+    int h = trunc_clamped(blackoutSize * static_cast<float>(SCREEN_HEIGHT / 2), SCREEN_HEIGHT);
     DrawRectangle(0, 0, SCREEN_WIDTH, h, BLACK);
     DrawRectangle(0, SCREEN_HEIGHT - h, SCREEN_WIDTH, h, BLACK);
 }

@@ -6,8 +6,10 @@
 // - texture rows of walls and bands are step * k for row k of the span (not
 //   a running sum); a sprite's row is the running sum, clamped to 31;
 // - a ray component of exactly 0 never steps along that axis;
-// - row 119 of the ceiling pass (infinitely far) is left to the other passes;
-// - a sky shorter than 120 rows repeats its last row, a narrow one wraps;
+// - the last row above the horizon has no ceiling point (infinitely far)
+//   and is left to the other passes;
+// - a sky shorter than the upper half repeats its last row, a narrow one
+//   wraps; a view taller than 240 rows shows the sky enlarged as much;
 // - every float-to-int conversion is clamped first, entries at distance 0 or
 //   less draw nothing, sprites at depth 0 get clamped (never drawn) squares;
 // - sprites whose frame lands outside the atlas, or whose position is not
@@ -32,8 +34,8 @@ alignas(16) float shadeFactors[101][4];
 #endif
 Camera camera;
 uint8_t frameLight[MAP_TILES];
-uint64_t covered[SCREEN_WIDTH][4];
-uint64_t fullRows[4];
+uint64_t covered[SCREEN_WIDTH][COVER_WORDS];
+uint64_t fullRows[COVER_WORDS];
 TileBox mainBox;
 TileBox highWallBox;
 TileBox ceilingBox;
@@ -67,7 +69,7 @@ static void camera_setup(float x, float y, float rotation) {
     for (int column = 0; column < SCREEN_WIDTH; column++) {
         camera.rayX[column] = camera.sinT + camera.planeX * offset;
         camera.rayY[column] = camera.planeY * offset - camera.cosT;
-        offset += 0.00625f;
+        offset += COLUMN_OFFSET_STEP;
     }
 }
 
@@ -79,9 +81,10 @@ void frame_light_setup(void) {
 }
 
 void full_rows_update(void) {
-    uint64_t all[4] = {~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}};
+    uint64_t all[COVER_WORDS];
+    memset(all, 0xFF, sizeof(all));
     for (const uint64_t* bits : covered) {
-        for (int word = 0; word < 4; word++) {
+        for (int word = 0; word < COVER_WORDS; word++) {
             all[word] &= bits[word];
         }
     }
@@ -163,8 +166,7 @@ void raycaster_render(float x, float y, float rotation) {
 }
 
 void raycaster_draw_view(Vector2 position, float rotation, const PixelFrame& frame) {
-    // The view is 320 x 240; a frame too small for it (or without pixels)
-    // gets nothing.
+    // A frame too small for the view (or without pixels) gets nothing.
     if (frame.pixels == nullptr || frame.width < SCREEN_WIDTH || frame.height < SCREEN_HEIGHT) {
         return;
     }

@@ -27,13 +27,25 @@
 
 namespace raycaster_internal {
 
-constexpr int CENTRE_ROW = 119;  // last row of the upper half: walls centre on it
-constexpr int HORIZON = 120;     // first row of the lower half
+// Everything on screen follows the view's size: at 320 x 240 the horizon
+// lies between rows 119 and 120 and a unit-high wall at distance d is
+// trunc(240 / d) rows tall.
+constexpr int HORIZON = SCREEN_HEIGHT / 2;  // first row of the lower half
+constexpr int CENTRE_ROW = HORIZON - 1;     // last row of the upper half: walls centre on it
 constexpr int BOTTOM_ROW = SCREEN_HEIGHT - 1;
+constexpr int CENTRE_COLUMN = SCREEN_WIDTH / 2;
+constexpr float WALL_ROWS = static_cast<float>(SCREEN_HEIGHT);  // rows of a unit wall at distance 1
+constexpr float HALF_WIDTH = static_cast<float>(SCREEN_WIDTH / 2);
+constexpr float COLUMN_OFFSET_STEP = 2.0f / static_cast<float>(SCREEN_WIDTH);  // camera offset per column
+// A sprite's height above the floor is given in rows of a 240-row view at
+// distance 1.
+constexpr float SPRITE_RISE_SCALE = static_cast<float>(SCREEN_HEIGHT) / 240.0f;
+// The square of a sprite nearer than 0.1 (which is never drawn).
+constexpr int SPRITE_NEAR_SIZE = SCREEN_HEIGHT * 10;
 constexpr int BAND_LOWEST_ROW = HORIZON + 1;  // a high-wall band never reaches below this row
 constexpr int TEXEL_LAST = TEXTURE_SIZE - 1;  // last texture row or column; also the mask of one
 constexpr float BAND_STEP_ROWS = 31.0f;       // a band's texture step is this over its height
-constexpr int WALL_HEIGHT_LIMIT = 1 << 24;    // 240 / distance is clamped to this
+constexpr int WALL_HEIGHT_LIMIT = 1 << 24;    // WALL_ROWS / distance is clamped to this
 constexpr int SCREEN_COORD_LIMIT = 1 << 24;   // sprite rectangles are clamped to this
 constexpr int CELL_ENTRY_LIMIT = 31;          // cells are examined while fewer entries are recorded
 constexpr int SPRITE_ENTRY_LIMIT = 30;        // sprites join lists of at most this many entries
@@ -328,8 +340,13 @@ void frame_light_setup(void);
 // in reverse order (nearest surface first) with each pixel taken by the first
 // pass that writes it: the picture is the same, and hidden texels are never
 // fetched. One bit per screen row and column says "already final".
-extern uint64_t covered[SCREEN_WIDTH][4];
-extern uint64_t fullRows[4];  // rows final in every column (may lag behind)
+constexpr int COVER_WORDS = (SCREEN_HEIGHT + 63) / 64;
+static_assert(COVER_WORDS * 64 >= SCREEN_HEIGHT, "a bit for every row of the view");
+// Rows are drawn and tested four columns at a time, and a plane row's points
+// are loaded four at once from 16-byte boundaries.
+static_assert(SCREEN_WIDTH % 4 == 0, "the view's width must be a multiple of 4");
+extern uint64_t covered[SCREEN_WIDTH][COVER_WORDS];
+extern uint64_t fullRows[COVER_WORDS];  // rows final in every column (may lag behind)
 
 inline bool is_covered(int column, int y) {
     return (covered[column][y >> 6] >> (y & 63)) & 1u;

@@ -25,16 +25,23 @@ void draw_sky(void) {
     if (!world_has_sky || worldSkyColours == nullptr || worldSkyWidth <= 0 || worldSkyHeight <= 0) {
         return;
     }
-    int offset = trunc_clamped(camera.rotation / 1.5707964f * 320.0f, SCREEN_COORD_LIMIT);
+    // A quarter turn moves the sky by the view's width. The sky picture is
+    // drawn for a 240-row view: a taller view shows each of its texels as
+    // VIEW_SCALE x VIEW_SCALE pixels.
+    int offset =
+        trunc_clamped(camera.rotation / 1.5707964f * static_cast<float>(SCREEN_WIDTH), SCREEN_COORD_LIMIT);
     static int skyColumn[SCREEN_WIDTH];
     for (int column = 0; column < SCREEN_WIDTH; column++) {
-        // A non-negative remainder, so a turn below 0 cannot index before the row.
-        int wrapped = (column + offset) % worldSkyWidth;
+        // Rounded down and a non-negative remainder, so a turn below 0
+        // cannot index before the row.
+        int along = column + offset;
+        int texel = along >= 0 ? along / VIEW_SCALE : -((-along + VIEW_SCALE - 1) / VIEW_SCALE);
+        int wrapped = texel % worldSkyWidth;
         skyColumn[column] = wrapped < 0 ? wrapped + worldSkyWidth : wrapped;
     }
     for (int y = 0; y < HORIZON; y++) {
         // A sky shorter than the band repeats its last row downward.
-        int skyRow = y < worldSkyHeight ? y : worldSkyHeight - 1;
+        int skyRow = y / VIEW_SCALE < worldSkyHeight ? y / VIEW_SCALE : worldSkyHeight - 1;
         const uint32_t* source = worldSkyColours + static_cast<size_t>(skyRow) * worldSkyWidth;
         uint32_t* row = screen_row(y);
         int word = y >> 6;
@@ -286,7 +293,7 @@ static void walk_plane_row(int y, const uint8_t* layer, int lane) {
     uint32_t* row = screen_row(y);
     int word = y >> 6;
     uint64_t bit = uint64_t{1} << (y & 63);
-    // Only the sky comes after the floor, and it keeps above row 120.
+    // Only the sky comes after the floor, and it keeps above the horizon.
     bool keepCoverage = y <= HORIZON;
     for (int column = 0; column < SCREEN_WIDTH; column += 4) {
         uint64_t taken = covered[column][word] & covered[column + 1][word] & covered[column + 2][word] &
@@ -333,7 +340,8 @@ static void draw_plane_rows(const PlaneRow* rows, int count, const uint8_t* laye
             const PlaneRow& row = rows[first + lane];
             walks[lane] =
                 PlaneWalk{camera.px + row.distance * rays.leftX, camera.py + row.distance * rays.leftY,
-                          row.distance * rays.spanX / 320.0f, row.distance * rays.spanY / 320.0f};
+                          row.distance * rays.spanX / static_cast<float>(SCREEN_WIDTH),
+                          row.distance * rays.spanY / static_cast<float>(SCREEN_WIDTH)};
             // A finished row or one that cannot reach the layer's tiles is skipped whole.
             live[lane] =
                 !((fullRows[row.y >> 6] >> (row.y & 63)) & 1u) &&
@@ -363,23 +371,27 @@ static void draw_plane_rows(const PlaneRow* rows, int count, const uint8_t* laye
     }
 }
 
-// High ceiling before the floor: on row 120 the high ceiling covers the floor.
+// High ceiling before the floor: on the horizon row the high ceiling covers
+// the floor. A plane at height h above the eye (1/2 for the ceiling, 3/2 for
+// the high ceiling, 1/2 below it for the floor) meets screen row HORIZON + i
+// (or above it, HORIZON - i) at distance h * WALL_ROWS / i.
 void draw_high_ceiling_and_floor(const PlaneRays& rays) {
     PlaneRow rows[HORIZON + 1];
     if (highCeilingBox.maxX >= 0) {
         for (int i = 0; i <= HORIZON; i++) {
-            rows[i] = PlaneRow{HORIZON - i, 360.0f / static_cast<float>(i > 1 ? i : 1)};
+            rows[i] =
+                PlaneRow{HORIZON - i, static_cast<float>(3 * HORIZON) / static_cast<float>(i > 1 ? i : 1)};
         }
         draw_plane_rows(rows, HORIZON + 1, world.highCeilings, &highCeilingBox, rays, false);
     }
-    // Row 240 (i = 120) lies below the screen.
+    // Row SCREEN_HEIGHT (i = HORIZON) lies below the screen.
     for (int i = 0; i < HORIZON; i++) {
         rows[i] = PlaneRow{HORIZON + i, static_cast<float>(HORIZON) / static_cast<float>(i > 1 ? i : 1)};
     }
     draw_plane_rows(rows, HORIZON, world.floors, nullptr, rays, true);
 }
 
-// Row 119 would lie at an infinite distance; it is left to the other passes
+// Row CENTRE_ROW would lie at an infinite distance; it is left to the other passes
 // (every wall or edge entry covers that row anyway).
 void draw_ceiling(const PlaneRays& rays) {
     if (ceilingBox.maxX < 0) {

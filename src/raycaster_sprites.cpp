@@ -77,17 +77,18 @@ static void project_sprite(Sprite& sprite) {
     int half;
     if (depth > 0.0f && depth < 0.1f) {
         depth = 0.1f;
-        size = 2400;
-        half = 1200;
+        size = SPRITE_NEAR_SIZE;
+        half = SPRITE_NEAR_SIZE / 2;
     } else {
         // At depth exactly 0 the clamps give a huge square; it is never drawn.
-        size =
-            depth != 0.0f ? trunc_clamped(std::fabs(240.0f / depth), SCREEN_COORD_LIMIT) : SCREEN_COORD_LIMIT;
+        size = depth != 0.0f ? trunc_clamped(std::fabs(WALL_ROWS / depth), SCREEN_COORD_LIMIT)
+                             : SCREEN_COORD_LIMIT;
         half = size / 2;
     }
     sprite.screenX =
-        static_cast<float>(trunc_clamped((tX / depth + 1.0f) * 160.0f, SCREEN_COORD_LIMIT) - half);
-    sprite.screenY = static_cast<float>(HORIZON - trunc_clamped(sprite.z / depth, SCREEN_COORD_LIMIT) - half);
+        static_cast<float>(trunc_clamped((tX / depth + 1.0f) * HALF_WIDTH, SCREEN_COORD_LIMIT) - half);
+    sprite.screenY = static_cast<float>(
+        HORIZON - trunc_clamped(sprite.z * SPRITE_RISE_SCALE / depth, SCREEN_COORD_LIMIT) - half);
     sprite.screenWidth = static_cast<float>(size);
     sprite.screenHeight = static_cast<float>(size);
     sprite.depth = depth;
@@ -233,8 +234,9 @@ void mark_sprite_columns(void) {
     for (int i = 0; i < visibleSpriteCount; i++) {
         const VisibleSprite& visible = visibleSprites[i];
         int from = clamp_int(static_cast<int>(std::floor(visible.left)) - 1, 0, SCREEN_WIDTH - 1);
-        int to =
-            clamp_int(static_cast<int>(std::ceil(std::min(visible.right, 1000.0f))) + 1, 0, SCREEN_WIDTH - 1);
+        int to = clamp_int(
+            static_cast<int>(std::ceil(std::min(visible.right, static_cast<float>(SCREEN_WIDTH)))) + 1, 0,
+            SCREEN_WIDTH - 1);
         for (int column = from; column <= to; column++) {
             float at = static_cast<float>(column);
             if (visible.left <= at && at < visible.right) {

@@ -6,13 +6,13 @@
 
 namespace raycaster_internal {
 
-// trunc(240 / distance); an entry at distance 0 or less counts as infinitely
+// trunc(WALL_ROWS / distance); an entry at distance 0 or less counts as infinitely
 // near, so the clamp keeps the row arithmetic inside int.
 static inline int wall_height(float distance) {
     if (!(distance > 0.0f)) {
         return WALL_HEIGHT_LIMIT;
     }
-    return trunc_clamped(240.0f / distance, WALL_HEIGHT_LIMIT);
+    return trunc_clamped(WALL_ROWS / distance, WALL_HEIGHT_LIMIT);
 }
 
 // Texture column of a wall or edge entry in a column whose ray is (rayX, rayY).
@@ -168,8 +168,8 @@ StartTile camera_start_tile(void) {
                      trunc_clamped(camera.py, WALL_HEIGHT_LIMIT)};
 }
 
-// Rows a wall or edge entry at this distance spans (rows 0..239 when it is
-// at distance 0 or less).
+// Rows a wall or edge entry at this distance spans (every row when it is at
+// distance 0 or less).
 static inline bool wall_span_finished(int column, float distance) {
     int half = wall_height(distance) / 2;
     return !has_free_rows(column, CENTRE_ROW - half > 0 ? CENTRE_ROW - half : 0,
@@ -249,7 +249,7 @@ static void cast_high_wall_column(ColumnList& list, int column, StartTile start)
         if (HORIZON - h / 2 >= CENTRE_ROW) {
             break;
         }
-        // Farther bands lie within rows (top of this band)..121: when those
+        // Farther bands lie within rows (top of this band)..BAND_LOWEST_ROW: when those
         // are all final already, nothing farther can show.
         int top = HORIZON - h - h / 2;
         if (!has_free_rows(column, top > 0 ? top : 0, BAND_LOWEST_ROW)) {
@@ -281,12 +281,12 @@ static ColumnList columnList;
 void main_pass(StartTile start) {
     mark_sprite_columns();
     for (int column = 0; column < SCREEN_WIDTH; column++) {
-        bool drawNow = !spriteInColumn[column] && column != SCREEN_WIDTH / 2;
+        bool drawNow = !spriteInColumn[column] && column != CENTRE_COLUMN;
         cast_main_column(columnList, column, start, drawNow);
         if (drawNow) {
             continue;
         }
-        if (column == SCREEN_WIDTH / 2) {
+        if (column == CENTRE_COLUMN) {
             raycaster_centre_column_distance =
                 columnList.count > 0 ? columnList.entries[columnList.count - 1].distance : NO_HIT_DISTANCE;
         }
@@ -300,7 +300,7 @@ void high_wall_pass(StartTile start) {
         return;
     }
     for (int column = 0; column < SCREEN_WIDTH; column++) {
-        // A band never reaches below row 121.
+        // A band never reaches below the row after the horizon.
         if (column_covered_to(column, BAND_LOWEST_ROW)) {
             continue;
         }

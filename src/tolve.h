@@ -17,9 +17,44 @@ static_assert(std::endian::native == std::endian::little,
 // Sizes
 // ---------------------------------------------------------------------------
 
-inline constexpr int SCREEN_WIDTH = 320;
-inline constexpr int SCREEN_HEIGHT = 240;
-inline constexpr int WINDOW_SCALE = 4;
+// The view in pixels: the 3D view, the overlay drawn over it and the window
+// all follow these two. The build chooses them (TOLVE_VIEW_SIZE); the game
+// as shipped is 320 x 240.
+#ifndef TOLVE_VIEW_WIDTH
+#define TOLVE_VIEW_WIDTH 320
+#endif
+#ifndef TOLVE_VIEW_HEIGHT
+#define TOLVE_VIEW_HEIGHT 240
+#endif
+inline constexpr int SCREEN_WIDTH = TOLVE_VIEW_WIDTH;
+inline constexpr int SCREEN_HEIGHT = TOLVE_VIEW_HEIGHT;
+// The renderer draws four columns at a time and splits the rows into two
+// halves at the horizon.
+static_assert(SCREEN_WIDTH >= 4 && SCREEN_WIDTH % 4 == 0, "the view's width must be a multiple of 4");
+static_assert(SCREEN_HEIGHT >= 4 && SCREEN_HEIGHT % 2 == 0, "the view's height must be even");
+
+// The overlay (guns, casings, HUD, messages) is laid out on a 320 x 240
+// grid. A larger view draws that grid VIEW_SCALE times larger, in whole
+// pixels so its pictures stay sharp, centred in the view.
+inline constexpr int LAYOUT_WIDTH = 320;
+inline constexpr int LAYOUT_HEIGHT = 240;
+inline constexpr int VIEW_SCALE = SCREEN_HEIGHT / LAYOUT_HEIGHT;
+static_assert(VIEW_SCALE >= 1 && SCREEN_WIDTH >= LAYOUT_WIDTH * VIEW_SCALE,
+              "the view must hold the overlay's 320 x 240 layout at least once");
+inline constexpr float LAYOUT_SCALE = static_cast<float>(VIEW_SCALE);
+inline constexpr float LAYOUT_LEFT = static_cast<float>((SCREEN_WIDTH - LAYOUT_WIDTH * VIEW_SCALE) / 2);
+inline constexpr float LAYOUT_TOP = static_cast<float>((SCREEN_HEIGHT - LAYOUT_HEIGHT * VIEW_SCALE) / 2);
+
+// Layout coordinates to view pixels (exact: at scale 1 they are the same).
+inline constexpr float layout_x(float x) {
+    return x * LAYOUT_SCALE + LAYOUT_LEFT;
+}
+inline constexpr float layout_y(float y) {
+    return y * LAYOUT_SCALE + LAYOUT_TOP;
+}
+
+// The window shows the view enlarged by whole pixels to about 1280 x 960.
+inline constexpr int WINDOW_SCALE = 1280 / SCREEN_WIDTH > 1 ? 1280 / SCREEN_WIDTH : 1;
 
 inline constexpr int MAP_SIZE = 128;                   // tiles per side
 inline constexpr int MAP_TILES = MAP_SIZE * MAP_SIZE;  // entry x * 128 + y

@@ -13,6 +13,14 @@
 
 namespace {
 
+// The plain form at the view's size: at 320 x 240 the horizon lies between
+// rows 119 and 120 and a unit wall at distance d is 240 / d rows tall.
+constexpr int W = SCREEN_WIDTH;
+constexpr int H = SCREEN_HEIGHT;
+constexpr int MID = H / 2;  // first row below the horizon
+constexpr float FW = static_cast<float>(W);
+constexpr float FH = static_cast<float>(H);
+
 float camX, camY, camRot, sinT, cosT, planeX, planeY;
 PixelFrame target;
 
@@ -46,11 +54,14 @@ void sky_pass(void) {
     if (!world_has_sky || worldSkyColours == nullptr || worldSkyWidth <= 0 || worldSkyHeight <= 0) {
         return;
     }
-    int offset = static_cast<int>(camRot / 1.5707964f * 320.0f);
-    for (int row = 0; row < 120; row++) {
-        int skyRow = row < worldSkyHeight ? row : worldSkyHeight - 1;
-        for (int column = 0; column < 320; column++) {
-            int wrapped = ((column + offset) % worldSkyWidth + worldSkyWidth) % worldSkyWidth;
+    // The sky picture is made for 240 rows: a taller view enlarges it.
+    int offset = static_cast<int>(camRot / 1.5707964f * FW);
+    for (int row = 0; row < MID; row++) {
+        int skyRow = row / VIEW_SCALE < worldSkyHeight ? row / VIEW_SCALE : worldSkyHeight - 1;
+        for (int column = 0; column < W; column++) {
+            int along = column + offset;
+            int texel = along >= 0 ? along / VIEW_SCALE : -((-along + VIEW_SCALE - 1) / VIEW_SCALE);
+            int wrapped = (texel % worldSkyWidth + worldSkyWidth) % worldSkyWidth;
             put(column, row, worldSkyColours[skyRow * worldSkyWidth + wrapped]);
         }
     }
@@ -74,14 +85,14 @@ void project(void) {
         int half;
         if (depth > 0.0f && depth < 0.1f) {
             depth = 0.1f;
-            size = 2400;
-            half = 1200;
+            size = H * 10;
+            half = H * 5;
         } else {
-            size = static_cast<int>(std::fabs(240.0f / depth));
+            size = static_cast<int>(std::fabs(FH / depth));
             half = size / 2;
         }
-        s.screenX = static_cast<float>(static_cast<int>((tX / depth + 1.0f) * 160.0f) - half);
-        s.screenY = static_cast<float>(120 - static_cast<int>(s.z / depth) - half);
+        s.screenX = static_cast<float>(static_cast<int>((tX / depth + 1.0f) * (FW / 2.0f)) - half);
+        s.screenY = static_cast<float>(MID - static_cast<int>(s.z * (FH / 240.0f) / depth) - half);
         s.screenWidth = s.screenHeight = static_cast<float>(size);
         s.depth = depth;
     }
@@ -104,17 +115,17 @@ void plane_point(const uint8_t* layer, float x, float y, int column, int row, bo
 }
 
 void floor_pass(float lx, float ly, float ddx, float ddy) {
-    for (int i = 0; i <= 120; i++) {
+    for (int i = 0; i <= MID; i++) {
         int m = i > 1 ? i : 1;
-        float fd = 120.0f / static_cast<float>(m);
-        float hd = 360.0f / static_cast<float>(m);
+        float fd = static_cast<float>(MID) / static_cast<float>(m);
+        float hd = static_cast<float>(3 * MID) / static_cast<float>(m);
         float fx = camX + fd * lx, fy = camY + fd * ly;
         float hx = camX + hd * lx, hy = camY + hd * ly;
-        float fsx = fd * ddx / 320.0f, fsy = fd * ddy / 320.0f;
-        float hsx = hd * ddx / 320.0f, hsy = hd * ddy / 320.0f;
-        for (int column = 0; column < 320; column++) {
-            plane_point(world.floors, fx, fy, column, 120 + i, true);
-            plane_point(world.highCeilings, hx, hy, column, 120 - i, false);
+        float fsx = fd * ddx / FW, fsy = fd * ddy / FW;
+        float hsx = hd * ddx / FW, hsy = hd * ddy / FW;
+        for (int column = 0; column < W; column++) {
+            plane_point(world.floors, fx, fy, column, MID + i, true);
+            plane_point(world.highCeilings, hx, hy, column, MID - i, false);
             fx += fsx;
             fy += fsy;
             hx += hsx;
@@ -124,11 +135,11 @@ void floor_pass(float lx, float ly, float ddx, float ddy) {
 }
 
 void ceiling_pass(float lx, float ly, float ddx, float ddy) {
-    for (int row = 118; row >= 0; row--) {
-        float cd = 120.0f / static_cast<float>(119 - row);
+    for (int row = MID - 2; row >= 0; row--) {
+        float cd = static_cast<float>(MID) / static_cast<float>(MID - 1 - row);
         float x = camX + cd * lx, y = camY + cd * ly;
-        float sx = cd * ddx / 320.0f, sy = cd * ddy / 320.0f;
-        for (int column = 0; column < 320; column++) {
+        float sx = cd * ddx / FW, sy = cd * ddy / FW;
+        for (int column = 0; column < W; column++) {
             plane_point(world.ceilings, x, y, column, row, false);
             x += sx;
             y += sy;
@@ -146,7 +157,7 @@ struct Entry {
 };
 
 int height_of(float distance) {
-    float h = 240.0f / distance;
+    float h = FH / distance;
     return h >= 16777216.0f ? 16777216 : static_cast<int>(h);
 }
 
@@ -165,12 +176,12 @@ void draw_wall(int column, const Entry& e, float rx, float ry) {
     }
     int h = height_of(e.distance);
     int half = h / 2;
-    int top = 119 - half > 0 ? 119 - half : 0;
-    int bottom = 119 + half < 239 ? 119 + half : 239;
+    int top = MID - 1 - half > 0 ? MID - 1 - half : 0;
+    int bottom = MID - 1 + half < H - 1 ? MID - 1 + half : H - 1;
     float step = 32.0f / static_cast<float>(h);
     int u = texture_column(e, rx, ry);
     for (int row = top; row <= bottom; row++) {
-        int v = static_cast<int>(step * static_cast<float>(row - 120 + half)) & 31;
+        int v = static_cast<int>(step * static_cast<float>(row - MID + half)) & 31;
         uint32_t texel = texel_at(e.texture, u, v);
         if (!black(texel)) {
             put(column, row, shade_pixel(texel, e.light));
@@ -184,8 +195,8 @@ void draw_band(int column, const Entry& e, float rx, float ry) {
     }
     int h = height_of(e.distance);
     int half = h / 2;
-    int top = 120 - h - half > 0 ? 120 - h - half : 0;
-    int bottom = 121 - h + half < 239 ? 121 - h + half : 239;
+    int top = MID - h - half > 0 ? MID - h - half : 0;
+    int bottom = MID + 1 - h + half < H - 1 ? MID + 1 - h + half : H - 1;
     float step = 31.0f / static_cast<float>(h);
     float t0 = 32.0f * (1.0f - static_cast<float>(bottom - top) / static_cast<float>(h));
     if (t0 < 0.0f) {
@@ -269,7 +280,7 @@ int cast(Entry* list, float rx, float ry, bool bands) {
             if (band != 0) {
                 list[count++] = Entry{side, d, band, 0, light, nullptr};
                 int h = d > 0.0f ? height_of(d) : 16777216;
-                if (120 - h / 2 >= 119) {
+                if (MID - h / 2 >= MID - 1) {
                     break;
                 }
             }
@@ -351,7 +362,7 @@ void reference_render(float x, float y, float rotation, const PixelFrame& frame)
     floor_pass(lx, ly, rrx - lx, rry - ly);
     Entry list[32];
     float c = -1.0f;
-    for (int column = 0; column < 320; column++, c += 0.00625f) {
+    for (int column = 0; column < W; column++, c += 2.0f / FW) {
         float rx = sinT + planeX * c, ry = planeY * c - cosT;
         int count = cast(list, rx, ry, true);
         for (int i = count - 1; i >= 0; i--) {
@@ -360,10 +371,10 @@ void reference_render(float x, float y, float rotation, const PixelFrame& frame)
     }
     ceiling_pass(lx, ly, rrx - lx, rry - ly);
     c = -1.0f;
-    for (int column = 0; column < 320; column++, c += 0.00625f) {
+    for (int column = 0; column < W; column++, c += 2.0f / FW) {
         float rx = sinT + planeX * c, ry = planeY * c - cosT;
         int count = cast(list, rx, ry, false);
-        if (column == 160) {
+        if (column == W / 2) {
             raycaster_centre_column_distance = count > 0 ? list[count - 1].distance : 10000.0f;
         }
         count = insert_sprites(list, count, column);

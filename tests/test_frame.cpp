@@ -38,14 +38,16 @@ bool same_rgb(Color a, Color b) {
     return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
-// Every pixel of the 4 x 4 block at window (4x, 4y) has colour c.
+// Every pixel of view pixel (x, y)'s block in the window (4 x 4 at the
+// shipped size) has colour c.
 ::testing::AssertionResult block_is(int x, int y, Color c) {
-    for (int dy = 0; dy < 4; dy++) {
-        for (int dx = 0; dx < 4; dx++) {
-            Color got = window_at(4 * x + dx, 4 * y + dy);
+    constexpr int S = WINDOW_SCALE;
+    for (int dy = 0; dy < S; dy++) {
+        for (int dx = 0; dx < S; dx++) {
+            Color got = window_at(S * x + dx, S * y + dy);
             if (!same_rgb(got, c)) {
                 return ::testing::AssertionFailure()
-                       << "window (" << 4 * x + dx << "," << 4 * y + dy << ") is " << int(got.r) << ","
+                       << "window (" << S * x + dx << "," << S * y + dy << ") is " << int(got.r) << ","
                        << int(got.g) << "," << int(got.b);
             }
         }

@@ -32,16 +32,24 @@ TEST(PixelBuffer, ScreenPixelsLandBottomUpAndOffScreenOnesAreDropped) {
         int x, y;
         std::vector<size_t> words;
     };
+    // At 320 x 240: (319, 0) is word 76799, (0, 239) word 0, (0, 0) word 76480.
+    constexpr int W = SCREEN_WIDTH, H = SCREEN_HEIGHT;
     const Case cases[] = {
-        {319, 0, {76799}}, {0, 239, {0}}, {0, 0, {76480}}, {320, 0, {}},
-        {0, 240, {}},      {-1, 5, {}},   {5, -1, {}},     {INT_MIN, 0, {}},
+        {W - 1, 0, {WORDS - 1}},
+        {0, H - 1, {0}},
+        {0, 0, {WORDS - W}},
+        {W, 0, {}},
+        {0, H, {}},
+        {-1, 5, {}},
+        {5, -1, {}},
+        {INT_MIN, 0, {}},
     };
     for (const Case& c : cases) {
         std::fill(pixeldata, pixeldata + WORDS, BLANK);
         vantor_draw_pixel(c.x, c.y, INK);
         EXPECT_EQ(written(pixeldata, WORDS), c.words) << c.x << ", " << c.y;
     }
-    EXPECT_EQ(vantor_pixel_row(239), pixeldata);
+    EXPECT_EQ(vantor_pixel_row(H - 1), pixeldata);
     std::copy(saved.begin(), saved.end(), pixeldata);
 }
 

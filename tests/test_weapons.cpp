@@ -106,12 +106,14 @@ protected:
         return at;
     }
     // An enemy of `kind` whose sprite was last drawn over columns
-    // [left, left + width) at `depth`.
+    // [left, left + width) at `depth`. Columns are those of a 320-wide view
+    // (aim band 155..165), widened with the view.
     Enemy* place_enemy(int slot, EnemyKind kind, float left, float width, float depth) {
+        constexpr float columnScale = static_cast<float>(SCREEN_WIDTH) / 320.0f;
         Sprite& sprite = fixtureSprites[slot];
         sprite.active = 1;
-        sprite.screenX = left;
-        sprite.screenWidth = width;
+        sprite.screenX = left * columnScale;
+        sprite.screenWidth = width * columnScale;
         sprite.depth = depth;
         Enemy& enemy = enemies[slot];
         enemy.active = 1;
