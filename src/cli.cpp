@@ -262,3 +262,22 @@ bool cli_readable(const char* path) {
     close(fd);
     return regular;
 }
+
+bool cli_write_file(const char* path, const void* data, size_t size) {
+    char temporary[4096];
+    if (path == nullptr ||
+        snprintf(temporary, sizeof(temporary), "%s.tmp", path) >= static_cast<int>(sizeof(temporary))) {
+        return false;
+    }
+    FILE* file = fopen(temporary, "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool ok = fwrite(data, 1, size, file) == size;
+    ok = fclose(file) == 0 && ok;
+    ok = ok && rename(temporary, path) == 0;
+    if (!ok) {
+        remove(temporary);
+    }
+    return ok;
+}

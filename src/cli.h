@@ -11,6 +11,7 @@
 // followed by the usage, on standard error.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 inline constexpr int CLI_EXIT_OK = 0;
@@ -90,3 +91,7 @@ bool cli_double(CliParser* parser, int which, double low, double high, double* v
 
 // True when `path` names a regular file this process can open for reading.
 bool cli_readable(const char* path);
+// Writes `size` bytes to `path` under a temporary name beside it, then
+// renames it over: a failed write leaves the old file as it was (and no
+// temporary behind). False on any failure; the caller says so.
+bool cli_write_file(const char* path, const void* data, size_t size);

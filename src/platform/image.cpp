@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/internal.h"
 
@@ -61,5 +62,16 @@ bool ExportImage(Image image, const char* fileName) {
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&png, fileName, 0, image.data, 0, nullptr) != 0;
+    // Written beside under a temporary name and renamed over, so a failed
+    // write never leaves a broken picture where a good one was.
+    std::string temporary = std::string(fileName) + ".tmp";
+    if (png_image_write_to_file(&png, temporary.c_str(), 0, image.data, 0, nullptr) == 0) {
+        remove(temporary.c_str());
+        return false;
+    }
+    if (rename(temporary.c_str(), fileName) != 0) {
+        remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }

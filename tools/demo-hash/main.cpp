@@ -114,20 +114,6 @@ std::string read_text(const std::string& path) {
 
 }  // namespace
 
-// Writes the hashes beside a temporary name, then over the old file.
-bool write_text(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".tmp";
-    FILE* file = fopen(temporary.c_str(), "wb");
-    bool ok = file != nullptr && fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (file != nullptr && fclose(file) != 0)
-        ok = false;
-    if (ok && rename(temporary.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        remove(temporary.c_str());
-    return ok;
-}
-
 int main(int argc, char** argv) {
     CliParser parser;
     cli_begin(&parser, &PROGRAM, argc, argv);
@@ -158,7 +144,7 @@ int main(int argc, char** argv) {
     }
     std::string got = format(replay(demo));
     if (mode == OPTION_WRITE) {
-        if (!write_text(hashPath, got))
+        if (!cli_write_file(hashPath.c_str(), got.data(), got.size()))
             return cli_fail(&parser, CLI_EXIT_FAILED, "cannot write %s", hashPath.c_str());
         printf("%s", got.c_str());
         return 0;

@@ -71,16 +71,8 @@ int main(int argc, char** argv) {
             fprintf(stderr, "%s\n", e.c_str());
         return 1;
     }
-    FILE* f = fopen(paths[1], "wb");
-    if (f == nullptr || fwrite(map.get(), sizeof(World), 1, f) != 1) {
-        fprintf(stderr, "mapc: cannot write %s\n", paths[1]);
-        if (f)
-            fclose(f);
-        return 1;
-    }
-    if (fclose(f) != 0) {
-        fprintf(stderr, "mapc: cannot write %s\n", paths[1]);
-        return 1;
-    }
+    // The old map stays whole if the new one cannot be written.
+    if (!cli_write_file(paths[1], map.get(), sizeof(World)))
+        return cli_fail(&parser, CLI_EXIT_FAILED, "cannot write %s", paths[1]);
     return 0;
 }

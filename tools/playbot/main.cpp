@@ -256,14 +256,13 @@ bool finish_recording(const char* path, long tick) {
     if (checkpoints.empty() || checkpoints.back().tick != tick)
         checkpoints.push_back({tick, demo_state_hash()});
     std::string hashPath = std::string(path) + ".hashes";
-    FILE* file = fopen(hashPath.c_str(), "wb");
-    bool ok = file != nullptr;
+    std::string text;
+    char line[64];
     for (const Checkpoint& c : checkpoints) {
-        if (ok && fprintf(file, "%ld %016" PRIx64 "\n", c.tick, c.hash) < 0)
-            ok = false;
+        snprintf(line, sizeof(line), "%ld %016" PRIx64 "\n", c.tick, c.hash);
+        text += line;
     }
-    if (file != nullptr && fclose(file) != 0)
-        ok = false;
+    bool ok = cli_write_file(hashPath.c_str(), text.data(), text.size());
     if (!ok)
         fprintf(stderr, "playbot: cannot write %s\n", hashPath.c_str());
     return ok;
