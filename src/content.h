@@ -54,6 +54,61 @@ inline constexpr int FRAME_HEALTH_PICKUP = 217;
 
 static_assert(CELL_MONK_REMAINS == 178 && CELL_DOG_REMAINS == 210, "the sheets keep the remains there");
 
+// Props: sprites that levels place (docs/cells.md shows each on every sheet).
+inline constexpr int CELL_PROP_TALL_LIGHT = 155;
+inline constexpr int CELL_PROP_HANGING_LIGHT = 156;
+inline constexpr int CELL_PROP_BARREL = 157;
+inline constexpr int CELL_PROP_TABLE = 158;
+inline constexpr int CELL_PROP_PLANT = 159;
+inline constexpr int CELL_PROP_HANGING_CHAIN = 179;
+inline constexpr int CELL_PROP_CRATE = 184;
+inline constexpr int CELL_PROP_BONES = 185;
+inline constexpr int CELL_PROP_BUCKET = 187;
+inline constexpr int CELL_PROP_CHAIR = 188;
+inline constexpr int CELL_PROP_BED = 189;
+inline constexpr int CELL_PROP_COLUMN = 190;
+inline constexpr int CELL_PROP_CANDLES = 191;
+inline constexpr int CELL_PROP_SACK = 211;
+inline constexpr int CELL_PROP_RUBBLE = 214;
+inline constexpr int CELL_PROP_BLOOD_POOL = 215;
+inline constexpr int CELL_PROP_BRAZIER = 218;
+inline constexpr int CELL_PROP_BENCH = 219;
+inline constexpr int CELL_PROP_PILLORY = 220;  // an anchor on the dock and the ship
+inline constexpr int CELL_PROP_LAMP_POST = 221;
+inline constexpr int CELL_PROP_BODY = 222;
+inline constexpr int CELL_PROP_BARREL_PILE = 223;
+
+// Every prop with the sprite `light` it is drawn to be placed with: a light
+// source glows (64 or 32), anything else is 0.
+struct ContentProp {
+    int cell;
+    int light;
+};
+
+inline constexpr ContentProp content_props[] = {
+    {CELL_PROP_TALL_LIGHT, 64}, {CELL_PROP_HANGING_LIGHT, 32},
+    {CELL_PROP_BARREL, 0},      {CELL_PROP_TABLE, 0},
+    {CELL_PROP_PLANT, 0},       {CELL_PROP_HANGING_CHAIN, 0},
+    {CELL_PROP_CRATE, 0},       {CELL_PROP_BONES, 0},
+    {CELL_PROP_BUCKET, 0},      {CELL_PROP_CHAIR, 0},
+    {CELL_PROP_BED, 0},         {CELL_PROP_COLUMN, 0},
+    {CELL_PROP_CANDLES, 32},    {CELL_PROP_SACK, 0},
+    {CELL_PROP_RUBBLE, 0},      {CELL_PROP_BLOOD_POOL, 0},
+    {CELL_PROP_BRAZIER, 64},    {CELL_PROP_BENCH, 0},
+    {CELL_PROP_PILLORY, 0},     {CELL_PROP_LAMP_POST, 64},
+    {CELL_PROP_BODY, 0},        {CELL_PROP_BARREL_PILE, 0},
+};
+
+// The light a prop cell is drawn for; 0 for a cell that is no light.
+inline constexpr int content_prop_light(int cell) {
+    for (const ContentProp& prop : content_props) {
+        if (prop.cell == cell) {
+            return prop.light;
+        }
+    }
+    return 0;
+}
+
 // ---------------------------------------------------------------------------
 // Walls and the grid rules that the game and the level compiler share
 // ---------------------------------------------------------------------------

@@ -98,7 +98,7 @@ static Canvas prop(const Palette& p, int cell) {
     Ramp bulb = make_ramp(rgb(250, 236, 170), 5, 0.6f, 1.15f);
     const Ramp& lightr = ship ? bulb : p.flame;
     switch (cell) {
-    case 155:  // tall standing light
+    case CELL_PROP_TALL_LIGHT:  // tall standing light
         if (prison) {
             cylinder_v(c, 14, 18, 10, 32, p.dark_wood);
             rect(c, 12, 30, 8, 2, p.iron.at(2));
@@ -112,7 +112,7 @@ static Canvas prop(const Palette& p, int cell) {
             rect(c, 11, 1, 10, 2, p.iron.at(3));
         }
         break;
-    case 156:  // hanging light
+    case CELL_PROP_HANGING_LIGHT:  // hanging light
         chain_v(c, 16, 0, 8, p.iron, false);
         if (ship) {
             ball(c, 16, 12, 4.f, 4.f, bulb, 0.5f);
@@ -129,17 +129,17 @@ static Canvas prop(const Palette& p, int cell) {
             rect(c, 12, 17, 9, 2, p.iron.at(2));
         }
         break;
-    case 157:
+    case CELL_PROP_BARREL:
         if (ship)
             barrel(c, 16, 10, 32, 8, make_ramp(rgb(60, 100, 150), 6), p.iron, true);
         else
             barrel(c, 16, 10, 32, 8, dock ? p.dark_wood : p.wood, p.iron, false);
         break;
-    case 158:  // table
-    case 219:  // bench
+    case CELL_PROP_TABLE:  // table
+    case CELL_PROP_BENCH:  // bench
     {
         const Ramp& r = ship ? p.iron : p.wood;
-        int top = cell == 158 ? 17 : 22;
+        int top = cell == CELL_PROP_TABLE ? 17 : 22;
         for (int x = 3; x < 29; x++) {
             c.set(x, top, r.at(5));
             c.set(x, top + 1, r.at(3));
@@ -147,16 +147,16 @@ static Canvas prop(const Palette& p, int cell) {
         }
         cylinder_v(c, 5, 8, top + 3, 32, r, -0.1f);
         cylinder_v(c, 24, 27, top + 3, 32, r, -0.1f);
-        if (cell == 158 && !ship) {
+        if (cell == CELL_PROP_TABLE && !ship) {
             cylinder_v(c, 19, 23, top - 4, top, make_ramp(rgb(130, 130, 150), 4));
             flame(c, 10, top - 3, 0.7f, p.flame);
             rect(c, 9, top - 2, 3, 2, p.plaster.at(3));
         }
-        if (cell == 158 && ship)
+        if (cell == CELL_PROP_TABLE && ship)
             rect(c, 9, top - 3, 9, 3, make_ramp(rgb(220, 220, 200), 3).at(2));
         break;
     }
-    case 159:  // plant in a pot
+    case CELL_PROP_PLANT:  // plant in a pot
         cone_v(c, 16, 23, 32, 6.f, 4.5f, p.brick);
         for (int x = 9; x < 24; x++)
             c.set(x, 23, p.brick.at(4));
@@ -172,7 +172,7 @@ static Canvas prop(const Palette& p, int cell) {
             }
         }
         break;
-    case 179:  // hanging chain or rope with a hook
+    case CELL_PROP_HANGING_CHAIN:  // hanging chain or rope with a hook
         chain_v(c, 16, 0, 22, dock ? rope : p.iron, dock);
         for (int a = 0; a < 14; a++) {
             float t = static_cast<float>(a) / 13.f * 3.4f;
@@ -180,8 +180,10 @@ static Canvas prop(const Palette& p, int cell) {
                   24 + static_cast<int>(std::lround(-dm::cos(t) * 3.f)), p.iron.at(4));
         }
         break;
-    case 184: crate(c, 5, 11, 18, ship ? p.iron : make_ramp(rgb(170, 128, 76), 6, 0.35f, 1.25f)); break;
-    case 185:
+    case CELL_PROP_CRATE:
+        crate(c, 5, 11, 18, ship ? p.iron : make_ramp(rgb(170, 128, 76), 6, 0.35f, 1.25f));
+        break;
+    case CELL_PROP_BONES:
         if (dock) {
             line(c, 6, 29, 24, 29, p.bone.at(3));
             for (int x = 9; x < 22; x += 3) {
@@ -197,7 +199,7 @@ static Canvas prop(const Palette& p, int cell) {
             ball(c, 27, 28, 1.2f, 1.2f, p.bone);
         }
         break;
-    case 187:  // bucket
+    case CELL_PROP_BUCKET:  // bucket
         cone_v(c, 16, 22, 32, 6.f, 5.f, ship ? make_ramp(rgb(180, 40, 30), 5) : p.wood);
         for (int x = 10; x < 23; x++)
             c.set(x, 22, ship ? p.iron.at(4) : p.dark_wood.at(1));
@@ -212,7 +214,7 @@ static Canvas prop(const Palette& p, int cell) {
             ball(c, 14, 21, 2.5f, 1.5f, make_ramp(rgb(140, 160, 170), 4));
         }
         break;
-    case 188: {  // stool or chair
+    case CELL_PROP_CHAIR: {  // stool or chair
         const Ramp& r = ship ? p.iron : p.wood;
         for (int x = 9; x < 24; x++) {
             c.set(x, 21, r.at(4));
@@ -229,7 +231,7 @@ static Canvas prop(const Palette& p, int cell) {
         }
         break;
     }
-    case 189:  // bunk, hammock
+    case CELL_PROP_BED:  // bunk, hammock
         if (dock) {
             cylinder_v(c, 2, 5, 8, 32, p.dark_wood);
             cylinder_v(c, 27, 30, 8, 32, p.dark_wood);
@@ -252,12 +254,12 @@ static Canvas prop(const Palette& p, int cell) {
             ball(c, 8, 14, 3.f, 1.8f, make_ramp(rgb(220, 214, 200), 4));
         }
         break;
-    case 190:  // column
+    case CELL_PROP_COLUMN:  // column
         cylinder_v(c, 9, 23, 3, 29, ship ? p.iron : dock ? p.dark_wood : p.stone);
         rect(c, 6, 0, 20, 3, (ship ? p.iron : dock ? p.dark_wood : p.stone).at(4));
         rect(c, 6, 29, 20, 3, (ship ? p.iron : dock ? p.dark_wood : p.stone).at(2));
         break;
-    case 191:  // candles
+    case CELL_PROP_CANDLES:  // candles
         for (int k = 0; k < 3; k++) {
             int x = 9 + k * 6, h = 8 - (k % 2) * 3 + (k == 2 ? 2 : 0);
             cylinder_v(c, static_cast<float>(x), static_cast<float>(x) + 3.f, 32 - h, 32,
@@ -265,13 +267,13 @@ static Canvas prop(const Palette& p, int cell) {
             flame(c, static_cast<float>(x) + 1.5f, static_cast<float>(32 - h - 3), 0.6f, p.flame);
         }
         break;
-    case 211:  // sack
+    case CELL_PROP_SACK:  // sack
         ball(c, 16, 24, 8.f, 8.f, make_ramp(rgb(170, 150, 110), 5, 0.4f, 1.2f));
         rect(c, 9, 31, 14, 1, make_ramp(rgb(170, 150, 110), 5, 0.4f, 1.2f).at(1));
         cone_v(c, 16, 12, 17, 1.5f, 3.f, make_ramp(rgb(170, 150, 110), 5, 0.4f, 1.2f));
         line(c, 13, 17, 19, 17, rope.at(1));
         break;
-    case 214:
+    case CELL_PROP_RUBBLE:
         if (prison) {
             for (int k = 0; k < 7; k++)
                 ball(c, 7.f + static_cast<float>(k * 3 % 17), 29.f - static_cast<float>(k % 3) * 2.f, 3.f,
@@ -284,7 +286,7 @@ static Canvas prop(const Palette& p, int cell) {
             disc(c, 16, 24, 3.f, kInk);
         }
         break;
-    case 215:  // pool on the floor
+    case CELL_PROP_BLOOD_POOL:  // pool on the floor
         for (int y = 28; y < 32; y++)
             for (int x = 4; x < 28; x++) {
                 float dx = (static_cast<float>(x) - 16.f) / 12.f, dy = (static_cast<float>(y) - 30.f) / 2.5f;
@@ -294,7 +296,7 @@ static Canvas prop(const Palette& p, int cell) {
                               .pick(0.35f + (y == 28 ? 0.3f : 0.f), x, y));
             }
         break;
-    case 218:  // brazier
+    case CELL_PROP_BRAZIER:  // brazier
         line(c, 10, 31, 14, 22, p.iron.at(2));
         line(c, 22, 31, 18, 22, p.iron.at(2));
         line(c, 16, 31, 16, 22, p.iron.at(1));
@@ -303,7 +305,7 @@ static Canvas prop(const Palette& p, int cell) {
         flame(c, 19, 13, 1.f, p.flame);
         flame(c, 16, 11, 1.4f, p.flame);
         break;
-    case 220:
+    case CELL_PROP_PILLORY:
         if (prison) {  // pillory
             cylinder_v(c, 14, 18, 8, 32, p.wood);
             rect(c, 4, 8, 24, 6, p.wood.at(3));
@@ -324,7 +326,7 @@ static Canvas prop(const Palette& p, int cell) {
             c.px[5 * 32 + 16] = kClear;
         }
         break;
-    case 221:  // lamp on a pole
+    case CELL_PROP_LAMP_POST:  // lamp on a pole
         cylinder_v(c, 15, 17, 9, 32, ship ? p.iron : p.dark_wood);
         rect(c, 12, 30, 8, 2, p.iron.at(2));
         if (prison)
@@ -334,7 +336,7 @@ static Canvas prop(const Palette& p, int cell) {
             ball(c, 16, 5.5f, 3.f, 3.5f, lightr, 0.45f);
         }
         break;
-    case 222:  // the dead
+    case CELL_PROP_BODY:  // the dead
         if (prison) {
             chain_v(c, 8, 0, 14, p.iron, false);
             chain_v(c, 24, 0, 14, p.iron, false);
@@ -354,7 +356,7 @@ static Canvas prop(const Palette& p, int cell) {
             line(c, 8, 25, 4, 21, coat.at(2));
         }
         break;
-    case 223:  // pile of barrels
+    case CELL_PROP_BARREL_PILE:  // pile of barrels
         for (int k = 0; k < 3; k++) {
             float cx = k == 2 ? 16.f : 9.f + static_cast<float>(k) * 14.f;
             int y0 = k == 2 ? 4 : 16;
@@ -366,7 +368,7 @@ static Canvas prop(const Palette& p, int cell) {
         break;
     default: break;
     }
-    if (cell != 155 && cell != 156 && cell != 191 && cell != 218 && cell != 221)
+    if (content_prop_light(cell) == 0)
         outline(c);
     else {
         // lights keep their glow unframed but the fixtures get a rim
@@ -390,10 +392,8 @@ static Canvas prop(const Palette& p, int cell) {
 }
 
 void prop_cells(Canvas& s, const Palette& p) {
-    const int cells[] = {155, 156, 157, 158, 159, 179, 184, 185, 187, 188, 189,
-                         190, 191, 211, 214, 215, 218, 219, 220, 221, 222, 223};
-    for (int n : cells)
-        put_cell(s, n, prop(p, n));
+    for (const ContentProp& entry : content_props)
+        put_cell(s, entry.cell, prop(p, entry.cell));
 }
 
 void pickup_cells(Canvas& s, const Palette& p) {
