@@ -2,7 +2,9 @@
 // and the numbers the committed sheets and map files rely on hold.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <string>
 
 #include "content.h"
 
@@ -45,6 +47,36 @@ TEST(Content, KindTableIsCompleteAndConsistent) {
     // A kind out of range, as a corrupt record could hold, reads as the static kind.
     EXPECT_EQ(&content_kind(-1), &content_kinds[ENEMY_STATIC]);
     EXPECT_EQ(&content_kind(CONTENT_KIND_COUNT), &content_kinds[ENEMY_STATIC]);
+}
+
+// No cell has two roles: a new prop or kind drawn over another's cells would
+// quietly repaint it on every sheet. Kinds that wear another's cells share
+// them on purpose and are counted once.
+TEST(Content, CellRolesDoNotOverlap) {
+    std::map<int, std::string> owner;
+    auto claim = [&](int first, int count, const std::string& role) {
+        for (int cell = first; cell < first + count; cell++) {
+            EXPECT_TRUE(cell >= CELL_SEE_THROUGH_FIRST && cell < ATLAS_CELLS) << role << " at " << cell;
+            auto [at, fresh] = owner.emplace(cell, role);
+            EXPECT_TRUE(fresh) << "cell " << cell << ": " << role << " and " << at->second;
+        }
+    };
+    std::set<int> bases;
+    for (const ContentKind& row : content_kinds) {
+        if (!bases.insert(row.baseCell).second)
+            continue;
+        claim(row.baseCell, row.directional ? CELL_BLOCK_REMAINS : 2, row.label);
+        if (row.remainsCell != 0)
+            claim(row.remainsCell, 1, std::string(row.label) + " remains");
+    }
+    claim(CELL_GIB_FIRST, CELL_GIB_COUNT, "gibs");
+    claim(CELL_DEBRIS_FIRST, CELL_DEBRIS_COUNT, "debris");
+    claim(FRAME_GUN_PICKUP, 1, "gun pickup");
+    claim(FRAME_HEALTH_PICKUP, 1, "health pickup");
+    for (const ContentProp& prop : content_props) {
+        claim(prop.cell, 1, "prop");
+        EXPECT_TRUE(prop.light == 0 || prop.light == 32 || prop.light == 64) << prop.cell;
+    }
 }
 
 // Level sheets, map files and level sources written before any change here
