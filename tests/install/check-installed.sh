@@ -83,5 +83,33 @@ fi
 [ "$(stat -c %s "$XDG_CONFIG_HOME/tolve/config.cc" 2>/dev/null)" = 64 ] || fail "tolve-settings did not write $XDG_CONFIG_HOME/tolve/config.cc"
 grep -q "wrote $XDG_CONFIG_HOME/tolve/config.cc" "$work/out" || fail "tolve-settings does not say which file it wrote"
 
+# The installed mapc compiles a level anywhere, measuring its message with
+# the installed font, and mapview draws it.
+cat >"$work/room.lvl" <<'LEVEL'
+cell stone 1
+tile # wall=stone
+tile . floor=0 ceiling=24
+trigger 1 once event "PLAYERSPAWN"
+trigger 2 once event "NEXTMAP"
+trigger 3 once message "HELLO"
+mark S trigger 1
+mark X trigger 2
+mark M trigger 3
+grid tiles
+#####
+#...#
+#####
+end
+grid marks
+.....
+.SMX.
+end
+LEVEL
+(cd "$work" && "$prefix/bin/mapc" room.lvl room.MAP >"$work/out" 2>&1) || fail "the installed mapc failed: $(cat "$work/out")"
+[ -s "$work/out" ] && fail "the installed mapc warned: $(cat "$work/out")"
+(cd "$work" && "$prefix/bin/mapview" room.MAP room.png "$prefix/share/tolve/Assets/prison.png" 8 >"$work/out" 2>&1) ||
+  fail "the installed mapview failed: $(cat "$work/out")"
+[ -s "$work/room.png" ] || fail "the installed mapview drew nothing"
+
 [ "$failures" -eq 0 ] || exit 1
 echo "check-installed.sh: $prefix is complete and the game runs from /"

@@ -2,8 +2,8 @@
 // Errors go to standard error as "file:line:column: message"; the map file
 // is written only when there are none. Warnings are printed and do not stop it.
 // Message lines are measured with the game's font, found as the game finds
-// it (Assets/ in the working folder) or in the Assets/ folder beside the
-// source's folder (levels/../Assets).
+// it (Assets/ in the working folder), in the Assets/ folder beside the
+// source's folder (levels/../Assets), or in the installed game's data.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,7 +19,12 @@ static bool mapc_find_font(const char* source) {
     size_t slash = beside.find_last_of('/');
     beside = (slash == std::string::npos ? std::string("..") : beside.substr(0, slash) + "/..") + "/" +
              MESSAGE_FONT_PATH;
-    return mapc_load_message_font(MESSAGE_FONT_PATH) || mapc_load_message_font(beside);
+    if (mapc_load_message_font(MESSAGE_FONT_PATH) || mapc_load_message_font(beside))
+        return true;
+    // An installed mapc measures with the installed game's font.
+    char where[4096];
+    return platform_data_find(nullptr, nullptr, 0) &&
+           mapc_load_message_font(platform_data_path(MESSAGE_FONT_PATH, where, sizeof(where)));
 }
 
 static bool mapc_has_messages(const World& map) {
