@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli.h"
+#include "platform/prng.h"
 #include "vantorline.h"
 
 const char* const options_version = cli_version;
@@ -21,6 +22,7 @@ enum OptionsId {
     OPTION_FIRST_FRAME,
     OPTION_PRESENT,
     OPTION_DATA,
+    OPTION_SEED,
 };
 
 static const CliOption options_table[] = {
@@ -49,6 +51,9 @@ static const CliOption options_table[] = {
     {"--data", "DIR",
      "read the game's data from DIR (a folder holding\n"
      "Assets/) when the working directory has no Assets/"},
+    {"--seed", "N",
+     "seed the random generator with N (0 to 2147483647)\n"
+     "instead of the clock; a replayed demo keeps its own"},
 };
 
 static const CliProgram options_program = {
@@ -153,6 +158,11 @@ static bool options_take(CliParser* parser, Options* options) {
         }
         options->dataPath = value;
         return true;
+    case OPTION_SEED:
+        if (!cli_parse_long(value, 0, OPTIONS_SEED_MAX, &options->seed)) {
+            return cli_refuse(parser, 0, "a whole number from 0 to 2147483647");
+        }
+        return true;
     }
     return cli_refuse(parser, 0, "nothing");
 }
@@ -162,6 +172,7 @@ OptionsResult options_parse(int argc, const char* const* argv, Options* options,
     options->level = -1;
     options->display = OPTIONS_DISPLAY_WINDOW;
     options->present = PLATFORM_PRESENT_AUTO;
+    options->seed = -1;
     CliParser parser;
     cli_begin(&parser, &options_program, argc, argv, out, err);
     for (;;) {
@@ -200,4 +211,5 @@ void options_apply(const Options* options) {
         SetConfigFlags(FLAG_FULLSCREEN_MODE);
     }
     platform_set_present_mode(options->present);
+    prng_choose_opening_seed(options->seed);
 }

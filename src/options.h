@@ -22,7 +22,10 @@ struct Options {
     bool firstFrame;           // --first-frame: report when the first frame showed, exit
     int present;               // --present: a PLATFORM_PRESENT_ mode (auto by default)
     const char* dataPath;      // --data: a folder holding Assets/, looked in after the working directory
+    long seed;                 // --seed: the random seed instead of the clock's; -1 not given
 };
+
+inline constexpr long OPTIONS_SEED_MAX = 2147483647;
 
 // What main does after parsing.
 enum OptionsResult {
@@ -41,6 +44,6 @@ OptionsResult options_parse(int argc, const char* const* argv, Options* options,
 // Exit status of the process for a result other than OPTIONS_PLAY.
 int options_exit_status(OptionsResult result);
 void options_print_usage(FILE* out);
-// Applies the level and map choice to the shell and the display choice to
-// the window; call before vantorline_init.
+// Applies the level and map choice to the shell, the display choice and the
+// seed to the window; call before vantorline_init.
 void options_apply(const Options* options);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "options.h"
+#include "platform/prng.h"
 #include "test_support.h"
 #include "vantorline.h"
 #include "world.h"
@@ -51,6 +52,7 @@ TEST(Options, NoOptionsPlaysAsAlways) {
     EXPECT_EQ(p.options.display, OPTIONS_DISPLAY_WINDOW);
     EXPECT_EQ(p.options.timedemoSeconds, 0.0);
     EXPECT_FALSE(p.options.firstFrame);
+    EXPECT_EQ(p.options.seed, -1);
     EXPECT_TRUE(p.out.empty() && p.err.empty());
 }
 
@@ -117,6 +119,9 @@ TEST(Options, RefusalsSayWhyAndGiveTheirStatus) {
         {{"--playdemo", "/nonexistent/run.tdem"}, OPTIONS_BAD_FILE, "--playdemo: cannot read the demo file"},
         {{"--record"}, OPTIONS_BAD_USAGE, "--record needs a value"},
         {{"--present", "gpu"}, OPTIONS_BAD_USAGE, "--present takes auto, software or accelerated"},
+        {{"--seed", "-1"}, OPTIONS_BAD_USAGE, "--seed takes a whole number from 0 to 2147483647"},
+        {{"--seed", "2147483648"}, OPTIONS_BAD_USAGE, "--seed takes"},
+        {{"--seed", "12a"}, OPTIONS_BAD_USAGE, "--seed takes"},
     };
     for (const Case& c : cases) {
         Parsed p = parse(c.args);
@@ -128,6 +133,26 @@ TEST(Options, RefusalsSayWhyAndGiveTheirStatus) {
     EXPECT_NE(parse({"--jump"}).err.find("Usage: tolve"), std::string::npos);
     EXPECT_EQ(options_exit_status(OPTIONS_BAD_USAGE), 2);
     EXPECT_EQ(options_exit_status(OPTIONS_BAD_FILE), 1);
+}
+
+// --seed is the seed the window opens the game with (where a demo's seed
+// also goes in), in place of the clock's; without it the clock's again.
+TEST(Options, SeedIsWhatTheWindowOpensWith) {
+    test_init_game_once();
+    Parsed p = parse({"--seed", "2147483647"});
+    ASSERT_EQ(p.result, OPTIONS_PLAY) << p.err;
+    options_apply(&p.options);
+    InitWindow(SCREEN_WIDTH * WINDOW_SCALE, SCREEN_HEIGHT * WINDOW_SCALE, "TOLVE");
+    int drawn[4];
+    for (int& d : drawn)
+        d = prng_rand();
+    prng_seed(2147483647u);
+    for (int d : drawn)
+        EXPECT_EQ(prng_rand(), d);
+    EXPECT_EQ(prng_opening_seed(5), 2147483647u);
+    p = parse({});
+    options_apply(&p.options);
+    EXPECT_EQ(prng_opening_seed(5), 5u);
 }
 
 // --level picks where the cycle starts; --map replaces that level's map

@@ -12,6 +12,7 @@
 #endif
 
 #include "platform/internal.h"
+#include "platform/platform_test.h"
 
 namespace {
 
@@ -511,6 +512,15 @@ void UnloadTexture(Texture2D texture) {
         draw_target = nullptr;
     free(s->pixels);
     *s = PlatformSurface{nullptr, 0, 0, false, 0};
+}
+
+const Color* platform_test_texture_pixels(Texture2D texture, int* width, int* height) {
+    PlatformSurface* s = platform_texture_surface(texture.id);
+    if (width)
+        *width = s ? s->width : 0;
+    if (height)
+        *height = s ? s->height : 0;
+    return s ? s->pixels : nullptr;
 }
 
 void platform_draw_set_target(PlatformSurface* target) {

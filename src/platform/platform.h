@@ -276,6 +276,29 @@ void platform_set_present_mode(int mode);
 bool platform_present_accelerated(void);
 
 // ---------------------------------------------------------------------------
+// The frame loop
+// ---------------------------------------------------------------------------
+
+// Runs the game: natively one `tick` after another (paced by SetTargetFPS
+// in EndDrawing) until one returns false, then `finished`, then returns. In
+// a browser the page's animation frames run 60 ticks per second of the
+// page's clock and platform_run returns at once; `finished` runs when a
+// tick has returned false.
+void platform_run(bool (*tick)(void), void (*finished)(void));
+// The timed run: `step` after `step`, unpaced and every frame presented,
+// until one returns false; each gets the seconds spent stepping so far and
+// `finished` the total. Natively returns when done; in a browser it runs in
+// slices, one per animation frame, once the page's sound is ready.
+void platform_run_unpaced(bool (*step)(double seconds), void (*finished)(double seconds));
+// Processor time of the whole process (all threads) in seconds, or a
+// negative number where it cannot be read.
+double platform_cpu_seconds(void);
+// The replay of `demoPath` ran out of records after `ticks` ticks, leaving
+// the game's state hash `hash` (16 hexadecimal digits). The web page is
+// told and its console gets one line; the native game says nothing.
+void platform_report_replay_end(const char* demoPath, long ticks, const char* hash);
+
+// ---------------------------------------------------------------------------
 // Textures and drawing (software, nearest-neighbour)
 // ---------------------------------------------------------------------------
 

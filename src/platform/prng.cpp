@@ -9,6 +9,8 @@ int prng_queued[QUEUE_SIZE];
 int prng_queue_head = 0;
 int prng_queue_length = 0;
 uint64_t prng_draws = 0;
+bool prng_opening_chosen = false;
+uint32_t prng_opening_value = 0;
 
 }  // namespace
 
@@ -24,6 +26,15 @@ int prng_rand(void) {
 
 void prng_seed(uint32_t seed) {
     prng_state = seed;
+}
+
+void prng_choose_opening_seed(int64_t seed) {
+    prng_opening_chosen = seed >= 0;
+    prng_opening_value = static_cast<uint32_t>(seed);
+}
+
+uint32_t prng_opening_seed(uint32_t clockSeed) {
+    return prng_opening_chosen ? prng_opening_value : clockSeed;
 }
 
 void prng_queue(const int* values, int count) {

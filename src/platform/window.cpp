@@ -170,7 +170,7 @@ void SetConfigFlags(unsigned int flags) {
 }
 
 void InitWindow(int width, int height, const char* title) {
-    prng_seed(platform_demo_seed(static_cast<uint32_t>(time(nullptr))));
+    prng_seed(platform_demo_seed(prng_opening_seed(static_cast<uint32_t>(time(nullptr)))));
     if (window_handle != nullptr) {
         SDL_SetWindowTitle(window_handle, title);
         return;
@@ -401,15 +401,6 @@ bool platform_test_frame_kept(void) {
 
 unsigned long platform_test_presented_count(void) {
     return window_present_count;
-}
-
-const Color* platform_test_texture_pixels(Texture2D texture, int* width, int* height) {
-    PlatformSurface* s = platform_texture_surface(texture.id);
-    if (width)
-        *width = s ? s->width : 0;
-    if (height)
-        *height = s ? s->height : 0;
-    return s ? s->pixels : nullptr;
 }
 
 void PlatformPollInput(void) {

@@ -391,6 +391,35 @@ def check_demo_refused(page, url, failures):
                    "a file that is not a demo is refused before any frame: \"%s\"" % error)
 
 
+# The address's values go through the game's own option parser: a value the
+# native program refuses stops the page, before any frame, with the line
+# the native program prints for it.
+REFUSED_ARGUMENTS = [
+    ("?level=9", ["--level", "9"]),
+    ("?seed=-1", ["--seed", "-1"]),
+    ("?timedemo=0", ["--timedemo", "0"]),
+]
+
+
+def check_arguments_refused(page, url, native_build, failures):
+    for query, args in REFUSED_ARGUMENTS:
+        expected = None
+        if native_build:
+            run = subprocess.run([os.path.join(native_build, "tolve")] + args, capture_output=True, text=True,
+                                 timeout=60)
+            expected = run.stderr.splitlines()[0] if run.stderr else ""
+            failures.check(run.returncode == 2, "tolve %s exits with status 2 (%d)" % (" ".join(args),
+                                                                                     run.returncode))
+        page.call("Page.navigate", {"url": url + query})
+        if page.wait_for("window.tolve && window.tolve.ready", 60):
+            page.click(640, 480)
+        error = page.wait_for("window.tolve && window.tolve.error", 30) or ""
+        frames = page.evaluate("window.tolve.framesPresented")
+        same = error == expected if expected is not None else error.startswith("tolve: " + args[0])
+        failures.check(same and frames == 0, "%s is refused before any frame: \"%s\"%s" % (
+            query, error, "" if expected is None else " (native: \"%s\")" % expected))
+
+
 # A browser without WebAssembly, or (for a build that uses it) without its
 # SIMD, gets one line saying so instead of the game.
 MISSING_FEATURES = [
@@ -624,6 +653,7 @@ def main():
         if os.path.exists(os.path.join(folder, "demos", CYCLE_DEMO)):
             check_demo_stepped(page, url, CYCLE_DEMO, native_hashes(args.native, CYCLE_DEMO), None, failures)
         check_demo_refused(page, url, failures)
+        check_arguments_refused(page, url, args.native, failures)
         check_missing_features(page, url, folder, failures)
         write_settings(folder)
         if start_game(page, url + "?level=2&config=" + SETTINGS_NAME, failures, {}):

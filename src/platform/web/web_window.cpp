@@ -4,7 +4,7 @@
 // (tinted) scaled up by the browser with square pixels. A frame with
 // overlays drawn onto the window, or one that could not be kept, is shown
 // from the full-size software frame. Frame pacing belongs to
-// the browser's animation frames (web_main.cpp), so EndDrawing only
+// the browser's animation frames (web_loop.cpp), so EndDrawing only
 // finishes the frame and polls input.
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +47,7 @@ bool window_render_small(void) {
 
 void InitWindow(int width, int height, const char* title) {
     (void)title;  // the page carries the title
-    prng_seed(platform_demo_seed(web_js_time_seed()));
+    prng_seed(platform_demo_seed(prng_opening_seed(web_js_time_seed())));
     window_clock_start_ms = web_js_now_ms();
     if (window_frame.pixels != nullptr)
         return;
@@ -71,7 +71,7 @@ double GetTime(void) {
 }
 
 void SetTargetFPS(int) {
-    // The browser's animation frames pace the game (web_main.cpp).
+    // The browser's animation frames pace the game (web_loop.cpp).
 }
 
 // The page's tab shows the page's own icon.

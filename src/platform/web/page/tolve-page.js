@@ -2,12 +2,14 @@
 // Assets/, has the browser decode the pictures and the font, and starts the
 // game on the first click (browsers allow sound only after one).
 //
-// The address can carry what the native program takes on its command line:
-//   ?level=N          start on level N
+// The address can carry what the native program takes on its command line,
+// and the game reads it with the native program's own parser: a value it
+// refuses stops the page with the line the native program prints.
+//   ?level=N          start on level N (--level N)
 //   ?config=URL       a settings file ("config.cc") fetched from URL
-//   ?seed=N           a fixed random seed instead of the clock's
+//   ?seed=N           a fixed random seed instead of the clock's (--seed N)
 //   ?timedemo=S       run unpaced without input for S seconds and print the
-//                     frame rate to the console
+//                     frame rate to the console (--timedemo S)
 //   ?demo=URL         replay the demo (recorded natively with --record, or
 //                     one of demos/ beside the page), then play on
 //   ?timedemo=URL     replay the demo unpaced and print the frame rate
@@ -29,6 +31,7 @@
     marks: {},
   };
   var lastError = '';
+  var startErrors = null;  // lines printed while the game starts
 
   function mark(name) {
     if (!(name in state.marks)) state.marks[name] = performance.now();
@@ -118,8 +121,9 @@
     });
   }
 
-  // ?timedemo= takes seconds or, failing that, the address of a demo.
-  var SECONDS = /^[0-9]+(\.[0-9]+)?$/;
+  // ?timedemo= takes seconds or, failing that, the address of a demo; what
+  // reads as a number goes to the game as seconds, to be checked there.
+  var SECONDS = /^([-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?|[-+]?(nan|inf|infinity))$/i;
   var DEMO_PATH = '/demo.tdem';
 
   function demoAddress() {
@@ -141,12 +145,10 @@
 
   function gameArguments() {
     var args = [];
-    var level = params.get('level');
-    if (level !== null && /^[0-9]+$/.test(level)) args.push('--level', level);
-    var seed = params.get('seed');
-    if (seed !== null && /^[0-9]+$/.test(seed)) args.push('--seed', seed);
+    if (params.has('level')) args.push('--level', params.get('level'));
+    if (params.has('seed')) args.push('--seed', params.get('seed'));
     var timedemo = params.get('timedemo');
-    if (timedemo !== null && SECONDS.test(timedemo)) args.push('--timedemo', timedemo);
+    if (timedemo !== null && (timedemo === '' || SECONDS.test(timedemo))) args.push('--timedemo', timedemo);
     else if (demoAddress() !== null) args.push(params.has('demo') ? '--playdemo' : '--timedemo', DEMO_PATH);
     return args;
   }
@@ -158,7 +160,12 @@
     mark('started');
     say('');
     canvas.focus();
-    if (Module.callMain(gameArguments()) !== 0) fail(lastError || 'TOLVE could not start.');
+    // A refusal is the first line the game prints (an unknown option's
+    // usage text follows it).
+    startErrors = [];
+    var refused = Module.callMain(gameArguments()) !== 0;
+    if (refused) fail(startErrors[0] || lastError || 'TOLVE could not start.');
+    startErrors = null;
   }
 
   var Module = window.Module = {
@@ -167,6 +174,7 @@
     print: function (text) { console.log(text); },
     printErr: function (text) {
       lastError = text;
+      if (startErrors !== null) startErrors.push(text);
       console.warn(text);
     },
     onFramePresented: function () {
