@@ -167,7 +167,7 @@ enum ContentAttack : int32_t {
 };
 
 struct ContentKind {
-    EnemyKind kind;     // its own row number, checked at start-up by the tests
+    EnemyKind kind;     // its own row number (the catalogue test checks each)
     const char* name;   // the spawn name in level sources; nullptr when never placed
     const char* label;  // what reports call it
     SpawnType spawn;    // its spawner value in map files, SPAWN_NONE when never placed
