@@ -7,5 +7,6 @@ foreach(tool tolve-settings mapc mapview render-view frame-dump demo-hash playbo
   endif()
 endforeach()
 add_test(NAME cli.programs
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/programs.sh ${PROJECT_VERSION} ${TOLVE_CLI_PROGRAMS})
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/programs.sh ${PROJECT_VERSION} ${TOLVE_VIEW_WIDTH} ${TOLVE_VIEW_HEIGHT}
+                 ${TOLVE_CLI_PROGRAMS})
 set_tests_properties(cli.programs PROPERTIES TIMEOUT 300)

@@ -4,10 +4,10 @@
 # in an empty folder that must still be empty afterwards: help, version and
 # refusals write nothing. Rows marked --root run from the repository root
 # (they need Assets/) and check that a tool prints only its own results.
-#   usage: programs.sh VERSION PROGRAM...
+#   usage: programs.sh VERSION VIEW-WIDTH VIEW-HEIGHT PROGRAM...
 set -uo pipefail
-version=$1
-shift
+version=$1 view_width=$2 view_height=$3
+shift 3
 root=$(realpath "$(dirname "$0")/../..")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -162,7 +162,8 @@ row --root 0 quiet '' mapview Assets/PRISON.MAP "$work/out/m.png" Assets/prison.
 row --root 0 quiet '' frame-dump --ticks 2 --seed 1 --view "$work/out/f.png" --overlay "$work/out/f.rgba"
 if [ -n "${path[frame-dump]:-}" ]; then
   [ "$(head -c 8 "$work/out/f.png" | od -An -c | tr -d ' ')" = '211PNG\r\n032\n' ] || fail "frame-dump: f.png is not a PNG"
-  [ "$(stat -c %s "$work/out/f.rgba")" -eq $((320 * 240 * 4)) ] || fail "frame-dump: f.rgba is not 320 x 240 RGBA"
+  [ "$(stat -c %s "$work/out/f.rgba")" -eq $((view_width * view_height * 4)) ] ||
+    fail "frame-dump: f.rgba is not $view_width x $view_height RGBA"
 fi
 
 [ "$rows" -gt 0 ] || { echo "programs.sh: no program given" >&2; exit 1; }

@@ -38,7 +38,7 @@ const CliProgram PROGRAM = {
     "[--check | --write] DEMO",
     "Replays the demo DEMO without a window or sound, as fast as it goes, and\n"
     "prints the state hash every 300 ticks and after the last tick, one\n"
-    "\"tick hash\" pair per line. Run it from the folder that holds Assets/.",
+    "\"tick hash\" pair per line. The game's data is found as the game finds it.",
     OPTIONS,
     2,
     "After a change to the game's rules made on purpose, store the new hashes\n"

@@ -55,14 +55,19 @@ const CliOption OPTIONS[] = {
     {"--overlay", "FILE", "write the view with guns, HUD and messages to FILE"},
 };
 
+#define VIEW_TEXT(n) #n
+#define VIEW_NUMBER(n) VIEW_TEXT(n)
+#define VIEW_SIZE_TEXT VIEW_NUMBER(TOLVE_VIEW_WIDTH) " x " VIEW_NUMBER(TOLVE_VIEW_HEIGHT)
+
 const CliProgram PROGRAM = {
     "frame-dump",
     "--ticks N --seed S [--level L] --view FILE [--overlay FILE]\n"
     "--ticks N --demo DEMO --view FILE [--overlay FILE]",
     "Runs the game without a window on screen, sound or input for N ticks and\n"
-    "writes the 320 x 240 pictures of the last one: a FILE ending in .png as a\n"
-    "PNG, one ending in .rgba as raw RGBA bytes, top row first. Run it from the\n"
-    "folder that holds Assets/.",
+    "writes the " VIEW_SIZE_TEXT
+    " pictures of the last one: a FILE ending in .png\n"
+    "as a PNG, one ending in .rgba as raw RGBA bytes, top row first. The game's\n"
+    "data is found as the game finds it.",
     OPTIONS,
     6,
     nullptr,

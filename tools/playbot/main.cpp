@@ -167,7 +167,7 @@ const CliProgram PROGRAM = {
     "Plays the level cycle headless, as fast as it goes, through the controls\n"
     "only, and reports per level the ticks, damage taken, enemies killed, deaths,\n"
     "lowest health and guns carried out. Exits with status 1 when the levels are\n"
-    "not done within the budget. Run it from the folder that holds Assets/.",
+    "not done within the budget. The game's data is found as the game finds it.",
     OPTIONS,
     10,
     nullptr,

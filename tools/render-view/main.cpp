@@ -66,10 +66,15 @@ const CliOption OPTIONS[] = {
     {"--scale", "N", "enlarge each pixel to N x N (1 to 8, default 1)"},
 };
 
+#define VIEW_TEXT(n) #n
+#define VIEW_NUMBER(n) VIEW_TEXT(n)
+#define VIEW_SIZE_TEXT VIEW_NUMBER(TOLVE_VIEW_WIDTH) " x " VIEW_NUMBER(TOLVE_VIEW_HEIGHT)
+
 const CliProgram PROGRAM = {
     "render-view",
     "[options]",
-    "Renders the 320 x 240 3D view of a level from one camera and writes it as\n"
+    "Renders the " VIEW_SIZE_TEXT
+    " 3D view of a level from one camera and writes it as\n"
     "a PNG. The level is loaded as the game loads it: sprite sheet cut into the\n"
     "atlas, sky from \"Assets/sky.png\", the map file, static light, and the\n"
     "dynamic light of the lit sprites. Paths are relative to the working\n"
