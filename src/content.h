@@ -135,6 +135,8 @@ inline constexpr bool content_edge_blocks(const uint8_t* solidLayer, int x, int 
 // A "TRAP" event fired on tile (x, y) breaks every trap wall in the square
 // reaching this many tiles each way, clamped to the map.
 inline constexpr int CONTENT_TRAP_REACH = 10;
+// What stands in each opening a trap breaks.
+inline constexpr EnemyKind CONTENT_TRAP_GUARD = ENEMY_ROCKETEER;
 
 struct ContentSquare {
     int x0, y0, x1, y1;  // inclusive

@@ -51,8 +51,8 @@ void trigger_activate_alert_enemies(int32_t x, int32_t y) {
                                   TRIGGER_ALERT_SIZE);
 }
 
-// Opens every trap wall within reach (the trap square of the catalogue, a
-// 21 x 21 square clamped to the map) and stands a rocketeer in each
+// Opens every trap wall within reach (the catalogue's trap square, 21 x 21
+// clamped to the map) and stands the trap guard, a rocketeer, in each
 // opening, column by column. Returns how many walls broke.
 static int trigger_break_trap_walls(int32_t x, int32_t y) {
     int broken = 0;
@@ -66,7 +66,7 @@ static int trigger_break_trap_walls(int32_t x, int32_t y) {
             wall = 0;
             broken++;
             gib_spawn_debris(cx + 0.5f, cy + 0.5f);
-            enemy_create(cx + 0.5f, cy + 0.5f, ENEMY_ROCKETEER);
+            enemy_create(cx + 0.5f, cy + 0.5f, CONTENT_TRAP_GUARD);
         }
     }
     return broken;
