@@ -1,5 +1,7 @@
 #include "demo.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 #include "audio.h"
@@ -136,4 +138,39 @@ void demo_settings_apply(const unsigned char in[DEMO_SETTINGS_SIZE]) {
     float sensitivity;
     memcpy(&sensitivity, in + 52, sizeof(sensitivity));
     controls_set_mouse_sensitivity(sensitivity == sensitivity ? sensitivity : 1.0f);
+}
+
+uint64_t demo_file_hash(const char* path) {
+    uint64_t hash = FNV_OFFSET;
+    unsigned int size = 0;
+    unsigned char* data = FileExists(path) ? LoadFileData(path, &size) : nullptr;
+    for (unsigned int i = 0; i < size; i++) {
+        hash = (hash ^ data[i]) * FNV_PRIME;
+    }
+    UnloadFileData(data);
+    return hash;
+}
+
+void demo_record_header(void) {
+    unsigned char settings[DEMO_SETTINGS_SIZE];
+    demo_settings_pack(settings);
+    const char* map = vantor_level_map(vantor_current_level_index);
+    platform_demo_record_header(vantor_current_level_index, settings, demo_file_hash(map), map);
+}
+
+bool demo_check_map(const DemoHeader& header, const char* path, const char* program) {
+    if (!header.hasMap) {
+        return true;
+    }
+    const char* map = vantor_level_map(header.startLevel);
+    uint64_t hash = demo_file_hash(map);
+    if (hash == header.mapHash) {
+        return true;
+    }
+    fprintf(stderr,
+            "%s: demo %s refused: it was made on the map %s (hash %016" PRIx64
+            "), this game plays %s (hash "
+            "%016" PRIx64 "); give that map with --map\n",
+            program, path, header.mapName, header.mapHash, map, hash);
+    return false;
 }

@@ -34,3 +34,14 @@ uint64_t demo_state_hash(void);
 void demo_settings_pack(unsigned char out[DEMO_SETTINGS_SIZE]);
 // Takes the key bindings and mouse sensitivity of a demo's settings.
 void demo_settings_apply(const unsigned char in[DEMO_SETTINGS_SIZE]);
+
+// 64-bit FNV-1a of a file's bytes (of nothing when it cannot be read): the
+// map a demo was made on.
+uint64_t demo_file_hash(const char* path);
+// Writes the header of the recording opened with platform_demo_record: the
+// settings in play, the starting level and its map.
+void demo_record_header(void);
+// A demo made on another map than the one its starting level now plays is
+// refused in one line on standard error naming both ("PROGRAM: demo PATH
+// refused: ..."); a demo from before demos named their map passes.
+bool demo_check_map(const DemoHeader& header, const char* path, const char* program);

@@ -102,7 +102,13 @@ bool main_open_demo(const char* path, DemoHeader* header) {
         platform_demo_stop();
         return false;
     }
+    // A --map given with a replay is the map of the demo's starting level.
     vantor_current_level_index = header->startLevel;
+    vantor_map_override_level = header->startLevel;
+    if (!demo_check_map(*header, path, "TOLVE")) {
+        platform_demo_stop();
+        return false;
+    }
     main_replay_path = path;
     return true;
 }
@@ -136,6 +142,7 @@ int main(int argc, char** argv) {
     }
     main_find_data(options.dataPath);
     options_apply(&options);
+    platform_catch_quit_signals();
     DemoHeader header;
     const char* replay = options.timedemoPath != nullptr ? options.timedemoPath : options.playdemoPath;
     if (replay != nullptr && !main_open_demo(replay, &header)) {
@@ -156,15 +163,14 @@ int main(int argc, char** argv) {
         demo_settings_apply(header.settings);
     }
     if (options.recordPath != nullptr) {
-        unsigned char settings[DEMO_SETTINGS_SIZE];
-        demo_settings_pack(settings);
-        platform_demo_record_header(vantor_current_level_index, settings);
+        demo_record_header();
     }
     if (options.firstFrame) {
         return main_first_frame(began);
     }
     platform_run(main_tick, platform_demo_record_finish);
-    return 0;
+    // A recording that could not be written whole fails the run.
+    return platform_demo_record_failed() ? 1 : 0;
 }
 
 #ifdef __EMSCRIPTEN__

@@ -39,7 +39,11 @@ static const CliOption options_table[] = {
      "then print frames, frames per second and\n"
      "milliseconds per frame, and exit; given a demo FILE\n"
      "instead, replay it unpaced and report the same"},
-    {"--record", "FILE", "write the input read each tick to the demo FILE"},
+    {"--record", "FILE",
+     "write the input read each tick to the demo FILE,\n"
+     "on disk every second; a failed write is said at\n"
+     "once, play goes on and the exit status is 1;\n"
+     "not with --timedemo or --playdemo"},
     {"--playdemo", "FILE", "replay the demo FILE in the window, then play on"},
     {"--first-frame", nullptr,
      "quit once the first frame is shown, printing how\n"
@@ -60,9 +64,9 @@ static const CliProgram options_program = {
     "tolve",
     "[options]",
     "Without options the game opens on PRISON BREAK in a 1280 x 960 window;\n"
-    "releasing Escape quits. Its data is Assets/ in the working directory, else\n"
-    "the --data folder, else share/tolve beside the program's folder, else\n"
-    "tolve/ in each of XDG_DATA_DIRS.",
+    "releasing Escape quits, as do Ctrl+C, SIGTERM and SIGHUP. Its data is\n"
+    "Assets/ in the working directory, else the --data folder, else share/tolve\n"
+    "beside the program's folder, else tolve/ in each of XDG_DATA_DIRS.",
     options_table,
     static_cast<int>(sizeof(options_table) / sizeof(options_table[0])),
     "In the game: Alt+Enter or F11 toggles fullscreen; the window can be resized.\n"
@@ -178,6 +182,15 @@ OptionsResult options_parse(int argc, const char* const* argv, Options* options,
     for (;;) {
         int next = cli_next(&parser);
         if (next == CLI_END) {
+            // A timed run and a replay read no input of their own, so there
+            // is nothing for a recording to hold.
+            if (options->recordPath != nullptr &&
+                (options->timedemoSeconds > 0.0 || options->timedemoPath != nullptr ||
+                 options->playdemoPath != nullptr)) {
+                cli_fail(&parser, CLI_EXIT_USAGE, "--record cannot be combined with %s",
+                         options->playdemoPath != nullptr ? "--playdemo" : "--timedemo");
+                return OPTIONS_BAD_USAGE;
+            }
             return OPTIONS_PLAY;
         }
         if (next == CLI_ARGUMENT) {

@@ -62,6 +62,12 @@ void vantorline_init(void) {
 // Levels
 // ---------------------------------------------------------------------------
 
+const char* vantor_level_map(int index) {
+    index = ((index % VANTOR_LEVEL_COUNT) + VANTOR_LEVEL_COUNT) % VANTOR_LEVEL_COUNT;
+    bool overridden = vantor_map_override != nullptr && index == vantor_map_override_level;
+    return overridden ? vantor_map_override : vantor_levels[index].map;
+}
+
 void vantorline_load_level(int levelIndex) {
     // Only 0..2 occur; keep a stray index from reading past the table.
     int index = ((levelIndex % VANTOR_LEVEL_COUNT) + VANTOR_LEVEL_COUNT) % VANTOR_LEVEL_COUNT;
@@ -69,8 +75,7 @@ void vantorline_load_level(int levelIndex) {
     player_reset();
     messagepopup_clear();
     vantor_spritesheet_filepath = level.spritesheet;
-    bool overridden = vantor_map_override != nullptr && index == vantor_map_override_level;
-    vantor_map_filepath = overridden ? vantor_map_override : level.map;
+    vantor_map_filepath = vantor_level_map(index);
     audio_play_music(level.music);
     messagepopup_show_message(level.title);
     world_init();
@@ -111,7 +116,9 @@ bool vantorline_update(void) {
         vantorline_load_level(vantor_current_level_index);
         return false;
     }
-    if (IsKeyReleased(KEY_ESCAPE)) {
+    // A quit signal from outside (Ctrl+C, kill, a closed terminal) ends the
+    // run as releasing Escape does.
+    if (IsKeyReleased(KEY_ESCAPE) || platform_quit_signalled()) {
         vantor_quit = true;
         controls_reset_mouse();
     }

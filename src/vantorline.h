@@ -45,6 +45,10 @@ Color vantor_damage_tint(float damageFlash);
 // lists where it looked, and false.
 bool vantor_find_data(const char* given, const char* program);
 
+// The map file level `index` plays: --map's for the level it was given
+// for, else the level's own.
+const char* vantor_level_map(int index);
+
 // The settings file: "config.cc" when the working directory holds one, else
 // config.cc in the user's settings folder ($XDG_CONFIG_HOME/tolve, by
 // default ~/.config/tolve; it need not exist). The game reads it and

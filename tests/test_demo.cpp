@@ -4,6 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdio>
+#include <unistd.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -86,7 +91,7 @@ std::vector<Seen> record_script(const std::string& path, int polls) {
     EXPECT_TRUE(platform_demo_record(path.c_str(), 7));
     unsigned char settings[DEMO_SETTINGS_SIZE];
     demo_settings_pack(settings);
-    platform_demo_record_header(1, settings);
+    platform_demo_record_header(1, settings, 0x0123456789abcdefull, "test.MAP");
     std::vector<Seen> seen;
     for (int t = 0; t < polls; t++) {
         script_input(t);
@@ -131,7 +136,7 @@ TEST(Demo, RecordingEndsBeforeTheLastEscapePress) {
     platform_test_reset_input();
     ASSERT_TRUE(platform_demo_record(path.c_str(), 7));
     unsigned char settings[DEMO_SETTINGS_SIZE] = {};
-    platform_demo_record_header(0, settings);
+    platform_demo_record_header(0, settings, 0, "test.MAP");
     for (int t = 0; t < 20; t++) {
         if (t == 3 || t == 12)
             platform_test_key(KEY_ESCAPE, true);
@@ -167,8 +172,10 @@ TEST(Demo, DamagedTruncatedAndForeignFilesAreRefusedWithOneReason) {
         b[at] = value;
         return b;
     };
-    std::vector<unsigned char> cut = good;
-    cut.resize(good.size() - 2);
+    std::vector<unsigned char> shortHeader = good;
+    shortHeader.resize(DEMO_HEADER_SIZE - 1);
+    std::vector<unsigned char> cutMarker = good;
+    cutMarker.resize(good.size() - 1);
     std::vector<unsigned char> midRecord = good;
     midRecord.resize(DEMO_HEADER_SIZE + 5);
     std::vector<unsigned char> trailing = good;
@@ -176,13 +183,13 @@ TEST(Demo, DamagedTruncatedAndForeignFilesAreRefusedWithOneReason) {
     std::vector<unsigned char> hugeCount = with(DEMO_HEADER_SIZE + 1, 0x7F);
     const Case cases[] = {
         {"empty", {}, "bad header"},
-        {"header only", std::vector<unsigned char>(good.begin(), good.begin() + DEMO_HEADER_SIZE),
-         "truncated"},
-        {"no end marker", cut, "truncated"},
+        {"header cut short", shortHeader, "header cut short"},
+        {"half an end marker", cutMarker, "inside a record"},
         {"cut inside a record", midRecord, "truncated"},
         {"bytes after the end", trailing, "stray bytes"},
         {"bad magic", with(0, 'X'), "bad header"},
-        {"version 2", with(8, 2), "format version 2"},
+        {"version 3", with(8, 3), "format version 3"},
+        {"version 0", with(8, 0), "format version 0"},
         {"key count past the keyboard", hugeCount, "record"},
         {"stick out of range", with(DEMO_HEADER_SIZE + 2 + 1 + 4 + 3, 0x7F), "stick"},
     };
@@ -218,7 +225,7 @@ TEST(Demo, SettingsGoThroughTheHeaderAndBack) {
 
     std::string path = test_scratch_path("settings.tdem");
     ASSERT_TRUE(platform_demo_record(path.c_str(), 3));
-    platform_demo_record_header(2, packed);
+    platform_demo_record_header(2, packed, 0, "test.MAP");
     platform_demo_record_finish();
     std::vector<unsigned char> bytes = read_bytes(path);
     DemoHeader header;
@@ -288,6 +295,148 @@ TEST(Demo, StateHashSeesThePlayerSpritesTriggersSensitivityAndSounds) {
     audio_play_sfx(SFX_DOG_ALERT);
     EXPECT_NE(demo_state_hash(), alertThenWood) << "the same sounds in another order";
     audio_sfx_log_reset();
+}
+
+// A recording cut off between two records (the game killed, the disk full)
+// plays as far as it goes; a version 1 file, without the map, still plays.
+TEST(Demo, AFileThatEndsEarlyOrComesFromVersionOnePlaysWhatItHolds) {
+    test_init_game_once();
+    std::string path = test_scratch_path("early.tdem");
+    const int polls = 14;
+    std::vector<Seen> recorded = record_script(path, polls);
+    const std::vector<unsigned char> good = read_bytes(path);
+    // The file's record boundaries, from its own records.
+    std::vector<size_t> ends;
+    for (size_t at = DEMO_HEADER_SIZE; at + 2 < good.size();) {
+        uint16_t count = static_cast<uint16_t>(good[at] | (good[at + 1] << 8));
+        at += 2 + 2u * count + 9;
+        ends.push_back(at);
+    }
+    ASSERT_EQ(ends.size(), static_cast<size_t>(polls));
+    std::vector<unsigned char> v1(good.begin(), good.begin() + DEMO_HEADER_SIZE_WITHOUT_MAP);
+    v1[8] = 1;
+    v1.insert(v1.end(), good.begin() + DEMO_HEADER_SIZE, good.end());
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        int ticks;
+        bool early, hasMap;
+    };
+    const Case cases[] = {
+        {"no end marker", std::vector<unsigned char>(good.begin(), good.end() - 2), polls, true, true},
+        {"cut after record 9", std::vector<unsigned char>(good.begin(), good.begin() + ends[8]), 9, true,
+         true},
+        {"header only", std::vector<unsigned char>(good.begin(), good.begin() + DEMO_HEADER_SIZE), 0, true,
+         true},
+        {"version 1", v1, polls, false, false},
+    };
+    for (const Case& c : cases) {
+        std::string file = test_scratch_path("cut.tdem");
+        test_write_file("cut.tdem", c.bytes.data(), c.bytes.size());
+        DemoHeader header;
+        testing::internal::CaptureStderr();
+        bool played = platform_demo_play(file.c_str(), &header);
+        std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(played) << c.name << ": " << said;
+        EXPECT_EQ(header.endedEarly, c.early) << c.name;
+        EXPECT_EQ(header.hasMap, c.hasMap) << c.name;
+        EXPECT_EQ(platform_demo_total_ticks(), c.ticks) << c.name;
+        // One line, naming the file, only for a file that ended early.
+        EXPECT_EQ(said.empty(), !c.early) << c.name << ": " << said;
+        if (c.early) {
+            EXPECT_NE(said.find(file + " ended early"), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
+        for (int t = 0; t < c.ticks; t++) {
+            noise_input(t);
+            PlatformPollInput();
+            EXPECT_EQ(seen_now(), recorded[t]) << c.name << " poll " << t;
+        }
+        PlatformPollInput();
+        EXPECT_FALSE(platform_demo_playing()) << c.name;
+        platform_test_reset_input();
+    }
+    DemoHeader header;
+    char error[160];
+    ASSERT_TRUE(platform_demo_parse(good.data(), good.size(), &header, error, sizeof(error)));
+    EXPECT_EQ(header.mapHash, 0x0123456789abcdefull);
+    EXPECT_STREQ(header.mapName, "test.MAP");
+}
+
+// While recording, whole records reach the file every second of polls, so
+// a game killed at any moment leaves a file that plays; a file another game
+// is recording to is refused untouched.
+TEST(Demo, RecordingReachesTheFileEverySecondAndIsLocked) {
+    test_init_game_once();
+    std::string path = test_scratch_path("live.tdem");
+    platform_test_reset_input();
+    ASSERT_TRUE(platform_demo_record(path.c_str(), 7));
+    unsigned char settings[DEMO_SETTINGS_SIZE] = {};
+    platform_demo_record_header(0, settings, 1, "test.MAP");
+    EXPECT_EQ(read_bytes(path).size(), DEMO_HEADER_SIZE) << "the header is written at once";
+    for (int t = 0; t < 2 * DEMO_FLUSH_POLLS + 5; t++) {
+        platform_test_key(KEY_W, t % 7 == 0);
+        PlatformPollInput();
+        std::vector<unsigned char> now = read_bytes(path);
+        int whole = (t + 1) / DEMO_FLUSH_POLLS * DEMO_FLUSH_POLLS;
+        char error[160] = "";
+        DemoHeader header;
+        ASSERT_TRUE(platform_demo_parse(now.data(), now.size(), &header, error, sizeof(error))) << t << error;
+        ASSERT_EQ(platform_demo_total_ticks(), whole) << t;
+        ASSERT_TRUE(header.endedEarly);
+    }
+    // A second recording to the same file, as another game would start it.
+    EXPECT_FALSE(platform_demo_record_failed());
+    const std::vector<unsigned char> before = read_bytes(path);
+    int other = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the recording holds a lock";
+    close(other);
+    platform_demo_record_finish();
+    int locker = open(path.c_str(), O_WRONLY);
+    ASSERT_EQ(flock(locker, LOCK_EX | LOCK_NB), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(platform_demo_record(path.c_str(), 8));
+    std::string said = testing::internal::GetCapturedStderr();
+    close(locker);
+    EXPECT_NE(said.find("another game is recording to it"), std::string::npos) << said;
+    std::vector<unsigned char> after = read_bytes(path);
+    EXPECT_GT(after.size(), before.size()) << "finished with its last records and end marker";
+    DemoHeader header;
+    char error[160] = "";
+    ASSERT_TRUE(platform_demo_parse(after.data(), after.size(), &header, error, sizeof(error))) << error;
+    EXPECT_FALSE(header.endedEarly);
+    EXPECT_EQ(platform_demo_total_ticks(), 2 * DEMO_FLUSH_POLLS + 5);
+    platform_test_reset_input();
+}
+
+// A demo names the map its first level was played on: another map there is
+// refused in one line naming both, the same map passes, and so does a demo
+// from before demos named their map.
+TEST(Demo, AReplayOnAnotherMapIsRefusedNamingBoth) {
+    test_init_game_once();
+    DemoHeader header = {};
+    header.hasMap = true;
+    header.startLevel = 0;
+    header.mapHash = demo_file_hash("Assets/PRISON.MAP");
+    snprintf(header.mapName, sizeof(header.mapName), "Assets/PRISON.MAP");
+    EXPECT_NE(header.mapHash, demo_file_hash("Assets/DOCK.MAP"));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(demo_check_map(header, "run.tdem", "test"));
+    header.startLevel = 1;
+    EXPECT_FALSE(demo_check_map(header, "run.tdem", "test"));
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("test: demo run.tdem refused"), std::string::npos) << said;
+    EXPECT_NE(said.find("Assets/PRISON.MAP"), std::string::npos) << said;
+    EXPECT_NE(said.find("Assets/DOCK.MAP"), std::string::npos) << said;
+    // The starting level played from another file with --map.
+    vantor_map_override = "Assets/PRISON.MAP";
+    vantor_map_override_level = 1;
+    EXPECT_TRUE(demo_check_map(header, "run.tdem", "test"));
+    vantor_map_override = nullptr;
+    header.hasMap = false;
+    EXPECT_TRUE(demo_check_map(header, "run.tdem", "test"));
 }
 
 }  // namespace

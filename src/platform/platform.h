@@ -398,6 +398,11 @@ void platform_warn(const char* format, ...) __attribute__((format(printf, 1, 2))
 // load ..."), unless warnings are turned down with SetTraceLogLevel.
 void platform_warn_missing(const char* what, const char* fileName);
 
+// SIGINT, SIGTERM and SIGHUP from then on only set a flag, which
+// platform_quit_signalled reads; the game ends its run when it is set.
+void platform_catch_quit_signals(void);
+bool platform_quit_signalled(void);
+
 bool FileExists(const char* fileName);
 bool DirectoryExists(const char* dirPath);
 // Size in bytes of the regular file `fileName` as the file system reports it

@@ -3,7 +3,11 @@
 // With --check the hashes must equal those in DEMO.hashes (one "tick hash"
 // pair per line), with --write they are stored there.
 //
-//   demo-hash [--check | --write] DEMO
+//   demo-hash [--check | --write] [--map FILE] DEMO
+//
+// --map replays on the map file FILE in place of the starting level's own
+// (a demo recorded with the game's --map); a demo made on another map than
+// the one it would replay on is refused in one line naming both.
 //
 // It reads the game's data as the game does: Assets/ in the working
 // directory, else the installed data.
@@ -25,22 +29,26 @@ constexpr int CHECK_EVERY = 300;
 
 enum Option {
     OPTION_CHECK,
-    OPTION_WRITE
+    OPTION_WRITE,
+    OPTION_MAP
 };
 
 const CliOption OPTIONS[] = {
     {"--check", nullptr, "compare the hashes with those stored in DEMO.hashes"},
     {"--write", nullptr, "store the hashes in DEMO.hashes"},
+    {"--map", "FILE",
+     "replay on the map file FILE in place of the starting\nlevel's own (a demo recorded with the game's "
+     "--map)"},
 };
 
 const CliProgram PROGRAM = {
     "demo-hash",
-    "[--check | --write] DEMO",
+    "[--check | --write] [--map FILE] DEMO",
     "Replays the demo DEMO without a window or sound, as fast as it goes, and\n"
     "prints the state hash every 300 ticks and after the last tick, one\n"
     "\"tick hash\" pair per line. The game's data is found as the game finds it.",
     OPTIONS,
-    2,
+    3,
     "After a change to the game's rules made on purpose, store the new hashes\n"
     "with: demo-hash --write DEMO",
 };
@@ -50,7 +58,7 @@ struct Checkpoint {
     uint64_t hash;
 };
 
-std::vector<Checkpoint> replay(const char* path) {
+std::vector<Checkpoint> replay(const char* path, const char* map) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (!vantor_find_data(nullptr, "demo-hash")) {
@@ -66,10 +74,15 @@ std::vector<Checkpoint> replay(const char* path) {
                 header.startLevel);
         exit(1);
     }
+    vantor_current_level_index = header.startLevel;
+    vantor_map_override = map;
+    vantor_map_override_level = header.startLevel;
+    if (!demo_check_map(header, path, "demo-hash")) {
+        exit(1);
+    }
     vantorline_init();
     SetTargetFPS(0);
     demo_settings_apply(header.settings);
-    vantor_current_level_index = header.startLevel;
     std::vector<Checkpoint> points;
     int tick = 0;
     // The tick after the last record still reads it; the poll after that
@@ -119,6 +132,7 @@ int main(int argc, char** argv) {
     cli_begin(&parser, &PROGRAM, argc, argv);
     int mode = -1;
     const char* demo = nullptr;
+    const char* map = nullptr;
     for (int next = cli_next(&parser); next != CLI_END; next = cli_next(&parser)) {
         if (next == CLI_STOP)
             return parser.status;
@@ -126,6 +140,8 @@ int main(int argc, char** argv) {
             return cli_usage_error(&parser, "unexpected argument \"%s\"", parser.values[0]);
         if (next == CLI_ARGUMENT)
             demo = parser.values[0];
+        else if (next == OPTION_MAP)
+            map = parser.values[0];
         else if (mode != -1 && mode != next)
             return cli_usage_error(&parser, "--check and --write do not go together");
         else
@@ -135,6 +151,8 @@ int main(int argc, char** argv) {
         return cli_usage_error(&parser, "no DEMO given");
     if (!cli_readable(demo))
         return cli_fail(&parser, CLI_EXIT_FAILED, "cannot read the demo \"%s\"", demo);
+    if (map != nullptr && platform_file_size(map) != static_cast<long long>(WORLD_FILE_SIZE))
+        return cli_fail(&parser, CLI_EXIT_FAILED, "--map: \"%s\" is not a readable map file", map);
     std::string hashPath = std::string(demo) + ".hashes";
     std::string want;
     if (mode == OPTION_CHECK) {
@@ -142,7 +160,7 @@ int main(int argc, char** argv) {
             return cli_fail(&parser, CLI_EXIT_FAILED, "cannot read the hashes \"%s\"", hashPath.c_str());
         want = read_text(hashPath);
     }
-    std::string got = format(replay(demo));
+    std::string got = format(replay(demo, map));
     if (mode == OPTION_WRITE) {
         if (!cli_write_file(hashPath.c_str(), got.data(), got.size()))
             return cli_fail(&parser, CLI_EXIT_FAILED, "cannot write %s", hashPath.c_str());

@@ -164,6 +164,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         options.level = header.startLevel;
+        if (!demo_check_map(header, options.demo, "frame-dump"))
+            return 1;
     }
     vantor_current_level_index = options.level;
     vantorline_init();

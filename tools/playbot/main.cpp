@@ -7,11 +7,12 @@
 // and guns carried out, and fails when the cycle is not completed within
 // the tick budget.
 //
-//   playbot [--record DEMO] [--budget TICKS] [--seed N] [--level N]
+//   playbot [--record DEMO] [--map FILE] [--budget TICKS] [--seed N] [--level N]
 //           [--levels N] [--thorough] [--human] [--unarmed]
 //           [--after-restart TICKS] [--verbose]
 //
-// --record saves the run as a demo (src/platform/demo.h); --thorough visits
+// --record saves the run as a demo (src/platform/demo.h); --map plays a map
+// file in place of the --level level's own; --thorough visits
 // every pickup, message and spawner before the exit; --human plays as a
 // first-time player would (thorough, with a human's eyes and hand: see
 // bot.h), for measuring how hard and how long the levels are. --unarmed never
@@ -57,6 +58,7 @@ struct LevelReport {
 
 struct Options {
     const char* record = nullptr;
+    const char* map = nullptr;  // plays this map file for the --level level
     long budget = 12000;
     unsigned long seed = 1;
     int startLevel = 0;
@@ -132,6 +134,7 @@ void print_report(const LevelReport& r) {
 
 enum Option {
     OPTION_RECORD,
+    OPTION_MAP,
     OPTION_BUDGET,
     OPTION_SEED,
     OPTION_LEVEL,
@@ -145,6 +148,7 @@ enum Option {
 
 const CliOption OPTIONS[] = {
     {"--record", "DEMO", "save the run as the demo DEMO, and its state hashes\nas DEMO.hashes"},
+    {"--map", "FILE", "play the map file FILE in place of the --level level's\nown map"},
     {"--budget", "TICKS",
      "fail when the levels are not done within TICKS ticks\n(1 to 100000000, default 12000)"},
     {"--seed", "N", "seed the random numbers with N (0 to 4294967295,\ndefault 1)"},
@@ -169,7 +173,7 @@ const CliProgram PROGRAM = {
     "lowest health and guns carried out. Exits with status 1 when the levels are\n"
     "not done within the budget. The game's data is found as the game finds it.",
     OPTIONS,
-    10,
+    11,
     nullptr,
 };
 
@@ -177,6 +181,7 @@ bool take(CliParser* parser, Options& o) {
     long number = 0;
     switch (parser->option) {
     case OPTION_RECORD: o.record = parser->values[0]; return true;
+    case OPTION_MAP: o.map = parser->values[0]; return true;
     case OPTION_BUDGET: return cli_long(parser, 0, 1, 100000000, &o.budget);
     case OPTION_SEED:
         if (!cli_long(parser, 0, 0, 0xFFFFFFFFL, &number))
@@ -227,9 +232,7 @@ void start_game(const Options& o) {
     prng_seed(static_cast<uint32_t>(o.seed));
     vantor_current_level_index = o.startLevel;
     if (o.record != nullptr) {
-        unsigned char settings[DEMO_SETTINGS_SIZE];
-        demo_settings_pack(settings);
-        platform_demo_record_header(vantor_current_level_index, settings);
+        demo_record_header();
     }
     // The first click captures the pointer (and fires once).
     platform_test_mouse_button(MOUSE_LEFT_BUTTON, true);
@@ -251,6 +254,8 @@ std::vector<Checkpoint> checkpoints;
 // tick, which reads the last recorded poll, so that tick is played here too.
 bool finish_recording(const char* path, long tick) {
     platform_demo_record_finish();
+    if (platform_demo_record_failed())
+        return false;
     vantorline_tick();
     tick++;
     if (checkpoints.empty() || checkpoints.back().tick != tick)
@@ -283,6 +288,12 @@ int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     if (!vantor_find_data(nullptr, "playbot"))
         return 1;
+    if (o.map != nullptr && platform_file_size(o.map) != static_cast<long long>(WORLD_FILE_SIZE)) {
+        fprintf(stderr, "playbot: --map: \"%s\" is not a readable map file\n", o.map);
+        return 1;
+    }
+    vantor_map_override = o.map;
+    vantor_map_override_level = o.startLevel;
     if (o.record != nullptr && !platform_demo_record(o.record, static_cast<uint32_t>(o.seed)))
         return 1;
     start_game(o);
