@@ -14,8 +14,7 @@ namespace {
 
 RenderTexture2D& overlay() {
     static RenderTexture2D target = [] {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        platform_use_headless(PLATFORM_HEADLESS_UNLESS_NAMED);
         InitWindow(1280, 960, "TOLVE");
         SetTargetFPS(0);
         player_ui_texture_elements = LoadTexture("Assets/ui.png");

@@ -21,8 +21,7 @@ struct Screen {
 
 Screen& screen() {
     static Screen s = [] {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        platform_use_headless(PLATFORM_HEADLESS_UNLESS_NAMED);
         InitWindow(1280, 960, "TOLVE");
         SetTargetFPS(0);
         Screen made{LoadRenderTexture(320, 240),

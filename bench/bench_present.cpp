@@ -31,8 +31,7 @@ void start_game_once(void) {
     if (started)
         return;
     started = true;
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    platform_use_headless(PLATFORM_HEADLESS_UNLESS_NAMED);
     if (chdir(TOLVE_SOURCE_DIR) != 0)
         perror(TOLVE_SOURCE_DIR);
     vantorline_init();

@@ -381,6 +381,7 @@ pid_t launch_game(int* errorPipe) {
             _exit(126);
         }
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         execl(TOLVE_BINARY, TOLVE_BINARY, "--first-frame", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -534,8 +535,7 @@ BENCHMARK(BM_LevelLoad)->DenseRange(0, VANTOR_LEVEL_COUNT - 1)->Unit(benchmark::
 BENCHMARK(BM_StartToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    platform_use_headless(PLATFORM_HEADLESS_UNLESS_NAMED);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

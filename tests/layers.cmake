@@ -23,3 +23,10 @@ target_link_libraries(layer_probe_nothing PRIVATE tolve_game_layer tolve_platfor
 add_test(NAME layers.game_module_with_platform_header_builds
          COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target layer_probe_nothing)
 set_tests_properties(layers.game_module_with_platform_header_builds PROPERTIES RESOURCE_LOCK build_tree)
+
+# The platform's headers name no type or call of the libraries behind it
+# (code only, comments aside): everything from SDL, SDL_mixer, FreeType and
+# libpng stays inside the platform's .cpp files.
+add_test(NAME layers.platform_headers_name_no_library_type
+         COMMAND bash -c "! grep -nE '^[^/]*\\b(SDL|Mix|FT|png)_[A-Za-z]' src/platform/*.h src/platform/web/*.h"
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})

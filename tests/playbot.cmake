@@ -8,8 +8,7 @@ if(TARGET playbot)
     set(TOLVE_PLAYBOT_ARGS --budget 12000)
   endif()
   add_test(NAME playbot_cycle COMMAND playbot --seed 1 ${TOLVE_PLAYBOT_ARGS} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  set_tests_properties(playbot_cycle PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"
-                                                 LABELS bot TIMEOUT 600)
+  set_tests_properties(playbot_cycle PROPERTIES LABELS bot TIMEOUT 600)
 endif()
 
 # The first-time player's mode plays with a human's eyes and hand (slower
@@ -19,8 +18,7 @@ if(TARGET playbot AND NOT TOLVE_SANITIZE)
   add_test(NAME playbot_human_dock
            COMMAND playbot --human --level 1 --levels 1 --seed 1 --budget 40000
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  set_tests_properties(playbot_human_dock PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"
-                                                     LABELS bot TIMEOUT 600)
+  set_tests_properties(playbot_human_dock PROPERTIES LABELS bot TIMEOUT 600)
   find_package(Python3 COMPONENTS Interpreter QUIET)
   if(Python3_FOUND)
     add_test(NAME playbot_seed_report
@@ -29,8 +27,7 @@ if(TARGET playbot AND NOT TOLVE_SANITIZE)
              WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
     # Two unfinished runs of the first level: the table lists them and the
     # report fails.
-    set_tests_properties(playbot_seed_report PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"
-                         LABELS bot TIMEOUT 300
+    set_tests_properties(playbot_seed_report PROPERTIES LABELS bot TIMEOUT 300
                          PASS_REGULAR_EXPRESSION "PRISON BREAK +2 +0:20 +0 .*level 0 seed +2: +0:20 .*not finished")
   endif()
 endif()

@@ -1,12 +1,14 @@
-// Test entry: every test process runs without a display or a sound card.
+// Test entry: every test process runs without a display or a sound card
+// (unless its environment names a driver, as the audio tests do).
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
+#include "platform/platform.h"
+
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    platform_use_headless(PLATFORM_HEADLESS_UNLESS_NAMED);
     // The user's own settings and pictures are never a test's to read or
     // write, and an installed copy of the game's data is never read. Each
     // test process has its own folders: CTest runs them side by side.

@@ -117,56 +117,36 @@ TEST_F(Platform, KeyCodesOutsideTheTableAreNeverDown) {
     EXPECT_FALSE(IsMouseButtonPressed(3));
 }
 
-// Events in SDL's own numbering go through the poll's translation: SDL's
-// right button is the game's button 1 and its middle button is button 2.
-TEST_F(Platform, SdlEventsAreTranslatedToTheGamesCodes) {
-    struct Button {
-        int sdl, game;
-    };
-    for (const Button& b :
-         {Button{1, MOUSE_LEFT_BUTTON}, Button{2, MOUSE_MIDDLE_BUTTON}, Button{3, MOUSE_RIGHT_BUTTON}}) {
-        SCOPED_TRACE(b.sdl);
-        platform_test_push_sdl_mouse_button(b.sdl, true);
+// Keys and buttons sent as the devices send them (the device's own event
+// numbering) come back from the poll's translation as the same game codes,
+// and only those: the mouse's right button is the game's button 1 and its
+// middle button is button 2, whatever order the device numbers them in.
+TEST_F(Platform, DeviceEventsAreTranslatedToTheGamesCodes) {
+    for (int button : {MOUSE_LEFT_BUTTON, MOUSE_MIDDLE_BUTTON, MOUSE_RIGHT_BUTTON}) {
+        SCOPED_TRACE(button);
+        platform_test_push_device_button(button, true);
         PlatformPollInput();
-        for (int button = 0; button < 3; button++)
-            EXPECT_EQ(IsMouseButtonDown(button), button == b.game) << button;
-        EXPECT_TRUE(IsMouseButtonPressed(b.game));
-        platform_test_push_sdl_mouse_button(b.sdl, false);
+        for (int other = 0; other < 3; other++)
+            EXPECT_EQ(IsMouseButtonDown(other), other == button) << other;
+        EXPECT_TRUE(IsMouseButtonPressed(button));
+        platform_test_push_device_button(button, false);
         PlatformPollInput();
-        EXPECT_FALSE(IsMouseButtonDown(b.game));
+        EXPECT_FALSE(IsMouseButtonDown(button));
     }
-    struct Key {
-        int scancode, game;
-    };
-    const Key keys[] = {{4, KEY_A},
-                        {26, KEY_W},
-                        {29, KEY_Z},
-                        {30, KEY_ONE},
-                        {39, KEY_ZERO},
-                        {40, KEY_ENTER},
-                        {41, KEY_ESCAPE},
-                        {44, KEY_SPACE},
-                        {79, KEY_RIGHT},
-                        {80, KEY_LEFT},
-                        {81, KEY_DOWN},
-                        {82, KEY_UP},
-                        {225, KEY_LEFT_SHIFT},
-                        {61, KEY_F4},
+    const int keys[] = {KEY_A, KEY_W, KEY_Z, KEY_ONE, KEY_ZERO, KEY_ENTER, KEY_ESCAPE, KEY_SPACE, KEY_RIGHT,
+                        KEY_LEFT, KEY_DOWN, KEY_UP, KEY_LEFT_SHIFT, KEY_F4, KEY_APOSTROPHE, KEY_KB_MENU,
                         // both ends of each translated range
-                        {38, KEY_NINE},
-                        {58, KEY_F1},
-                        {69, KEY_F12},
-                        {89, KEY_KP_1},
-                        {97, KEY_KP_9},
-                        {98, KEY_KP_0}};
-    for (const Key& k : keys) {
-        SCOPED_TRACE(k.scancode);
-        platform_test_push_sdl_key(k.scancode, true);
+                        KEY_NINE, KEY_F1, KEY_F12, KEY_KP_1, KEY_KP_9, KEY_KP_0};
+    for (int key : keys) {
+        SCOPED_TRACE(key);
+        platform_test_push_device_key(key, true);
         PlatformPollInput();
-        EXPECT_TRUE(IsKeyPressed(k.game));
-        platform_test_push_sdl_key(k.scancode, false);
+        EXPECT_TRUE(IsKeyPressed(key));
+        for (int other : keys)
+            EXPECT_EQ(IsKeyDown(other), other == key) << other;
+        platform_test_push_device_key(key, false);
         PlatformPollInput();
-        EXPECT_TRUE(IsKeyReleased(k.game));
+        EXPECT_TRUE(IsKeyReleased(key));
     }
 }
 

@@ -200,39 +200,39 @@ TEST_F(PlayerMove, NumberKeysSetTheMouseSpeedAndTheLastHeldWins) {
     EXPECT_FLOAT_EQ(controls_mouse_sensitivity, 14.6f) << "a held key sets it every frame";
 }
 
-// Each number key alone, pressed on a real keyboard (SDL scancodes through
-// the poll's translation), including the last of the digit row.
+// Each number key alone, pressed on a real keyboard (the keyboard's own
+// event through the poll's translation), including the last of the digit row.
 TEST_F(PlayerMove, EachNumberKeyAloneSetsItsOwnMouseSpeed) {
     struct Row {
-        int scancode;
+        int key;
         const char* message;
         float sensitivity;
     };
-    const Row rows[] = {{30, "Mouse speed 1", 0.1f},  {31, "Mouse speed 2", 0.39f},
-                        {32, "Mouse speed 3", 0.68f}, {33, "Mouse speed 4", 0.97f},
-                        {34, "Mouse speed 5", 1.26f}, {35, "Mouse speed 6", 1.55f},
-                        {36, "Mouse speed 7", 1.84f}, {37, "Mouse speed 8", 2.13f},
-                        {38, "Mouse speed 9", 2.42f}, {39, "Mouse speed 9000+", 14.6f}};
+    const Row rows[] = {{KEY_ONE, "Mouse speed 1", 0.1f},    {KEY_TWO, "Mouse speed 2", 0.39f},
+                        {KEY_THREE, "Mouse speed 3", 0.68f}, {KEY_FOUR, "Mouse speed 4", 0.97f},
+                        {KEY_FIVE, "Mouse speed 5", 1.26f},  {KEY_SIX, "Mouse speed 6", 1.55f},
+                        {KEY_SEVEN, "Mouse speed 7", 1.84f}, {KEY_EIGHT, "Mouse speed 8", 2.13f},
+                        {KEY_NINE, "Mouse speed 9", 2.42f},  {KEY_ZERO, "Mouse speed 9000+", 14.6f}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message);
         controls_mouse_sensitivity = 1.0f;
         messagepopup_clear();
         currentMessage = nullptr;
-        platform_test_push_sdl_key(row.scancode, true);
+        platform_test_push_device_key(row.key, true);
         tick();
         EXPECT_EQ(controls_mouse_sensitivity, row.sensitivity);
         ASSERT_NE(currentMessage, nullptr);
         EXPECT_STREQ(currentMessage, row.message);
-        platform_test_push_sdl_key(row.scancode, false);
+        platform_test_push_device_key(row.key, false);
         tick();
     }
     // The keypad's digits and the function keys set nothing.
-    for (int scancode : {58, 69, 89, 97, 98}) {
+    for (int key : {KEY_F1, KEY_F12, KEY_KP_1, KEY_KP_9, KEY_KP_0}) {
         controls_mouse_sensitivity = 1.0f;
-        platform_test_push_sdl_key(scancode, true);
+        platform_test_push_device_key(key, true);
         tick();
-        EXPECT_EQ(controls_mouse_sensitivity, 1.0f) << "scancode " << scancode;
-        platform_test_push_sdl_key(scancode, false);
+        EXPECT_EQ(controls_mouse_sensitivity, 1.0f) << "key " << key;
+        platform_test_push_device_key(key, false);
         tick();
     }
 }

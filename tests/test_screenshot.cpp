@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int SCANCODE_F12 = 69;
-
 std::string pictures_folder() {
     return std::string(getenv("XDG_PICTURES_DIR")) + "/tolve";
 }
@@ -24,9 +22,9 @@ std::string pictures_folder() {
 TEST(Screenshot, F12SavesThePresentedFrame) {
     test_init_game_once();
     vantorline_tick();
-    platform_test_push_sdl_key(SCANCODE_F12, true);
+    platform_test_push_device_key(KEY_F12, true);
     vantorline_tick();  // the press is read at this frame's poll
-    platform_test_push_sdl_key(SCANCODE_F12, false);
+    platform_test_push_device_key(KEY_F12, false);
     test_console_begin();
     vantorline_tick();  // and this frame is saved as it is shown
     std::string said = test_console_end();

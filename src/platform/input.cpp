@@ -7,6 +7,7 @@
 
 #include "platform/input_state.h"
 #include "platform/platform_test.h"
+#include "platform/window_internal.h"
 
 namespace {
 
@@ -122,6 +123,89 @@ int button_from_sdl(Uint8 b) {
     }
 }
 
+// The keyboard the test hooks type on: each game key and the scancode a
+// real keyboard sends for it (the ranges below are handled in order).
+struct InputKeyScancode {
+    int key;
+    SDL_Scancode scancode;
+};
+const InputKeyScancode input_key_scancodes[] = {
+    {KEY_ZERO, SDL_SCANCODE_0},
+    {KEY_KP_0, SDL_SCANCODE_KP_0},
+    {KEY_SPACE, SDL_SCANCODE_SPACE},
+    {KEY_APOSTROPHE, SDL_SCANCODE_APOSTROPHE},
+    {KEY_COMMA, SDL_SCANCODE_COMMA},
+    {KEY_MINUS, SDL_SCANCODE_MINUS},
+    {KEY_PERIOD, SDL_SCANCODE_PERIOD},
+    {KEY_SLASH, SDL_SCANCODE_SLASH},
+    {KEY_SEMICOLON, SDL_SCANCODE_SEMICOLON},
+    {KEY_EQUAL, SDL_SCANCODE_EQUALS},
+    {KEY_LEFT_BRACKET, SDL_SCANCODE_LEFTBRACKET},
+    {KEY_BACKSLASH, SDL_SCANCODE_BACKSLASH},
+    {KEY_RIGHT_BRACKET, SDL_SCANCODE_RIGHTBRACKET},
+    {KEY_GRAVE, SDL_SCANCODE_GRAVE},
+    {KEY_ESCAPE, SDL_SCANCODE_ESCAPE},
+    {KEY_ENTER, SDL_SCANCODE_RETURN},
+    {KEY_TAB, SDL_SCANCODE_TAB},
+    {KEY_BACKSPACE, SDL_SCANCODE_BACKSPACE},
+    {KEY_INSERT, SDL_SCANCODE_INSERT},
+    {KEY_DELETE, SDL_SCANCODE_DELETE},
+    {KEY_RIGHT, SDL_SCANCODE_RIGHT},
+    {KEY_LEFT, SDL_SCANCODE_LEFT},
+    {KEY_DOWN, SDL_SCANCODE_DOWN},
+    {KEY_UP, SDL_SCANCODE_UP},
+    {KEY_PAGE_UP, SDL_SCANCODE_PAGEUP},
+    {KEY_PAGE_DOWN, SDL_SCANCODE_PAGEDOWN},
+    {KEY_HOME, SDL_SCANCODE_HOME},
+    {KEY_END, SDL_SCANCODE_END},
+    {KEY_CAPS_LOCK, SDL_SCANCODE_CAPSLOCK},
+    {KEY_SCROLL_LOCK, SDL_SCANCODE_SCROLLLOCK},
+    {KEY_NUM_LOCK, SDL_SCANCODE_NUMLOCKCLEAR},
+    {KEY_PRINT_SCREEN, SDL_SCANCODE_PRINTSCREEN},
+    {KEY_PAUSE, SDL_SCANCODE_PAUSE},
+    {KEY_KP_DECIMAL, SDL_SCANCODE_KP_PERIOD},
+    {KEY_KP_DIVIDE, SDL_SCANCODE_KP_DIVIDE},
+    {KEY_KP_MULTIPLY, SDL_SCANCODE_KP_MULTIPLY},
+    {KEY_KP_SUBTRACT, SDL_SCANCODE_KP_MINUS},
+    {KEY_KP_ADD, SDL_SCANCODE_KP_PLUS},
+    {KEY_KP_ENTER, SDL_SCANCODE_KP_ENTER},
+    {KEY_KP_EQUAL, SDL_SCANCODE_KP_EQUALS},
+    {KEY_LEFT_SHIFT, SDL_SCANCODE_LSHIFT},
+    {KEY_LEFT_CONTROL, SDL_SCANCODE_LCTRL},
+    {KEY_LEFT_ALT, SDL_SCANCODE_LALT},
+    {KEY_LEFT_SUPER, SDL_SCANCODE_LGUI},
+    {KEY_RIGHT_SHIFT, SDL_SCANCODE_RSHIFT},
+    {KEY_RIGHT_CONTROL, SDL_SCANCODE_RCTRL},
+    {KEY_RIGHT_ALT, SDL_SCANCODE_RALT},
+    {KEY_RIGHT_SUPER, SDL_SCANCODE_RGUI},
+    {KEY_KB_MENU, SDL_SCANCODE_APPLICATION},
+};
+
+SDL_Scancode scancode_of_key(int key) {
+    if (key >= KEY_A && key <= KEY_Z)
+        return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (key - KEY_A));
+    if (key >= KEY_ONE && key <= KEY_NINE)
+        return static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (key - KEY_ONE));
+    if (key >= KEY_F1 && key <= KEY_F12)
+        return static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (key - KEY_F1));
+    if (key >= KEY_KP_1 && key <= KEY_KP_9)
+        return static_cast<SDL_Scancode>(SDL_SCANCODE_KP_1 + (key - KEY_KP_1));
+    for (const InputKeyScancode& k : input_key_scancodes) {
+        if (k.key == key)
+            return k.scancode;
+    }
+    return SDL_SCANCODE_UNKNOWN;
+}
+
+Uint8 sdl_button_of(int button) {
+    switch (button) {
+    case MOUSE_LEFT_BUTTON: return SDL_BUTTON_LEFT;
+    case MOUSE_RIGHT_BUTTON: return SDL_BUTTON_RIGHT;
+    case MOUSE_MIDDLE_BUTTON: return SDL_BUTTON_MIDDLE;
+    default: return 0;
+    }
+}
+
 void apply_event(const InputEvent& e) {
     switch (e.kind) {
     case InputEvent::KEY: input_state_key(e.code, e.down); break;
@@ -142,9 +226,33 @@ void open_first_controller(void) {
     }
 }
 
+// The window's own events, the fullscreen keys (F11, Alt+Enter) and the
+// screenshot key (F12), before the game's handling of the event.
+void input_window_event(const SDL_Event& ev) {
+    if (ev.type == SDL_KEYDOWN && ev.key.repeat == 0) {
+        SDL_Scancode sc = ev.key.keysym.scancode;
+        bool altEnter =
+            (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && (ev.key.keysym.mod & KMOD_ALT);
+        if (sc == SDL_SCANCODE_F11 || altEnter)
+            ToggleFullscreen();
+        if (sc == SDL_SCANCODE_F12)
+            platform_screenshot_request();
+        return;
+    }
+    if (ev.type != SDL_WINDOWEVENT)
+        return;
+    switch (ev.window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: platform_window_damaged(); break;
+    default: break;
+    }
+}
+
 void handle_sdl_event(const SDL_Event& ev) {
-    if (ev.type == SDL_WINDOWEVENT || ev.type == SDL_KEYDOWN)
-        platform_window_event(&ev);
+    input_window_event(ev);
     input_focus_event(ev);
     if (input_ignore_devices)
         return;
@@ -295,24 +403,26 @@ void platform_test_request_close(void) {
 
 // Real SDL events, pushed onto SDL's queue so the next poll translates them
 // exactly as it does a device's.
-void platform_test_push_sdl_key(int scancode, bool down) {
-    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+void platform_test_push_device_key(int key, bool down) {
+    SDL_Scancode scancode = scancode_of_key(key);
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0 || scancode == SDL_SCANCODE_UNKNOWN)
         return;
     SDL_Event ev;
     SDL_zero(ev);
     ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    ev.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    ev.key.keysym.scancode = scancode;
     SDL_PushEvent(&ev);
 }
 
-void platform_test_push_sdl_mouse_button(int sdlButton, bool down) {
-    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+void platform_test_push_device_button(int button, bool down) {
+    Uint8 sdlButton = sdl_button_of(button);
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0 || sdlButton == 0)
         return;
     SDL_Event ev;
     SDL_zero(ev);
     ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    ev.button.button = static_cast<Uint8>(sdlButton);
+    ev.button.button = sdlButton;
     ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     ev.button.clicks = 1;
     SDL_PushEvent(&ev);

@@ -103,9 +103,10 @@ PlatformSurface* platform_window_frame(void);
 void platform_frame_replay(const PlatformCanvas& canvas, const PresentPlacement& at);
 
 // --- window (window.cpp) ---------------------------------------------------
-// Window events (focus, size) and the fullscreen keys, seen by the input
-// poll before the game's own handling of the event.
-void platform_window_event(const union SDL_Event* event);
+// The window was resized, uncovered or restored: its next frame is written
+// whole, black bars included. The input poll calls it for the window
+// system's events, and handles the fullscreen and screenshot keys itself.
+void platform_window_damaged(void);
 
 // --- input (input.cpp) -----------------------------------------------------
 // Moves the input state on by one poll: pending events become the new state.

@@ -262,6 +262,18 @@ double GetTime(void);
 // at LOG_WARNING, the default; LOG_ERROR and above silence them.
 void SetTraceLogLevel(int logLevel);
 
+// A run without a display or a sound card, for tests, tools and
+// benchmarks: the window opens on a driver that shows nothing and the sound
+// on one that plays nothing. With PLATFORM_HEADLESS_UNLESS_NAMED a driver
+// the environment names (SDL_VIDEODRIVER, SDL_AUDIODRIVER) is used instead,
+// so one run can take a real display or SDL's disk sound device. Call before
+// InitWindow and InitAudioDevice.
+enum PlatformHeadless {
+    PLATFORM_HEADLESS_ALWAYS = 0,
+    PLATFORM_HEADLESS_UNLESS_NAMED = 1,
+};
+void platform_use_headless(int how);
+
 // How frames reach the screen. AUTO (the default) uses SDL's accelerated
 // renderer only on a real GPU and the window surface everywhere else;
 // SOFTWARE always uses the surface; ACCELERATED takes any SDL renderer.

@@ -19,11 +19,12 @@ void platform_test_push_focus(bool gained);
 void platform_test_push_motion(int dx, int dy);
 // Sends the window a close request, as the window's close button does.
 void platform_test_request_close(void);
-// Pushes a real SDL keyboard or mouse-button event, in SDL's own numbering
-// (a scancode; buttons 1 left, 2 middle, 3 right), through the same
-// translation a device's events take at the next poll.
-void platform_test_push_sdl_key(int scancode, bool down);
-void platform_test_push_sdl_mouse_button(int sdlButton, bool down);
+// Sends a game key (KEY_*) or mouse button (MOUSE_*_BUTTON) as a real
+// keyboard or mouse sends it: as the device's own event, which the next
+// poll translates back exactly as it does a device's. A key no keyboard
+// sends is dropped.
+void platform_test_push_device_key(int key, bool down);
+void platform_test_push_device_button(int button, bool down);
 // Forgets all held keys and buttons, queued events and the fake gamepad.
 void platform_test_reset_input(void);
 // Moves input on by one poll without presenting a frame.

@@ -32,6 +32,7 @@ bool window_frame_kept = false;
 namespace {
 
 SDL_Window* window_handle = nullptr;
+bool window_headless = false;  // platform_use_headless was called
 // Size of the icon last given to the window (0: none).
 int window_icon_width = 0;
 int window_icon_height = 0;
@@ -117,7 +118,7 @@ void window_wait_frame(void) {
 // there, so probing an absent one prints nothing and a missing display is
 // reported as such.
 void window_choose_driver(void) {
-    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr)
+    if (window_headless || SDL_getenv("SDL_VIDEODRIVER") != nullptr)
         return;
     bool x11 = SDL_getenv("DISPLAY") != nullptr, wayland = SDL_getenv("WAYLAND_DISPLAY") != nullptr;
     if (!x11 && !wayland) {
@@ -142,27 +143,15 @@ void window_fit_screen(int* width, int* height) {
 
 }  // namespace
 
-void platform_window_event(const SDL_Event* event) {
-    if (event->type == SDL_KEYDOWN && event->key.repeat == 0) {
-        SDL_Scancode sc = event->key.keysym.scancode;
-        bool altEnter =
-            (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && (event->key.keysym.mod & KMOD_ALT);
-        if (sc == SDL_SCANCODE_F11 || altEnter)
-            ToggleFullscreen();
-        if (sc == SDL_SCANCODE_F12)
-            platform_screenshot_request();
-        return;
-    }
-    if (event->type != SDL_WINDOWEVENT)
-        return;
-    switch (event->window.event) {
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED: window_bars_dirty = true; break;
-    default: break;
-    }
+void platform_window_damaged(void) {
+    window_bars_dirty = true;
+}
+
+void platform_use_headless(int how) {
+    SDL_HintPriority priority = how == PLATFORM_HEADLESS_UNLESS_NAMED ? SDL_HINT_NORMAL : SDL_HINT_OVERRIDE;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", priority);
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", priority);
+    window_headless = true;
 }
 
 void SetConfigFlags(unsigned int flags) {
@@ -191,7 +180,7 @@ void InitWindow(int width, int height, const char* title) {
     const char* driver = SDL_GetCurrentVideoDriver();
     window_visible_driver =
         !(driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0));
-    if (!window_visible_driver && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    if (!window_visible_driver && !window_headless && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
         SDL_SetError("no display to show it on");
         window_fail("video");
     }

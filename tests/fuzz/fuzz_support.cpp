@@ -90,8 +90,7 @@ void fuzz_start_game(void) {
     if (!fuzz_folder.empty()) {
         return;
     }
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform_use_headless(PLATFORM_HEADLESS_ALWAYS);
     fuzz_folder = "/tmp/tolve-fuzz-" + std::to_string(getpid());
     if (!scratch_folder_make(fuzz_folder)) {
         fuzz_fail("cannot make", fuzz_folder);

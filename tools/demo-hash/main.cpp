@@ -59,8 +59,7 @@ struct Checkpoint {
 };
 
 std::vector<Checkpoint> replay(const char* path, const char* map) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform_use_headless(PLATFORM_HEADLESS_ALWAYS);
     if (!vantor_find_data(nullptr, "demo-hash")) {
         exit(1);
     }

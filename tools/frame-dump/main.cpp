@@ -149,8 +149,7 @@ int main(int argc, char** argv) {
     Options options;
     if (int status = parse(argc, argv, &options); status != CLI_RUN)
         return status;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform_use_headless(PLATFORM_HEADLESS_ALWAYS);
     if (!vantor_find_data(nullptr, "frame-dump"))
         return 1;
     platform_console_quiet(true);

@@ -224,8 +224,7 @@ int parse(int argc, char** argv, Options& o) {
 }
 
 void start_game(const Options& o) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform_use_headless(PLATFORM_HEADLESS_ALWAYS);
     platform_console_quiet(true);
     vantorline_init();
     SetTargetFPS(0);

@@ -125,3 +125,6 @@ void platform_set_present_mode(int) {}
 bool platform_present_accelerated(void) {
     return false;
 }
+
+// A page always has its canvas and the browser's sound.
+void platform_use_headless(int) {}
