@@ -152,6 +152,11 @@ row 1 err "^frame-dump: cannot read the demo \"$missing.tdem\"\$" frame-dump --t
 row 1 err "^demo-hash: cannot read the demo \"$missing.tdem\"\$" demo-hash "$missing.tdem"
 row 1 err "^demo-hash: cannot read the demo \"$work\"\$" demo-hash "$work"
 row 1 err '^assetgen: ' assetgen /proc/no-such-folder/Assets
+# An output that cannot be written: one line, status 1.
+row 1 err "^TOLVE: cannot [a-z]+ the demo $missing/x.tdem" tolve --record "$missing/x.tdem"
+row 1 err "^tolve-settings: cannot write $missing/x.cc" tolve-settings --file "$missing/x.cc" reset
+row 1 err "^mapc: cannot write $missing/x.MAP\$" mapc "$root/levels/prison.lvl" "$missing/x.MAP"
+row 1 err "^render-view: cannot write $missing/v.png\$" render-view --root "$root" --out "$missing/v.png"
 
 # Tools print only their own results, not the game's console lines.
 row --root 0 only '^[0-9]+ [0-9a-f]{16}$' demo-hash tests/demos/prison-start.tdem
