@@ -125,18 +125,26 @@ uint64_t demo_state_hash(void) {
     return demo_hash_state;
 }
 
+// A demo's settings block is a settings file's record ("config.cc").
+static_assert(sizeof(ConfigFile) == DEMO_SETTINGS_SIZE);
+static_assert(sizeof(ConfigFile::bindings) == sizeof(controls_button_mapping));
+
 void demo_settings_pack(unsigned char out[DEMO_SETTINGS_SIZE]) {
-    static_assert(sizeof(controls_button_mapping) + 3 * sizeof(float) == DEMO_SETTINGS_SIZE);
-    memcpy(out, controls_button_mapping, sizeof(controls_button_mapping));
-    memcpy(out + 52, &controls_mouse_sensitivity, sizeof(float));
-    memcpy(out + 56, &audio_music_volume, sizeof(float));
-    memcpy(out + 60, &audio_sfx_volume, sizeof(float));
+    ConfigFile config{};
+    memcpy(config.bindings, controls_button_mapping, sizeof(config.bindings));
+    config.mouseSensitivity = controls_mouse_sensitivity;
+    config.musicVolume = audio_music_volume;
+    config.sfxVolume = audio_sfx_volume;
+    memcpy(out, &config, sizeof(config));
 }
 
+// Only the bindings and the mouse speed steer a replay; a NaN speed is the
+// default one.
 void demo_settings_apply(const unsigned char in[DEMO_SETTINGS_SIZE]) {
-    memcpy(controls_button_mapping, in, sizeof(controls_button_mapping));
-    float sensitivity;
-    memcpy(&sensitivity, in + 52, sizeof(sensitivity));
+    ConfigFile config;
+    memcpy(&config, in, sizeof(config));
+    memcpy(controls_button_mapping, config.bindings, sizeof(controls_button_mapping));
+    float sensitivity = config.mouseSensitivity;
     controls_set_mouse_sensitivity(sensitivity == sensitivity ? sensitivity : 1.0f);
 }
 

@@ -214,6 +214,9 @@ TEST(Demo, SettingsGoThroughTheHeaderAndBack) {
     controls_button_mapping[CONTROL_TURN_RIGHT] = KEY_L;
     controls_button_mapping[12] = 1;
     controls_mouse_sensitivity = 2.25f;
+    const float music = audio_music_volume, effects = audio_sfx_volume;
+    audio_music_volume = 0.25f;
+    audio_sfx_volume = 0.5f;
     int32_t bindings[13];
     memcpy(bindings, controls_button_mapping, sizeof(bindings));
     unsigned char packed[DEMO_SETTINGS_SIZE];
@@ -222,6 +225,12 @@ TEST(Demo, SettingsGoThroughTheHeaderAndBack) {
     float sensitivity;
     memcpy(&sensitivity, packed + 52, sizeof(sensitivity));
     EXPECT_EQ(sensitivity, 2.25f) << "then the sensitivity at byte 52";
+    float volumes[2];
+    memcpy(volumes, packed + 56, sizeof(volumes));
+    EXPECT_EQ(volumes[0], 0.25f) << "the music volume at byte 56";
+    EXPECT_EQ(volumes[1], 0.5f) << "the effects volume at byte 60";
+    audio_music_volume = music;
+    audio_sfx_volume = effects;
 
     std::string path = test_scratch_path("settings.tdem");
     ASSERT_TRUE(platform_demo_record(path.c_str(), 3));
