@@ -13,6 +13,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/cwd" "$work/out"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# The user's own settings folder is never read or written by a row.
+export XDG_CONFIG_HOME="$work/config" XDG_PICTURES_DIR="$work/pictures"
 
 declare -A path
 for program in "$@"; do

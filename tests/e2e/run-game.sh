@@ -50,6 +50,9 @@ binary=$(realpath "$1")
 cd "$(dirname "$0")/../.."
 
 work=$(mktemp -d)
+# The game reads the user's own settings when the repository has no
+# config.cc; a test run reads none, and F12 pictures stay in the run.
+export XDG_CONFIG_HOME="$work/config" XDG_PICTURES_DIR="$work/pictures"
 xvfb_pid=""
 game_pid=""
 wm_pid=""
