@@ -144,7 +144,7 @@ Color vantor_damage_tint(float damageFlash) {
     return Color{255, c, c, 255};
 }
 
-void vantorline_draw_to_window(void) {
+void vantorline_draw_overlays(void) {
     UpdateTexture(vantor_renderTexture.texture, pixeldata);
     BeginTextureMode(vantor_renderTexture);
     player_render_hands();
@@ -152,7 +152,10 @@ void vantorline_draw_to_window(void) {
     player_render_blackout();
     messagepopup_render();
     EndTextureMode();
+}
 
+void vantorline_draw_to_window(void) {
+    vantorline_draw_overlays();
     Color tint = vantor_damage_tint(playerDamageFlash);
     BeginDrawing();
     DrawTexturePro(

@@ -34,6 +34,10 @@ void vantorline_tick(void);
 // then vantorline_draw_to_window (which also reads the input) and the music.
 bool vantorline_update(void);
 void vantorline_draw_to_window(void);
+// The view and its overlays (guns, casings, HUD, bars, message) into the
+// render target; the part of vantorline_draw_to_window that moves the
+// overlays' clocks. The rest only shows the target in the window.
+void vantorline_draw_overlays(void);
 void vantorline_load_level(int levelIndex);
 
 // Red tint of the presented frame for a damage flash of 0..1.

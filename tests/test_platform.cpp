@@ -184,11 +184,14 @@ TEST_F(Platform, CapturedPointerMovesPastTheWindowEdge) {
 
 TEST_F(Platform, GamepadLeftStick) {
     platform_test_gamepad(true, -0.5f);
+    EXPECT_FALSE(IsGamepadAvailable(0)) << "seen from the next poll";
+    PlatformPollInput();
     EXPECT_TRUE(IsGamepadAvailable(0));
     EXPECT_FALSE(IsGamepadAvailable(1));
     EXPECT_FLOAT_EQ(GetGamepadAxisMovement(0, GAMEPAD_AXIS_LEFT_X), -0.5f);
     EXPECT_FLOAT_EQ(GetGamepadAxisMovement(0, 7), 0.0f);
     platform_test_gamepad(false, 0.9f);
+    PlatformPollInput();
     EXPECT_FALSE(IsGamepadAvailable(0));
     EXPECT_FLOAT_EQ(GetGamepadAxisMovement(0, GAMEPAD_AXIS_LEFT_X), 0.0f);
 }

@@ -32,6 +32,10 @@ bool mouse_captured = false;  // the pointer is virtual while captured
 SDL_GameController* pad = nullptr;
 bool pad_fake = false, pad_fake_connected = false;
 float pad_fake_x = 0.0f;
+// A pretended controller changes at the next poll, as a real one's state
+// changes only when the poll pumps its events.
+bool pad_fake_pending = false, pad_fake_pending_connected = false;
+float pad_fake_pending_x = 0.0f;
 
 bool input_ignore_devices = false;
 // The pointer stays the game's while captured, but the window system gets
@@ -308,6 +312,12 @@ void platform_input_poll(void) {
     for (int i = 0; i < input_injected_count; i++)
         apply_event(input_injected[i]);
     input_injected_count = 0;
+    if (pad_fake_pending) {
+        pad_fake = true;
+        pad_fake_connected = pad_fake_pending_connected;
+        pad_fake_x = pad_fake_pending_x;
+        pad_fake_pending = false;
+    }
     if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev))
@@ -383,9 +393,9 @@ void platform_test_mouse_move(int dx, int dy) {
 }
 
 void platform_test_gamepad(bool connected, float leftX) {
-    pad_fake = true;
-    pad_fake_connected = connected;
-    pad_fake_x = std::isfinite(leftX) ? std::fmax(-1.0f, std::fmin(1.0f, leftX)) : 0.0f;
+    pad_fake_pending = true;
+    pad_fake_pending_connected = connected;
+    pad_fake_pending_x = std::isfinite(leftX) ? std::fmax(-1.0f, std::fmin(1.0f, leftX)) : 0.0f;
 }
 
 void platform_test_request_close(void) {
@@ -433,7 +443,7 @@ void platform_test_reset_input(void) {
     input_injected_count = 0;
     if (SDL_WasInit(SDL_INIT_EVENTS) != 0)
         SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
-    pad_fake = false;
+    pad_fake = pad_fake_pending = false;
     EnableCursor();
     input_state_point(0, 0);
 }

@@ -11,7 +11,9 @@ void platform_test_mouse_button(int button, bool down);
 // Pointer motion by (dx, dy) pixels (moves the virtual pointer while captured).
 void platform_test_mouse_move(int dx, int dy);
 // Pretends a game controller is (or is no longer) plugged in with its left
-// stick at leftX (-1..1). Overrides any real controller until called again.
+// stick at leftX (-1..1), from the next poll on (a real controller's state
+// also changes only at a poll). Overrides any real controller until called
+// again.
 void platform_test_gamepad(bool connected, float leftX);
 // Queues a real window focus change, or real pointer motion, as the window
 // system would send it; seen at the next poll.

@@ -7,7 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "audio.h"
 #include "controls.h"
+#include "enemy.h"
+#include "gib.h"
+#include "messagePopup.h"
+#include "platform/demo.h"
+#include "platform/prng.h"
 #include "platform/platform_test.h"
 #include "player.h"
 #include "scratch.h"
@@ -73,13 +79,6 @@ void fuzz_read_shipped_maps(void) {
     }
 }
 
-// The game's tick up to the rendered view, then the input poll that the
-// presentation would have made.
-void fuzz_game_tick(void) {
-    vantorline_update();
-    PlatformPollInput();
-}
-
 void fuzz_hold(int key, bool down) {
     platform_test_key(key, down);
 }
@@ -119,6 +118,39 @@ bool fuzz_write_file(const std::string& path, const void* data, size_t size) {
     return fclose(file) == 0 && ok;
 }
 
+void fuzz_fresh_start(int level, uint32_t seed) {
+    platform_demo_stop();
+    platform_test_reset_input();
+    EnableCursor();
+    PlatformPollInput();
+    controls_set_defaults();
+    prng_clear_queue();
+    prng_seed(seed);
+    audio_sfx_log_reset();
+    enemy_despawn_all();
+    gib_remove_all();
+    for (Enemy& enemy : enemies) {
+        enemy = Enemy{};
+    }
+    for (Sprite& sprite : world.sprites) {
+        sprite = Sprite{};
+    }
+    for (Shell& shell : player_shell_fx) {
+        shell = Shell{};
+    }
+    playerDamageFlash = playerLightEmission = 0.0f;
+    playerFrame = 0;
+    playerRingVelocity = playerRingRotation = 0.0f;
+    raycaster_centre_column_distance = 0.0f;
+    messagepopup_clear();
+    vantor_map_override = nullptr;
+    vantor_quit = false;
+    is_needing_next_map = false;
+    player_hand_count_at_start_of_map = 1;
+    vantor_current_level_index = ((level % VANTOR_LEVEL_COUNT) + VANTOR_LEVEL_COUNT) % VANTOR_LEVEL_COUNT;
+    vantor_game_in_progress = false;
+}
+
 const World& fuzz_shipped_map(int level) {
     return fuzz_maps[((level % VANTOR_LEVEL_COUNT) + VANTOR_LEVEL_COUNT) % VANTOR_LEVEL_COUNT];
 }
@@ -156,14 +188,14 @@ void fuzz_play(int ticks, const FuzzInput& input) {
     fuzz_hold(controls_button_mapping[CONTROL_TURN_RIGHT], input.turnRight);
     fuzz_hold(KEY_LEFT_CONTROL, input.ring);
     platform_test_mouse_button(MOUSE_LEFT_BUTTON, input.fire);
-    // Game ticks without the presentation, which does the same work for
-    // every map; the last tick is a whole one (overlays and message text).
+    // Game ticks without showing the window, which does the same work for
+    // every map; the last tick is a whole one.
     for (int tick = 0; tick < ticks; tick++) {
         if (input.mouseDx != 0) {
             platform_test_mouse_move(input.mouseDx, 0);
         }
         if (tick + 1 < ticks) {
-            fuzz_game_tick();
+            fuzz_tick_unshown();
         } else {
             vantorline_tick();
         }
@@ -172,6 +204,14 @@ void fuzz_play(int ticks, const FuzzInput& input) {
     }
     platform_test_reset_input();
     vantor_quit = false;
+}
+
+void fuzz_tick_unshown(void) {
+    if (vantorline_update()) {
+        vantorline_draw_overlays();
+        audio_tick();
+    }
+    PlatformPollInput();
 }
 
 void fuzz_render(float x, float y, float rotation) {

@@ -20,6 +20,14 @@ std::string fuzz_scratch_path(const char* name);
 // Writes bytes to a file, replacing it; false when it cannot be written.
 bool fuzz_write_file(const std::string& path, const void* data, size_t size);
 
+// Puts back what a new process starts with of the state that outlives a
+// level load (the overlay's clocks, casings and ring, the sprite slots'
+// facings and projections, the last frame's centre wall, the sound log, the
+// input and the pointer), seeds the random generator and asks the next tick
+// to load shipped level `level` (0..2) with the default settings. Two runs
+// from here with the same input play the same game.
+void fuzz_fresh_start(int level, uint32_t seed);
+
 // The shipped map of level 0..2 as read at start.
 const World& fuzz_shipped_map(int level);
 
@@ -39,6 +47,11 @@ struct FuzzInput {
 // Plays `ticks` ticks with `input` held, the last one presented, the
 // pointer captured first. A "NEXTMAP" never leaves the fuzzed map.
 void fuzz_play(int ticks, const FuzzInput& input);
+
+// One tick of the game as vantorline_tick plays it, with the overlays drawn
+// (their clocks drive the guns) but the window not shown, then the poll the
+// presentation makes. The picture in the window is the one thing left out.
+void fuzz_tick_unshown(void);
 
 // Renders the view from a camera given as raw floats (any value).
 void fuzz_render(float x, float y, float rotation);
