@@ -60,11 +60,7 @@ bool find_tile_in_sight(int* outX, int* outY, int takenX, int takenY) {
 class EnemyScenario : public testing::Test {
 protected:
     void SetUp() override {
-        test_init_game_once();
-        platform_test_reset_input();
-        PlatformPollInput();
-        controls_set_defaults();
-        prng_clear_queue();
+        test_fresh_game();
         // The run is fixed by the seed. With this one both enemies notice
         // the player and attack; some seeds leave both facing away for all
         // 1,000 ticks, so a change in the order of draws anywhere in the
@@ -75,10 +71,7 @@ protected:
         vantor_current_level_index = 0;
         tick();
     }
-    void TearDown() override {
-        platform_test_reset_input();
-        PlatformPollInput();
-    }
+    void TearDown() override { test_release_input(); }
 };
 
 TEST_F(EnemyScenario, MonkAndDogWearDownAStillPlayerAndSpaceStartsAfresh) {

@@ -26,8 +26,9 @@ int active_gibs(void) {
 
 class Gibs : public testing::Test {
 protected:
+    // The gib and sprite tables, the map and the random draws are all the
+    // module reads: no window, no game.
     void SetUp() override {
-        test_init_game_once();
         gib_remove_all();
         memset(&world, 0, sizeof(world));
         sprite_init();

@@ -173,10 +173,7 @@ struct LevelGraph {
 class LevelWalk : public testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        test_init_game_once();
-        platform_test_reset_input();
-        PlatformPollInput();
-        controls_set_defaults();
+        test_fresh_game();
         test_console_begin();
         vantorline_load_level(GetParam());
         test_console_end();

@@ -19,7 +19,7 @@ namespace {
 class Platform : public ::testing::Test {
 protected:
     void SetUp() override {
-        test_init_game_once();
+        test_open_platform_once();
         platform_test_reset_input();
     }
     void TearDown() override { platform_test_reset_input(); }

@@ -20,10 +20,7 @@ namespace {
 class PlayerMove : public testing::Test {
 protected:
     void SetUp() override {
-        test_init_game_once();
-        platform_test_reset_input();
-        PlatformPollInput();
-        controls_set_defaults();
+        test_fresh_game();
         // Load a level the way the game does, then swap in an empty room so
         // each test builds only what it needs.
         vantor_game_in_progress = false;
@@ -39,8 +36,7 @@ protected:
         playerHandsActivation = 1.0f;
     }
     void TearDown() override {
-        platform_test_reset_input();
-        PlatformPollInput();
+        test_release_input();
         controls_set_defaults();
     }
     static void clear_world() {

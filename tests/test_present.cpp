@@ -135,7 +135,7 @@ TEST(PresentPath, RendererOnlyOnARealGpu) {
 // for every damage tint the game uses, in two pixel formats, and into rows
 // aligned for streaming stores as well as rows that are not.
 TEST(PresentBlit, SamePictureAsTheGeneralBlitForEveryTint) {
-    test_init_game_once();
+    test_open_platform_once();
     RenderTexture2D view = LoadRenderTexture(320, 240);
     std::vector<Color> picture(320 * 240);
     uint32_t seed = 12345;
@@ -725,7 +725,7 @@ namespace {
 // system: its motion does not turn the view, and the capture comes back
 // with the focus.
 TEST(WindowFocus, CapturedPointerIsLetGoWithoutFocus) {
-    test_init_game_once();
+    test_open_platform_once();
     platform_test_reset_input();
     DisableCursor();
     SetMousePosition(640, 480);

@@ -7,7 +7,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "controls.h"
 #include "platform/platform_test.h"
+#include "platform/prng.h"
 #include "scratch.h"
 #include "vantorline.h"
 
@@ -19,6 +21,30 @@ void test_init_game_once(void) {
     started = true;
     vantorline_init();
     SetTargetFPS(0);
+}
+
+void test_open_platform_once(void) {
+    static bool opened = false;
+    if (opened) {
+        return;
+    }
+    opened = true;
+    InitWindow(SCREEN_WIDTH * WINDOW_SCALE, SCREEN_HEIGHT * WINDOW_SCALE, "TOLVE");
+    SetTargetFPS(0);
+    InitAudioDevice();
+}
+
+void test_fresh_game(void) {
+    test_init_game_once();
+    platform_test_reset_input();
+    PlatformPollInput();
+    controls_set_defaults();
+    prng_clear_queue();
+}
+
+void test_release_input(void) {
+    platform_test_reset_input();
+    PlatformPollInput();
 }
 
 std::string test_scratch_path(const std::string& name) {

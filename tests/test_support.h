@@ -11,6 +11,20 @@
 // Later calls do nothing.
 void test_init_game_once(void);
 
+// Opens the platform alone once for this test process: the headless window
+// and the sound device, frame pacing off, none of the game's data or
+// modules. For tests of the platform layer; a later test_init_game_once
+// starts the game in the same window.
+void test_open_platform_once(void);
+
+// A fresh start for a test that drives the game: the game started once, no
+// key or button held or queued (and one poll to make that the state), the
+// default controls and no queued random draws.
+void test_fresh_game(void);
+// The end of such a test: every injected key and button let go and polled,
+// so the next test in the process starts with nothing held.
+void test_release_input(void);
+
 // A path in a per-process scratch folder under /tmp; the folder is created
 // on first use.
 std::string test_scratch_path(const std::string& name);
