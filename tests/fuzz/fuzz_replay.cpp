@@ -99,9 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!platform_demo_record(path.c_str(), seed)) {
         __builtin_trap();
     }
-    unsigned char settings[DEMO_SETTINGS_SIZE];
-    demo_settings_pack(settings);
-    platform_demo_record_header(level, settings);
+    demo_record_header();
     for (int t = 0; t < ticks; t++) {
         inject(data + HEADER_BYTES + TICK_BYTES * static_cast<size_t>(t));
         fuzz_tick_unshown();
