@@ -90,8 +90,8 @@ void rec_fail(const char* what, int error) {
     rec_fd = -1;
     rec_failed = true;
     rec_length = 0;
-    fprintf(stderr, "TOLVE: %s the demo %s failed (%s); recording stopped after %d ticks, play goes on\n",
-            what, rec_path, strerror(error), rec_polls);
+    fprintf(stderr, "TOLVE: %s the demo %s failed (%s); it keeps its first %d ticks, play goes on\n", what,
+            rec_path, strerror(error), rec_polls - rec_polls_unwritten);
     fflush(stderr);
 }
 

@@ -95,6 +95,11 @@ disk_full() {
   kill -TERM "$game"
   finish 1
   replays "$file" 1
+  # The line says how much of the game the file kept; the replay plays that.
+  local kept played
+  kept=$(grep -o 'keeps its first [0-9]* ticks' "$work/err" | grep -o '[0-9]*')
+  played=$(grep -o 'playing its [0-9]* ticks' "$work/replay" | grep -o '[0-9]*')
+  [ -n "$kept" ] && [ "$kept" = "$played" ] || fail "$label: the line says $kept ticks kept, the replay plays $played"
 }
 disk_full "disk full (file size limit)" "$work/limit.tdem" 4 ulimit -f 1
 if [ "$(id -u)" -eq 0 ] && mkdir "$work/small" && mount -t tmpfs -o size=8k tmpfs "$work/small" 2>/dev/null; then
