@@ -23,6 +23,7 @@ enum OptionsId {
     OPTION_PRESENT,
     OPTION_DATA,
     OPTION_SEED,
+    OPTION_HEADLESS,
 };
 
 static const CliOption options_table[] = {
@@ -58,6 +59,9 @@ static const CliOption options_table[] = {
     {"--seed", "N",
      "seed the random generator with N (0 to 2147483647)\n"
      "instead of the clock; a replayed demo keeps its own"},
+    {"--headless", nullptr,
+     "show no window and play no sound (for scripts, tests\n"
+     "and timed runs without a display)"},
 };
 
 static const CliProgram options_program = {
@@ -162,6 +166,7 @@ static bool options_take(CliParser* parser, Options* options) {
         }
         options->dataPath = value;
         return true;
+    case OPTION_HEADLESS: options->headless = true; return true;
     case OPTION_SEED:
         if (!cli_parse_long(value, 0, OPTIONS_SEED_MAX, &options->seed)) {
             return cli_refuse(parser, 0, "a whole number from 0 to 2147483647");
@@ -225,4 +230,7 @@ void options_apply(const Options* options) {
     }
     platform_set_present_mode(options->present);
     prng_choose_opening_seed(options->seed);
+    if (options->headless) {
+        platform_use_headless(PLATFORM_HEADLESS_ALWAYS);
+    }
 }

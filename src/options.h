@@ -23,6 +23,7 @@ struct Options {
     int present;               // --present: a PLATFORM_PRESENT_ mode (auto by default)
     const char* dataPath;      // --data: a folder holding Assets/, looked in after the working directory
     long seed;                 // --seed: the random seed instead of the clock's; -1 not given
+    bool headless;             // --headless: no window shown, no sound played
 };
 
 inline constexpr long OPTIONS_SEED_MAX = 2147483647;

@@ -14,18 +14,20 @@ if(TARGET demo-hash)
   endforeach()
 endif()
 
-# The game itself: a committed demo replayed unpaced reports its speed; a
+# The game itself: a committed demo replayed unpaced reports its speed (with
+# --headless, from an environment that names no display and no driver); a
 # truncated one and one of another format version are refused with one line
 # and status 1.
-set(TOLVE_DEMO_ENV "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
-add_test(NAME demo_timedemo_reports COMMAND tolve --timedemo ${CMAKE_SOURCE_DIR}/tests/demos/prison-start.tdem
+add_test(NAME demo_timedemo_reports
+         COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER
+                 $<TARGET_FILE:tolve> --headless --timedemo ${CMAKE_SOURCE_DIR}/tests/demos/prison-start.tdem
          WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-set_tests_properties(demo_timedemo_reports PROPERTIES ENVIRONMENT "${TOLVE_DEMO_ENV}" TIMEOUT 300
+set_tests_properties(demo_timedemo_reports PROPERTIES TIMEOUT 300
   PASS_REGULAR_EXPRESSION "timedemo: 9[0-9][0-9] frames in [0-9.]+ s: [0-9.]+ frames per second")
 foreach(bad truncated version9)
   add_test(NAME demo_refuses_${bad}
-    COMMAND bash -c "out=\$(\"$0\" --playdemo \"$1\" 2>&1); status=\$?; echo \"\$out\"; test \$status -eq 1 && [[ \$out == *refused* ]]"
+    COMMAND bash -c "out=\$(\"$0\" --headless --playdemo \"$1\" 2>&1); status=\$?; echo \"\$out\"; test \$status -eq 1 && [[ \$out == *refused* ]]"
             $<TARGET_FILE:tolve> ${CMAKE_SOURCE_DIR}/tests/data/demo/${bad}.tdem
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  set_tests_properties(demo_refuses_${bad} PROPERTIES ENVIRONMENT "${TOLVE_DEMO_ENV}" TIMEOUT 60)
+  set_tests_properties(demo_refuses_${bad} PROPERTIES TIMEOUT 60)
 endforeach()

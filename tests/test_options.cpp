@@ -70,6 +70,8 @@ TEST(Options, EachOptionSetsItsField) {
     EXPECT_EQ(p.options.display, OPTIONS_DISPLAY_WINDOW);
     EXPECT_EQ(p.options.level, 1);
     EXPECT_TRUE(parse({"--first-frame"}).options.firstFrame);
+    EXPECT_TRUE(parse({"--headless"}).options.headless);
+    EXPECT_FALSE(parse({}).options.headless);
     struct {
         const char* name;
         int mode;

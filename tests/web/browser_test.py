@@ -256,9 +256,8 @@ SPEED_RUNS = 3
 
 
 def native_timedemo(native_build):
-    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    run = subprocess.run([os.path.join(native_build, "tolve"), "--timedemo",
-                          os.path.join(ROOT, "tests", "demos", DEMO)], cwd=ROOT, env=env, text=True,
+    run = subprocess.run([os.path.join(native_build, "tolve"), "--headless", "--timedemo",
+                          os.path.join(ROOT, "tests", "demos", DEMO)], cwd=ROOT, text=True,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=300)
     lines = [line for line in run.stdout.splitlines() if line.startswith("timedemo:")]
     return lines[-1] if lines else None
