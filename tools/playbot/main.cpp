@@ -339,6 +339,9 @@ int main(int argc, char** argv) {
         lastHealth = playerHealth;
         count_kills(r.kills);
         r.deaths += playerScene == 1 && !lastDead ? 1 : 0;
+        if (o.verbose && playerScene == 1 && !lastDead)
+            fprintf(stderr, "tick %ld level %d died at %.2f %.2f\n", tick, vantor_current_level_index,
+                    playerPosition.x, playerPosition.y);
         lastDead = playerScene == 1;
         BotControls controls = bot_decide();
         controls.fire = controls.fire && !o.unarmed;
