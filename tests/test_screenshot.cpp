@@ -9,7 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "controls.h"
+#include "demo.h"
+#include "enemy.h"
+#include "gib.h"
+#include "messagePopup.h"
 #include "platform/platform_test.h"
+#include "platform/prng.h"
+#include "player.h"
+#include "world.h"
 #include "test_support.h"
 #include "vantorline.h"
 
@@ -66,6 +74,55 @@ TEST(Screenshot, AFolderThatCannotBeMadeIsOneLine) {
     test_console_end();
     setenv("XDG_PICTURES_DIR", saved.c_str(), 1);
     EXPECT_EQ(said, "TOLVE: cannot save the picture: cannot create " + blocker + "/tolve: Not a directory\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The state hash after `ticks` ticks of the first level from a fresh start
+// (what outlives a level load put back, a fixed seed, no play input), with
+// F12 pressed on tick 30 when `picture` is set.
+uint64_t hash_of_first_level(int ticks, bool picture) {
+    platform_test_reset_input();
+    PlatformPollInput();
+    controls_set_defaults();
+    prng_clear_queue();
+    prng_seed(1234);
+    enemy_despawn_all();
+    gib_remove_all();
+    for (Enemy& enemy : enemies)
+        enemy = Enemy{};
+    for (Sprite& sprite : world.sprites)
+        sprite = Sprite{};
+    for (Shell& shell : player_shell_fx)
+        shell = Shell{};
+    playerDamageFlash = playerLightEmission = 0.0f;
+    playerFrame = 0;
+    playerRingVelocity = playerRingRotation = 0.0f;
+    messagepopup_clear();
+    player_hand_count_at_start_of_map = 1;
+    vantor_current_level_index = 0;
+    vantor_game_in_progress = false;
+    for (int t = 0; t < ticks; t++) {
+        if (picture && (t == 30 || t == 31))
+            platform_test_push_device_key(KEY_F12, t == 30);
+        vantorline_tick();
+    }
+    return demo_state_hash();
+}
+
+TEST(Screenshot, APictureChangesNothingTheGameComputes) {
+    test_init_game_once();
+    uint64_t plain = hash_of_first_level(120, false);
+    ASSERT_EQ(hash_of_first_level(120, false), plain) << "a fresh start replays alike";
+    ASSERT_NE(hash_of_first_level(119, false), plain) << "the state moves on by itself";
+    test_console_begin();
+    uint64_t withPicture = hash_of_first_level(120, true);
+    std::string said = test_console_end();
+    ASSERT_NE(said.find("TOLVE: saved the picture on screen as "), std::string::npos) << said;
+    EXPECT_EQ(withPicture, plain);
+    unlink(platform_screenshot_last());
 }
 
 }  // namespace
