@@ -5,10 +5,12 @@ add_test(NAME cli.bad_maps_refused
 set_tests_properties(cli.bad_maps_refused PROPERTIES TIMEOUT 180)
 
 # A recording survives every way the game can end, and what reached the
-# disk replays.
+# disk replays: one test per ending.
 if(TARGET demo-hash)
-  add_test(NAME cli.recording_survives_any_ending
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/recording.sh $<TARGET_FILE:tolve> $<TARGET_FILE:demo-hash>
-           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  set_tests_properties(cli.recording_survives_any_ending PROPERTIES TIMEOUT 240)
+  foreach(ending signals sigkill disk_full x_server refusals two_games another_map)
+    add_test(NAME cli.recording.${ending}
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/recording.sh $<TARGET_FILE:tolve> $<TARGET_FILE:demo-hash> ${ending}
+             WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    set_tests_properties(cli.recording.${ending} PROPERTIES TIMEOUT 240)
+  endforeach()
 endif()

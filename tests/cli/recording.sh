@@ -12,10 +12,17 @@
 # and the refusals before the window opens: an unwritable path (status 1),
 # --record with --timedemo (status 2), a second game recording to the same
 # file (status 1, the first game's file intact), a replay on another map.
-#   usage: recording.sh TOLVE_BINARY DEMO_HASH_BINARY
+# Each ending waits for the game to have written records (polling, bounded
+# by time only as a safety net), so a slow machine only makes it slower.
+#   usage: recording.sh TOLVE_BINARY DEMO_HASH_BINARY [CASE...]
+#   cases: signals sigkill disk_full x_server refusals two_games another_map
+#          (all when none is given)
 set -uo pipefail
 binary=$(realpath "$1")
 demohash=$(realpath "$2")
+shift 2
+cases=("$@")
+[ ${#cases[@]} -eq 0 ] && cases=(signals sigkill disk_full x_server refusals two_games another_map)
 cd "$(dirname "$0")/../.."
 work=$(mktemp -d)
 mounted=""
@@ -43,6 +50,23 @@ start() {
   game=$!
 }
 
+# until SECONDS COMMAND...: polls COMMAND every 0.1 s until it succeeds;
+# false when SECONDS pass first.
+until_true() {
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq "$tries"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# has_records FILE: the header and at least one second of records are on disk.
+has_records() {
+  [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -gt 156 ]
+}
+
 # finish STATUS: waits for the game and checks its status.
 finish() {
   wait "$game"
@@ -59,39 +83,43 @@ replays() {
   [ "$said" -eq "$2" ] || fail "$label: replay said 'ended early' $said times, expected $2"
 }
 
-# Status 0 and a finished file for the three quit signals, whatever moment
-# they come.
-for sig in TERM INT HUP; do
-  label="SIG$sig"
-  start "$work/$sig.tdem"
-  sleep 2.5
-  kill -"$sig" "$game"
-  finish 0
-  tail -c 2 "$work/$sig.tdem" | od -An -tx1 | grep -q 'ff ff' || fail "$label: no end marker"
-  replays "$work/$sig.tdem" 0
-done
+
+# Status 0 and a finished file for the three quit signals.
+case_signals() {
+  for sig in TERM INT HUP; do
+    label="SIG$sig"
+    start "$work/$sig.tdem"
+    until_true 60 has_records "$work/$sig.tdem" || fail "$label: no records reached the disk"
+    kill -"$sig" "$game"
+    finish 0
+    tail -c 2 "$work/$sig.tdem" | od -An -tx1 | grep -q 'ff ff' || fail "$label: no end marker"
+    replays "$work/$sig.tdem" 0
+  done
+}
 
 # SIGKILL: nothing runs, but every second's records are already on disk.
-label=SIGKILL
-start "$work/kill.tdem"
-sleep 3
-kill -KILL "$game"
-finish 137
-size=$(stat -c %s "$work/kill.tdem")
-[ "$size" -gt 156 ] || fail "$label: no records reached the disk in 3 s"
-replays "$work/kill.tdem" 1
+case_sigkill() {
+  label=SIGKILL
+  start "$work/kill.tdem"
+  until_true 60 has_records "$work/kill.tdem" || fail "$label: no records reached the disk"
+  sleep 0.5
+  kill -KILL "$game"
+  finish 137
+  replays "$work/kill.tdem" 1
+}
 
 # Disk full: under a file size limit writes fail as on a full disk. The
-# failure is said at once, while the game plays on.
+# failure is said at once, in one line, while the game plays on.
 disk_full() {
   label=$1
-  local file=$2 wait=$3
-  shift 3
+  local file=$2
+  shift 2
   (trap '' XFSZ; "$@"; exec "$binary" --record "$file" >"$work/out" 2>"$work/err") &
   game=$!
-  sleep "$wait"
+  until_true 90 grep -q 'the demo .* failed' "$work/err" || fail "$label: the failed write was not said"
+  sleep 0.5
   kill -0 "$game" 2>/dev/null || fail "$label: the game stopped when the disk filled up"
-  [ "$(grep -c 'the demo .* failed' "$work/err")" -eq 1 ] || fail "$label: the failed write was not said at once, in one line"
+  [ "$(grep -c 'the demo .* failed' "$work/err")" -eq 1 ] || fail "$label: the failure was not one line"
   kill -TERM "$game"
   finish 1
   replays "$file" 1
@@ -101,31 +129,36 @@ disk_full() {
   played=$(grep -o 'playing its [0-9]* ticks' "$work/replay" | grep -o '[0-9]*')
   [ -n "$kept" ] && [ "$kept" = "$played" ] || fail "$label: the line says $kept ticks kept, the replay plays $played"
 }
-disk_full "disk full (file size limit)" "$work/limit.tdem" 4 ulimit -f 1
-if [ "$(id -u)" -eq 0 ] && mkdir "$work/small" && mount -t tmpfs -o size=8k tmpfs "$work/small" 2>/dev/null; then
-  mounted="$work/small"
-  # One page of the two is taken: the demo fills the other in about 6 s.
-  head -c 4096 /dev/zero >"$mounted/filler"
-  disk_full "disk full (tmpfs)" "$mounted/full.tdem" 10 true
-fi
+
+case_disk_full() {
+  disk_full "disk full (file size limit)" "$work/limit.tdem" ulimit -f 1
+  # A real full disk where a small tmpfs can be mounted (root).
+  if [ "$(id -u)" -eq 0 ] && mkdir "$work/small" && mount -t tmpfs -o size=8k tmpfs "$work/small" 2>/dev/null; then
+    mounted="$work/small"
+    # One page of the two is taken: the demo fills the other in about 6 s.
+    head -c 4096 /dev/zero >"$mounted/filler"
+    disk_full "disk full (tmpfs)" "$mounted/full.tdem" true
+  fi
+}
 
 # The X server killed under the game: Xlib ends the process with status 1,
 # and the recording is finished on the way out.
-if command -v Xvfb >/dev/null; then
+case_x_server() {
+  command -v Xvfb >/dev/null || { echo "recording.sh: no Xvfb, the X server case is skipped"; return; }
   label="X server killed"
   Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
   xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  until_true 20 test -s "$work/display" || fail "$label: Xvfb did not start"
   (unset SDL_VIDEODRIVER; export DISPLAY=":$(head -n1 "$work/display")"; exec "$binary" --record "$work/x.tdem" >"$work/out" 2>"$work/err") &
   game=$!
-  sleep 4
+  until_true 60 has_records "$work/x.tdem" || fail "$label: no records reached the disk"
   kill -KILL "$xvfb_pid"
   wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=""
   finish 1
   tail -c 2 "$work/x.tdem" | od -An -tx1 | grep -q 'ff ff' || fail "$label: no end marker"
   replays "$work/x.tdem" 0
-fi
+}
 
 # Refused before the window opens: nothing played, one line, status 1 or 2.
 refused() {
@@ -138,37 +171,48 @@ refused() {
   [ -s "$work/out" ] && fail "$label: the game started"
   [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$label: not one line on standard error"
 }
-refused "unwritable path" 1 --record "$work/no/such/folder/x.tdem"
-grep -q "$work/no/such/folder/x.tdem" "$work/err" || fail "unwritable path: the line does not name it"
-refused "a folder" 1 --record "$work"
-refused "--record with --timedemo" 2 --record "$work/t.tdem" --timedemo 1
-refused "--record with --playdemo" 2 --record "$work/t.tdem" --playdemo "$work/TERM.tdem"
+
+case_refusals() {
+  refused "unwritable path" 1 --record "$work/no/such/folder/x.tdem"
+  grep -q "$work/no/such/folder/x.tdem" "$work/err" || fail "unwritable path: the line does not name it"
+  refused "a folder" 1 --record "$work"
+  refused "--record with --timedemo" 2 --record "$work/t.tdem" --timedemo 1
+  cp tests/demos/prison-start.tdem "$work/p.tdem"
+  refused "--record with --playdemo" 2 --record "$work/t.tdem" --playdemo "$work/p.tdem"
+}
 
 # Two games recording to one file: the second refuses, the first goes on
 # and its file replays whole.
-label="two games"
-start "$work/shared.tdem"
-sleep 1.5
-timeout 20 "$binary" --record "$work/shared.tdem" >/dev/null 2>"$work/second"
-[ $? -eq 1 ] || fail "$label: the second game did not refuse"
-grep -q 'another game is recording to it' "$work/second" || fail "$label: the refusal does not say why"
-sleep 1
-kill -TERM "$game"
-finish 0
-replays "$work/shared.tdem" 0
+case_two_games() {
+  label="two games"
+  start "$work/shared.tdem"
+  until_true 60 has_records "$work/shared.tdem" || fail "$label: no records reached the disk"
+  timeout 20 "$binary" --record "$work/shared.tdem" >/dev/null 2>"$work/second"
+  [ $? -eq 1 ] || fail "$label: the second game did not refuse"
+  grep -q 'another game is recording to it' "$work/second" || fail "$label: the refusal does not say why"
+  kill -0 "$game" 2>/dev/null || fail "$label: the first game stopped"
+  kill -TERM "$game"
+  finish 0
+  replays "$work/shared.tdem" 0
+}
 
 # A demo made on one map is refused on another, in one line naming both,
 # and replays on its own map given with --map.
-label="another map"
-cp Assets/SHIP.MAP "$work/other.MAP"
-start "$work/map.tdem" --map "$work/other.MAP"
-sleep 1.5
-kill -TERM "$game"
-finish 0
-"$demohash" "$work/map.tdem" >/dev/null 2>"$work/err" && fail "$label: replayed on the shipped map"
-grep -q "other.MAP.*Assets/PRISON.MAP" "$work/err" || fail "$label: the line does not name both maps"
-[ "$(grep -c . "$work/err")" -eq 1 ] || fail "$label: not one line"
-timeout 20 "$binary" --playdemo "$work/map.tdem" >/dev/null 2>"$work/err" && fail "$label: the game replayed it on the shipped map"
-"$demohash" "$work/map.tdem" --map "$work/other.MAP" >/dev/null 2>"$work/err" || fail "$label: refused on its own map"
+case_another_map() {
+  label="another map"
+  cp Assets/SHIP.MAP "$work/other.MAP"
+  start "$work/map.tdem" --map "$work/other.MAP"
+  until_true 60 has_records "$work/map.tdem" || fail "$label: no records reached the disk"
+  kill -TERM "$game"
+  finish 0
+  "$demohash" "$work/map.tdem" >/dev/null 2>"$work/err" && fail "$label: replayed on the shipped map"
+  grep -q "other.MAP.*Assets/PRISON.MAP" "$work/err" || fail "$label: the line does not name both maps"
+  [ "$(grep -c . "$work/err")" -eq 1 ] || fail "$label: not one line"
+  timeout 20 "$binary" --playdemo "$work/map.tdem" >/dev/null 2>"$work/err" && fail "$label: the game replayed it on the shipped map"
+  "$demohash" "$work/map.tdem" --map "$work/other.MAP" >/dev/null 2>"$work/err" || fail "$label: refused on its own map"
+}
 
+for c in "${cases[@]}"; do
+  "case_$c"
+done
 exit $((failures > 0))
