@@ -166,6 +166,25 @@ void demo_record_header(void) {
     platform_demo_record_header(vantor_current_level_index, settings, demo_file_hash(map), map);
 }
 
+bool demo_open_replay(const char* path, const char* program, DemoHeader* header) {
+    if (!platform_demo_play(path, header)) {
+        return false;
+    }
+    if (header->startLevel < 0 || header->startLevel >= VANTOR_LEVEL_COUNT) {
+        fprintf(stderr, "%s: demo %s refused: starting level %d does not exist\n", program, path,
+                header->startLevel);
+        platform_demo_stop();
+        return false;
+    }
+    vantor_current_level_index = header->startLevel;
+    vantor_map_override_level = header->startLevel;
+    if (!demo_check_map(*header, path, program)) {
+        platform_demo_stop();
+        return false;
+    }
+    return true;
+}
+
 bool demo_check_map(const DemoHeader& header, const char* path, const char* program) {
     if (!header.hasMap) {
         return true;

@@ -45,3 +45,10 @@ void demo_record_header(void);
 // refused in one line on standard error naming both ("PROGRAM: demo PATH
 // refused: ..."); a demo from before demos named their map passes.
 bool demo_check_map(const DemoHeader& header, const char* path, const char* program);
+// Opens the demo at `path` for replay, before the window opens (which takes
+// the demo's seed), and starts the game on its level: the starting level
+// must exist and, when the demo names its map, that level must play the
+// same map (a --map given for the replay counts as that level's). On
+// failure, one line on standard error ("PROGRAM: demo PATH refused: ...",
+// or the platform's own for an unreadable file), playback stopped and false.
+bool demo_open_replay(const char* path, const char* program, DemoHeader* header);

@@ -93,20 +93,7 @@ int main_timedemo(double seconds, const DemoHeader* replay) {
 // Opens the demo to replay (before the window, whose seed it sets) and
 // starts on its level; false after one line on standard error.
 bool main_open_demo(const char* path, DemoHeader* header) {
-    if (!platform_demo_play(path, header)) {
-        return false;
-    }
-    if (header->startLevel < 0 || header->startLevel >= VANTOR_LEVEL_COUNT) {
-        fprintf(stderr, "TOLVE: demo %s refused: starting level %d does not exist\n", path,
-                header->startLevel);
-        platform_demo_stop();
-        return false;
-    }
-    // A --map given with a replay is the map of the demo's starting level.
-    vantor_current_level_index = header->startLevel;
-    vantor_map_override_level = header->startLevel;
-    if (!demo_check_map(*header, path, "TOLVE")) {
-        platform_demo_stop();
+    if (!demo_open_replay(path, "TOLVE", header)) {
         return false;
     }
     main_replay_path = path;

@@ -448,4 +448,51 @@ TEST(Demo, AReplayOnAnotherMapIsRefusedNamingBoth) {
     EXPECT_TRUE(demo_check_map(header, "run.tdem", "test"));
 }
 
+// The game and the tools open a replay the same way: on the demo's level
+// and playing; a starting level that does not exist or a map that is not the
+// level's is refused in one line, with nothing left playing.
+TEST(Demo, AReplayOpensOnItsLevelOrIsRefusedInOneLine) {
+    test_init_game_once();
+    struct Case {
+        int level;
+        const char* map;   // the map the demo names
+        const char* says;  // nullptr: opens
+    } cases[] = {
+        {1, "Assets/DOCK.MAP", nullptr},
+        {5, "Assets/DOCK.MAP", "test: demo %s refused: starting level 5 does not exist"},
+        {-1, "Assets/DOCK.MAP", "test: demo %s refused: starting level -1 does not exist"},
+        {2, "Assets/DOCK.MAP", "test: demo %s refused: it was made on the map Assets/DOCK.MAP"},
+    };
+    unsigned char settings[DEMO_SETTINGS_SIZE];
+    demo_settings_pack(settings);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        std::string path = test_scratch_path("open-replay.tdem");
+        ASSERT_TRUE(platform_demo_record(path.c_str(), 5));
+        platform_demo_record_header(c.level, settings, demo_file_hash(c.map), c.map);
+        PlatformPollInput();
+        platform_demo_record_finish();
+        vantor_current_level_index = 0;
+        DemoHeader header;
+        testing::internal::CaptureStderr();
+        bool opened = demo_open_replay(path.c_str(), "test", &header);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(opened, c.says == nullptr) << said;
+        EXPECT_EQ(platform_demo_playing(), opened);
+        if (opened) {
+            EXPECT_EQ(vantor_current_level_index, c.level);
+            EXPECT_EQ(vantor_map_override_level, c.level);
+            EXPECT_TRUE(said.empty()) << said;
+        } else {
+            char expected[256];
+            snprintf(expected, sizeof(expected), c.says, path.c_str());
+            EXPECT_EQ(said.rfind(expected, 0), 0u) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
+        platform_demo_stop();
+    }
+    vantor_current_level_index = 0;
+    platform_test_reset_input();
+}
+
 }  // namespace

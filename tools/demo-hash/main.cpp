@@ -65,18 +65,8 @@ std::vector<Checkpoint> replay(const char* path, const char* map) {
     }
     platform_console_quiet(true);
     DemoHeader header;
-    if (!platform_demo_play(path, &header)) {
-        exit(1);
-    }
-    if (header.startLevel < 0 || header.startLevel >= VANTOR_LEVEL_COUNT) {
-        fprintf(stderr, "demo-hash: demo %s refused: starting level %d does not exist\n", path,
-                header.startLevel);
-        exit(1);
-    }
-    vantor_current_level_index = header.startLevel;
     vantor_map_override = map;
-    vantor_map_override_level = header.startLevel;
-    if (!demo_check_map(header, path, "demo-hash")) {
+    if (!demo_open_replay(path, "demo-hash", &header)) {
         exit(1);
     }
     vantorline_init();

@@ -156,15 +156,9 @@ int main(int argc, char** argv) {
     DemoHeader header;
     if (options.demo != nullptr) {
         // The demo's seed reaches the game when the window opens.
-        if (!platform_demo_play(options.demo, &header))
+        if (!demo_open_replay(options.demo, "frame-dump", &header))
             return 1;
-        if (header.startLevel < 0 || header.startLevel >= VANTOR_LEVEL_COUNT) {
-            fputs("frame-dump: the demo starts on a level that does not exist\n", stderr);
-            return 1;
-        }
         options.level = header.startLevel;
-        if (!demo_check_map(header, options.demo, "frame-dump"))
-            return 1;
     }
     vantor_current_level_index = options.level;
     vantorline_init();
