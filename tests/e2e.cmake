@@ -30,6 +30,15 @@ if(TOLVE_XVFB AND TOLVE_XDOTOOL)
   set_tests_properties(e2e.short_screen_opens_smaller PROPERTIES TIMEOUT 90)
 endif()
 
+# The window's icon, and F12 saving the picture on screen.
+if(TOLVE_XVFB AND TOLVE_XDOTOOL)
+  add_test(NAME e2e.icon_and_picture
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run-game.sh
+                   --check "bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/check-icon-and-picture.sh" $<TARGET_FILE:tolve>
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(e2e.icon_and_picture PROPERTIES TIMEOUT 90)
+endif()
+
 # The picture between black bars at other window sizes and in fullscreen.
 if(TOLVE_XVFB AND TOLVE_XDOTOOL)
   find_program(TOLVE_CONVERT convert)
