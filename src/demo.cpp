@@ -151,7 +151,10 @@ void demo_settings_apply(const unsigned char in[DEMO_SETTINGS_SIZE]) {
 uint64_t demo_file_hash(const char* path) {
     uint64_t hash = FNV_OFFSET;
     unsigned int size = 0;
-    unsigned char* data = FileExists(path) ? LoadFileData(path, &size) : nullptr;
+    // Only a file of a map's size is read; anything else is no map, and
+    // hashes as nothing.
+    bool mapSized = platform_file_size(path) == static_cast<long long>(WORLD_FILE_SIZE);
+    unsigned char* data = mapSized ? LoadFileData(path, &size) : nullptr;
     for (unsigned int i = 0; i < size; i++) {
         hash = (hash ^ data[i]) * FNV_PRIME;
     }

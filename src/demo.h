@@ -35,8 +35,9 @@ void demo_settings_pack(unsigned char out[DEMO_SETTINGS_SIZE]);
 // Takes the key bindings and mouse sensitivity of a demo's settings.
 void demo_settings_apply(const unsigned char in[DEMO_SETTINGS_SIZE]);
 
-// 64-bit FNV-1a of a file's bytes (of nothing when it cannot be read): the
-// map a demo was made on.
+// 64-bit FNV-1a of a map file's bytes (of nothing when it cannot be read or
+// is not of a map's size, so it is never read whole): the map a demo was
+// made on.
 uint64_t demo_file_hash(const char* path);
 // Writes the header of the recording opened with platform_demo_record: the
 // settings in play, the starting level and its map.
