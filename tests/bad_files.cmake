@@ -14,3 +14,11 @@ if(TARGET demo-hash)
     set_tests_properties(cli.recording.${ending} PROPERTIES TIMEOUT 240)
   endforeach()
 endif()
+
+# playbot and demo-hash play a map file given with --map, and the demo names it.
+if(TARGET playbot AND TARGET demo-hash AND NOT TOLVE_SANITIZE)
+  add_test(NAME cli.playbot_and_demo_hash_take_map
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/playbot-map.sh $<TARGET_FILE:playbot> $<TARGET_FILE:demo-hash>
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(cli.playbot_and_demo_hash_take_map PROPERTIES TIMEOUT 300)
+endif()
