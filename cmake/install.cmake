@@ -41,7 +41,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_
               ${TOLVE_DIST_DIR}/copyright DESTINATION ${TOLVE_DOC_DESTINATION})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/levels.md ${CMAKE_SOURCE_DIR}/docs/cells.md
               ${CMAKE_SOURCE_DIR}/docs/cells-prison.png ${CMAKE_SOURCE_DIR}/docs/cells-dock.png
-              ${CMAKE_SOURCE_DIR}/docs/cells-ship.png DESTINATION ${TOLVE_DOC_DESTINATION}/docs)
+              ${CMAKE_SOURCE_DIR}/docs/cells-ship.png ${CMAKE_SOURCE_DIR}/docs/example.lvl DESTINATION ${TOLVE_DOC_DESTINATION}/docs)
 
 # cpack -G DEB: the package depends on the libraries the programs link,
 # as dpkg-shlibdeps finds them.

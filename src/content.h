@@ -264,3 +264,12 @@ const ContentName* content_value_find(const ContentName (&table)[N], int32_t val
 
 // Whether a trigger is the event `text` (CONTENT_EVENT_NEXTMAP, CONTENT_EVENT_TRAP).
 bool content_trigger_is_event(const Trigger& trigger, const char* text);
+
+// ---------------------------------------------------------------------------
+// Looks: the sprite sheet and music a level source can ask for
+// ---------------------------------------------------------------------------
+
+// `theme NAME` in a level source plays it with the sheet and music of the
+// cycle's level at NAME's index; the level cycle holds one level per look.
+inline constexpr const char* CONTENT_THEME_NAMES[] = {"prison", "dock", "ship"};
+inline constexpr int CONTENT_THEME_COUNT = 3;

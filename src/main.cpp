@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "demo.h"
+#include "levelsource.h"
 #include "options.h"
 #include "platform/prng.h"
 #include "vantorline.h"
@@ -31,6 +32,9 @@ double main_cpu_start = 0.0;
 // over. The tick in which a replay runs out of records is the last the demo
 // drives: its state is the one the replay reports.
 bool main_tick(void) {
+    // A saved --map file is reloaded between ticks: an event from outside,
+    // like a key, but one no demo holds.
+    levelsource_poll();
     vantorline_tick();
     main_ticks_run++;
     if (main_replay_path != nullptr && !platform_demo_playing()) {
@@ -141,6 +145,9 @@ int main(int argc, char** argv) {
     if (options.timedemoSeconds > 0.0) {
         return main_timedemo(options.timedemoSeconds, nullptr);
     }
+    // Saving the --map file reloads the level as the game runs (not in a
+    // replay, whose ticks a reload would leave behind).
+    levelsource_watch(replay == nullptr ? options.mapPath : nullptr, options.recordPath != nullptr);
     if (options.recordPath != nullptr &&
         !platform_demo_record(options.recordPath, prng_opening_seed(static_cast<uint32_t>(time(nullptr))))) {
         return 1;
@@ -166,6 +173,8 @@ int main(int argc, char** argv) {
 // the WebAssembly module (the platform's own probes run the clock), and
 // reachable from the page only.
 // ---------------------------------------------------------------------------
+
+#include <cstring>
 
 #include "controls.h"
 #include "messagePopup.h"
@@ -205,6 +214,33 @@ MAIN_PROBE const Color* web_probe_overlay(void) {
 
 MAIN_PROBE float web_probe_message_time(void) {
     return currentMessage != nullptr ? messageTimeRemaining : 0.0f;
+}
+
+// A level dropped on the page (written to the page's files at `path`, a
+// level source or a map) is played in place of the current level, and
+// watched from then on, so dropping it again reloads it. 0 when it plays;
+// 1 when it does not, after its errors on standard error (the message
+// popup shows the first) and the level before it plays on.
+MAIN_PROBE int web_play_map(const char* path) {
+    static char names[2][4096];  // the one played and the one tried
+    const char* before = vantor_map_override;
+    char* played = before == names[0] ? names[1] : names[0];
+    if (main_replay_path != nullptr || strlen(path) >= sizeof(names[0])) {
+        return 1;
+    }
+    snprintf(played, sizeof(names[0]), "%s", path);
+    int level = vantor_map_override_level;
+    vantor_map_override = played;
+    vantor_map_override_level = vantor_current_level_index;
+    levelsource_watch(played, false);
+    if (levelsource_reload()) {
+        return 0;
+    }
+    // Nothing was played from it: the level before plays on.
+    vantor_map_override = before;
+    vantor_map_override_level = level;
+    levelsource_watch(before, false);
+    return 1;
 }
 
 // The game's state hash now, as 16 hexadecimal digits.

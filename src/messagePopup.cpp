@@ -6,7 +6,6 @@ Font vantor_font_ui;
 const char* currentMessage = nullptr;
 float messageTimeRemaining = 0.0f;
 
-static constexpr size_t MESSAGE_MAX_LENGTH = 127;  // longer texts are not shown
 // The shadow's offset in the 320 x 240 layout, enlarged with the view.
 static constexpr float MESSAGE_SHADOW_OFFSET = 2.0f * LAYOUT_SCALE;
 static constexpr int MESSAGE_FAINTEST_ALPHA = 10;

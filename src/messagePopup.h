@@ -11,6 +11,7 @@ inline constexpr const char* MESSAGE_FONT_PATH = "Assets/YoungSerif-Regular.otf"
 inline constexpr float MESSAGE_FONT_SIZE = 16.0f * LAYOUT_SCALE;
 inline constexpr float MESSAGE_SPACING = 1.0f * LAYOUT_SCALE;
 inline constexpr float MESSAGE_WIDEST_LINE = SCREEN_WIDTH - 8.0f * LAYOUT_SCALE;
+inline constexpr size_t MESSAGE_MAX_LENGTH = 127;  // longer texts are not shown
 
 // The interface font; the shell loads it at start-up.
 extern Font vantor_font_ui;

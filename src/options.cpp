@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli.h"
+#include "levelsource.h"
 #include "platform/prng.h"
 #include "vantorline.h"
 
@@ -31,8 +32,11 @@ static const CliOption options_table[] = {
      "start at level N of the cycle: 0 PRISON BREAK,\n"
      "1 DOCK DANGER, 2 SHIP SHAPE"},
     {"--map", "FILE",
-     "play the map file FILE with the sprite sheet and\n"
-     "music of the --level level"},
+     "play the map file FILE, or the level source FILE\n"
+     "(named .lvl, compiled at start), in the --level\n"
+     "level's place and with its sprite sheet and music\n"
+     "unless the source names a theme; saving FILE while\n"
+     "the game runs reloads the level"},
     {"--window", nullptr, "open in a window (the default)"},
     {"--fullscreen", nullptr, "open in desktop fullscreen"},
     {"--timedemo", "SECONDS",
@@ -106,7 +110,23 @@ static bool options_demo_file(CliParser* parser, const char** path) {
 
 // A map is refused at start unless it is a readable file of a map's exact
 // size (checked without reading it), rather than played as an empty level.
+// A level source (named *.lvl) is compiled here, and refused when it does
+// not: the compiler's lines, then one saying so.
 static bool options_map_file(CliParser* parser, const char* value, const char** path) {
+    if (levelsource_is_source(value)) {
+        int errors = 0;
+        if (!cli_readable(value)) {
+            cli_fail(parser, CLI_EXIT_FAILED, "--map: cannot read the level source \"%s\"", value);
+            return false;
+        }
+        if (!levelsource_open(value, parser->err, &errors)) {
+            cli_fail(parser, CLI_EXIT_FAILED, "--map: the level source \"%s\" does not compile (%d error%s)",
+                     value, errors, errors == 1 ? "" : "s");
+            return false;
+        }
+        *path = value;
+        return true;
+    }
     long long size = cli_readable(value) ? platform_file_size(value) : -1;
     if (size < 0) {
         cli_fail(parser, CLI_EXIT_FAILED, "--map: cannot read the map file \"%s\"", value);

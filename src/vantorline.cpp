@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "audio.h"
+#include "content.h"
 #include "controls.h"
 #include "enemy.h"
 #include "gib.h"
@@ -29,6 +30,8 @@ bool vantor_game_in_progress = false;
 bool is_needing_next_map = false;
 const char* vantor_map_override = nullptr;
 int vantor_map_override_level = 0;
+int vantor_map_override_theme = -1;
+static_assert(CONTENT_THEME_COUNT == VANTOR_LEVEL_COUNT, "one look per level of the cycle");
 
 static const char* const VANTOR_FONT_PATH = MESSAGE_FONT_PATH;
 static const char* const VANTOR_ICON_PATH = "Assets/icons/tolve-64.png";
@@ -72,11 +75,14 @@ void vantorline_load_level(int levelIndex) {
     // Only 0..2 occur; keep a stray index from reading past the table.
     int index = ((levelIndex % VANTOR_LEVEL_COUNT) + VANTOR_LEVEL_COUNT) % VANTOR_LEVEL_COUNT;
     const VantorLevel& level = vantor_levels[index];
+    bool themed = vantor_map_override != nullptr && index == vantor_map_override_level &&
+                  vantor_map_override_theme >= 0 && vantor_map_override_theme < VANTOR_LEVEL_COUNT;
+    const VantorLevel& look = themed ? vantor_levels[vantor_map_override_theme] : level;
     player_reset();
     messagepopup_clear();
-    vantor_spritesheet_filepath = level.spritesheet;
+    vantor_spritesheet_filepath = look.spritesheet;
     vantor_map_filepath = vantor_level_map(index);
-    audio_play_music(level.music);
+    audio_play_music(look.music);
     messagepopup_show_message(level.title);
     world_init();
     playerPosition = Vector2{8.0f, 8.0f};

@@ -25,6 +25,9 @@ extern bool is_needing_next_map;
 // `vantor_map_override_level` loads (a level designer's test map); null for none.
 extern const char* vantor_map_override;
 extern int vantor_map_override_level;
+// The look (sheet and music) of that map: the index of the level whose
+// look it takes (a level source's `theme`), or -1 for the level's own.
+extern int vantor_map_override_theme;
 
 void vantorline_init(void);
 void vantorline_tick(void);

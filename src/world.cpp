@@ -26,6 +26,14 @@ const char* vantor_map_filepath = nullptr;
 
 // The file as read, before the copying rules pick what the level keeps.
 static World world_file_image;
+// A level held in memory for the map file of that name.
+static const char* world_image_path = nullptr;
+static const World* world_image = nullptr;
+
+void world_set_map_image(const char* path, const World* image) {
+    world_image_path = image != nullptr ? path : nullptr;
+    world_image = path != nullptr ? image : nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Map loading
@@ -122,6 +130,8 @@ static int world_copy_sprites(const World& file) {
     return pickups;
 }
 
+static int world_load_image(void);
+
 // The line beside "Bad map data" that names the file and says what is wrong.
 static void world_warn_bad_map(const char* path, long long size) {
     if (size < 0) {
@@ -136,6 +146,10 @@ static void world_warn_bad_map(const char* path, long long size) {
 
 int world_load(const char* path) {
     enemy_despawn_all();
+    if (world_image != nullptr && path != nullptr && strcmp(path, world_image_path) == 0) {
+        memcpy(&world_file_image, world_image, WORLD_FILE_SIZE);
+        return world_load_image();
+    }
     if (path == nullptr || !FileExists(path)) {
         // Said once, plainly; the level is then open and empty.
         if (path != nullptr) {
@@ -157,7 +171,11 @@ int world_load(const char* path) {
     }
     memcpy(&world_file_image, data, WORLD_FILE_SIZE);
     UnloadFileData(data);
+    return world_load_image();
+}
 
+// Puts the record in world_file_image into play.
+static int world_load_image(void) {
     world_copy_layers(world_file_image);
     world_copy_triggers(world_file_image);
     int pickups = world_copy_sprites(world_file_image);

@@ -27,6 +27,11 @@ int world_init(void);
 // The same from the given files; tools and tests call this one.
 int world_init_from(const char* sheetPath, const char* mapPath);
 int world_load(const char* path);
+// A level held in memory in place of the map file `path` (a level source
+// compiled by the game, or the last good copy of a map file it watches):
+// world_load takes the record from `image` instead of reading that file.
+// The caller keeps both alive; a null image reads files again.
+void world_set_map_image(const char* path, const World* image);
 void world_load_textures(void);
 void world_load_textures_from(const char* sheetPath);
 

@@ -114,6 +114,17 @@ long long platform_file_size(const char* fileName) {
     return static_cast<long long>(st.st_size);
 }
 
+bool platform_file_stamp(const char* fileName, long long* modifiedNs, long long* size) {
+    char where[PLATFORM_PATH_MAX];
+    fileName = platform_data_path(fileName, where, sizeof(where));
+    struct stat st;
+    if (fileName == nullptr || stat(fileName, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    *modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    *size = static_cast<long long>(st.st_size);
+    return true;
+}
+
 bool DirectoryExists(const char* dirPath) {
     char where[PLATFORM_PATH_MAX];
     dirPath = platform_data_path(dirPath, where, sizeof(where));

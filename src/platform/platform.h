@@ -421,6 +421,10 @@ bool DirectoryExists(const char* dirPath);
 // (the file is not read), or -1 when it is missing, is not a regular file or
 // cannot be opened for reading.
 long long platform_file_size(const char* fileName);
+// What changes when a file is saved: its modification time (nanoseconds)
+// and its size, as the file system reports them; false when the file is
+// missing or not a regular file. Watching a file is polling this.
+bool platform_file_stamp(const char* fileName, long long* modifiedNs, long long* size);
 // The whole file in a fresh buffer (release with UnloadFileData); nullptr and
 // *bytesRead = 0 when it cannot be read.
 unsigned char* LoadFileData(const char* fileName, unsigned int* bytesRead);

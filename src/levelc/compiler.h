@@ -90,6 +90,8 @@ struct Compiler {
     Pos markPos[MAP_TILES];  // and in `marks`
 
     std::vector<std::string>* warnings = nullptr;
+    int theme = -1;  // `theme`: the look's index, -1 where the source names none
+    int themeLine = 0;
 
     // Definitions that failed: their uses are not reported again, and an
     // undefined character is reported at its first use only.
@@ -140,6 +142,7 @@ struct Compiler {
     void directive_sprite(const std::vector<Token>& t, int line);
     bool parse_mark_item(const std::string& s, size_t from, size_t to, int line, MarkItem* item);
     void directive_mark(const std::string& s, size_t kwEnd, int line);
+    void directive_theme(const std::vector<Token>& t, int line);
     void parse(const std::string& text);
     bool legend_defined(int layer, char c);
 

@@ -395,6 +395,29 @@ void Compiler::directive_mark(const std::string& s, size_t kwEnd, int line) {
     markLegend[c] = items;
 }
 
+// theme prison|dock|ship: the sheet and music the game plays the source with.
+void Compiler::directive_theme(const std::vector<Token>& t, int line) {
+    std::string names;
+    for (int i = 0; i < CONTENT_THEME_COUNT; i++)
+        names += std::string(i == 0 ? "" : "|") + CONTENT_THEME_NAMES[i];
+    if (t.size() != 2) {
+        error(line, t[0].col, "expected: theme " + names);
+        return;
+    }
+    if (themeLine != 0) {
+        error(line, t[0].col, "theme given twice (first on line " + std::to_string(themeLine) + ")");
+        return;
+    }
+    for (int i = 0; i < CONTENT_THEME_COUNT; i++) {
+        if (t[1].text == CONTENT_THEME_NAMES[i]) {
+            theme = i;
+            themeLine = line;
+            return;
+        }
+    }
+    error(line, t[1].col, "unknown theme '" + t[1].text + "' (expected " + names + ")");
+}
+
 void Compiler::parse(const std::string& text) {
     std::istringstream in(text);
     std::string s;
@@ -454,6 +477,8 @@ void Compiler::parse(const std::string& text) {
             }
         } else if (kw == "sprite") {
             directive_sprite(t, line);
+        } else if (kw == "theme") {
+            directive_theme(t, line);
         } else if (kw == "title") {
             // For the reader only: the game takes a level's title from the level cycle.
         } else if (kw == "grid") {

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -91,11 +90,13 @@ bool Compiler::compile(const std::string& text) {
 }  // namespace mapc
 
 bool mapc_compile(const std::string& name, const std::string& text, World& out,
-                  std::vector<std::string>& errors, std::vector<std::string>* warnings) {
+                  std::vector<std::string>& errors, std::vector<std::string>* warnings, int* theme) {
     size_t before = errors.size();
     auto compiler = std::make_unique<mapc::Compiler>(name, errors, out);
     compiler->warnings = warnings;
     compiler->compile(text);
+    if (theme != nullptr)
+        *theme = compiler->theme;
     // One mistake in a grid can repeat on every row; the first lines tell it.
     constexpr size_t shown = 40;
     if (errors.size() - before > shown) {
@@ -106,14 +107,10 @@ bool mapc_compile(const std::string& name, const std::string& text, World& out,
     return errors.size() == before;
 }
 
-bool mapc_load_message_font(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    mapc::fontLoaded = in.good() || in.eof();
-    mapc::fontLoaded = mapc::fontLoaded && !bytes.empty() &&
-                       platform_font_advances(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                              bytes.size(), mapc::fontAdvances);
-    return mapc::fontLoaded;
+void mapc_set_message_font(const float* advances) {
+    mapc::fontLoaded = advances != nullptr;
+    if (advances != nullptr)
+        memcpy(mapc::fontAdvances, advances, sizeof(mapc::fontAdvances));
 }
 
 float mapc_message_width(const std::string& text) {
@@ -121,7 +118,7 @@ float mapc_message_width(const std::string& text) {
 }
 
 bool mapc_compile_file(const std::string& path, World& out, std::vector<std::string>& errors,
-                       std::vector<std::string>* warnings) {
+                       std::vector<std::string>* warnings, int* theme) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         errors.push_back(path + ":1:1: cannot read the file");
@@ -129,5 +126,5 @@ bool mapc_compile_file(const std::string& path, World& out, std::vector<std::str
     }
     std::stringstream text;
     text << in.rdbuf();
-    return mapc_compile(path, text.str(), out, errors, warnings);
+    return mapc_compile(path, text.str(), out, errors, warnings, theme);
 }
