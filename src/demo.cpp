@@ -150,6 +150,14 @@ void demo_settings_apply(const unsigned char in[DEMO_SETTINGS_SIZE]) {
 
 uint64_t demo_file_hash(const char* path) {
     uint64_t hash = FNV_OFFSET;
+    // A level compiled from its source is hashed as the record it made.
+    if (const World* image = world_map_image(path)) {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(image);
+        for (size_t i = 0; i < WORLD_FILE_SIZE; i++) {
+            hash = (hash ^ bytes[i]) * FNV_PRIME;
+        }
+        return hash;
+    }
     unsigned int size = 0;
     // Only a file of a map's size is read; anything else is no map, and
     // hashes as nothing.

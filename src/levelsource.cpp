@@ -216,6 +216,7 @@ bool levelsource_reload(void) {
     levelsource_reload_in_place();
     platform_print("TOLVE: reloaded %s%s\n", levelsource_path,
                    levelsource_recording ? " (the recording will not replay from here on)" : "");
+    fflush(stdout);  // seen at once by whoever started the game, even through a pipe
     return true;
 }
 

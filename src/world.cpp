@@ -144,10 +144,15 @@ static void world_warn_bad_map(const char* path, long long size) {
     }
 }
 
+const World* world_map_image(const char* path) {
+    return world_image != nullptr && path != nullptr && strcmp(path, world_image_path) == 0 ? world_image
+                                                                                            : nullptr;
+}
+
 int world_load(const char* path) {
     enemy_despawn_all();
-    if (world_image != nullptr && path != nullptr && strcmp(path, world_image_path) == 0) {
-        memcpy(&world_file_image, world_image, WORLD_FILE_SIZE);
+    if (const World* image = world_map_image(path)) {
+        memcpy(&world_file_image, image, WORLD_FILE_SIZE);
         return world_load_image();
     }
     if (path == nullptr || !FileExists(path)) {

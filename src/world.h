@@ -32,6 +32,8 @@ int world_load(const char* path);
 // world_load takes the record from `image` instead of reading that file.
 // The caller keeps both alive; a null image reads files again.
 void world_set_map_image(const char* path, const World* image);
+// The level held in memory for `path`, or null when world_load reads it.
+const World* world_map_image(const char* path);
 void world_load_textures(void);
 void world_load_textures_from(const char* sheetPath);
 

@@ -21,6 +21,12 @@ add_test(NAME cli.options
          WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 set_tests_properties(cli.options PROPERTIES TIMEOUT 120)
 
+# The --map level source saved while the real binary plays it, headless.
+add_test(NAME cli.level_reload
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/reload.sh $<TARGET_FILE:tolve>
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+set_tests_properties(cli.level_reload PROPERTIES TIMEOUT 120)
+
 # A 1024 x 768 screen has 720 rows under a title bar: the window opens x3.
 if(TOLVE_XVFB AND TOLVE_XDOTOOL)
   add_test(NAME e2e.short_screen_opens_smaller

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "demo.h"
 #include "levelsource.h"
 #include "mapc.h"
 #include "messagePopup.h"
@@ -95,17 +96,26 @@ TEST_F(LevelSource, SourceIsPlayedDirectlyWithItsTheme) {
     EXPECT_FLOAT_EQ(playerPosition.x, 1.5f) << "on the S tile";
     EXPECT_FLOAT_EQ(playerPosition.y, 1.5f);
     EXPECT_STREQ(vantor_spritesheet_filepath, "Assets/prison.png");
+    // A demo recorded on it names the record it compiled to, so it replays
+    // on that level and is refused on another.
+    uint64_t example = demo_file_hash(EXAMPLE.c_str());
+    EXPECT_NE(example, demo_file_hash("/nonexistent.MAP"));
+    EXPECT_EQ(example, demo_file_hash(test_write_map(*compiled, "example.MAP").c_str()));
 
     // A theme takes another level's sheet; the level's place stays.
     std::string docked = write_text("docked.lvl", replaced(read_text(EXAMPLE), "theme prison", "theme dock"));
     ASSERT_EQ(start_on(docked, nullptr, 2), OPTIONS_PLAY);
     EXPECT_STREQ(vantor_spritesheet_filepath, "Assets/dock.png");
     EXPECT_EQ(vantor_current_level_index, 2);
+    EXPECT_EQ(demo_file_hash(docked.c_str()), example) << "the theme is not in the record";
     EXPECT_EQ(world.floors[tile_index(2, 2)], compiled->floors[tile_index(2, 2)]);
     // No theme: the --level level's own look.
     std::string plain = write_text("plain.lvl", replaced(read_text(EXAMPLE), "theme prison\n", ""));
     ASSERT_EQ(start_on(plain, nullptr, 2), OPTIONS_PLAY);
     EXPECT_STREQ(vantor_spritesheet_filepath, "Assets/ship.png");
+    std::string moved = write_text("moved.lvl", replaced(read_text(EXAMPLE), ".S..L.", "..S.L."));
+    ASSERT_EQ(start_on(moved), OPTIONS_PLAY);
+    EXPECT_NE(demo_file_hash(moved.c_str()), example);
 }
 
 // Refused at start with status 1: the compiler's lines, then one line.

@@ -48,6 +48,18 @@ grep -q -- '--level takes 0, 1 or 2' "$work/err" || fail "bad --level not explai
 run 1 --map "$work/missing.MAP"
 grep -q 'cannot read the map file' "$work/err" || fail "missing --map file not explained"
 
+# A level source plays directly; one that does not compile is refused before
+# the window opens: the compiler's line, then one saying so.
+run 0 --map docs/example.lvl --first-frame
+[ "$(grep -c '^Found 1 pickups' "$work/out")" -eq 1 ] || fail "the example level source did not load"
+sed 's/cell vault 24/cell vault 924/' docs/example.lvl >"$work/bad.lvl"
+run 1 --map "$work/bad.lvl"
+[ "$(head -1 "$work/err")" = "$work/bad.lvl:8:12: cell 924 is outside the atlas (0..255)" ] ||
+  fail "a level source that does not compile: its error is not the first line"
+grep -q "^tolve: --map: the level source \"$work/bad.lvl\" does not compile (1 error)\$" "$work/err" ||
+  fail "a level source that does not compile is not refused in one line"
+[ -s "$work/out" ] && fail "a refused level source wrote to standard output"
+
 # A short timed run of level 1 with a copy of the third level's map.
 cp Assets/SHIP.MAP "$work/test.MAP"
 run 0 --level 1 --map "$work/test.MAP" --timedemo 0.5

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# A level maker's loop with the real binary, headless: the game started on a
+# copy of the example level source, saved three times while it runs. A new
+# floor reloads it (one line); a save that does not compile leaves it
+# running and names the file and line on standard error; the next good save
+# reloads again. Each wait is for a line, bounded generously; nothing here
+# times the game.
+#   usage: reload.sh TOLVE_BINARY
+set -uo pipefail
+binary=$(realpath "$1")
+cd "$(dirname "$0")/../.."
+work=$(mktemp -d)
+game=
+trap '[ -n "$game" ] && kill "$game" 2>/dev/null; rm -rf "$work"' EXIT
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_DIRS="$work/no-data"
+
+failures=0
+fail() {
+  echo "reload.sh: $*" >&2
+  sed 's/^/  stdout: /' "$work/out" >&2
+  sed 's/^/  stderr: /' "$work/err" >&2
+  failures=$((failures + 1))
+}
+
+# wait_for FILE COUNT PATTERN: until FILE holds COUNT lines matching PATTERN.
+wait_for() {
+  for _ in $(seq 300); do
+    [ "$(grep -c -- "$3" "$1")" -ge "$2" ] && return 0
+    kill -0 "$game" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# save TEXT: written beside and renamed over, as editors and mapc do.
+save() {
+  printf '%s\n' "$1" >"$work/level.lvl.new" && mv "$work/level.lvl.new" "$work/level.lvl"
+}
+
+level=$(cat docs/example.lvl)
+save "$level"
+"$binary" --map "$work/level.lvl" >"$work/out" 2>"$work/err" &
+game=$!
+wait_for "$work/out" 1 '^Found 1 pickups' || fail "the level source did not load"
+
+save "${level/cell flags 0/cell flags 2}"
+wait_for "$work/out" 1 "^TOLVE: reloaded $work/level.lvl\$" || fail "a new floor did not reload the level"
+[ "$(grep -c '^Found 1 pickups' "$work/out")" -eq 2 ] || fail "the reload did not load the level once"
+
+save "${level/cell flags 0/cell flags 999}"
+wait_for "$work/err" 1 "the last good level plays on" || fail "a broken save was not reported"
+grep -q "^$work/level.lvl:7:12: cell 999 is outside the atlas" "$work/err" || fail "the error names no file and line"
+kill -0 "$game" 2>/dev/null || fail "the game stopped on a broken save"
+
+save "${level/cell flags 0/cell flags 3}"
+wait_for "$work/out" 2 "^TOLVE: reloaded " || fail "the save after a broken one did not reload"
+
+kill -TERM "$game" 2>/dev/null
+wait "$game"
+status=$?
+game=
+[ "$status" -eq 0 ] || fail "the game ended with status $status"
+[ "$failures" -eq 0 ] || exit 1
+echo "reload.sh: the level reloads on save and survives a broken one"
