@@ -36,6 +36,7 @@
 #include "demo.h"
 #include "enemy.h"
 #include "platform/platform_test.h"
+#include "messagePopup.h"
 #include "player.h"
 #include "vantorline.h"
 
@@ -273,9 +274,11 @@ bool finish_recording(const char* path, long tick) {
 }
 
 void trace(long tick, const BotControls& c) {
-    fprintf(stderr, "tick %ld level %d at %.2f %.2f facing %.2f health %d dead %d fwd %d fire %d dx %d\n",
-            tick, vantor_current_level_index, playerPosition.x, playerPosition.y, playerRotation,
-            playerHealth, playerScene, c.forward, c.fire, c.mouseDx);
+    fprintf(
+        stderr,
+        "tick %ld level %d at %.2f %.2f facing %.2f health %d dead %d fwd %d fire %d dx %d message %.2f\n",
+        tick, vantor_current_level_index, playerPosition.x, playerPosition.y, playerRotation, playerHealth,
+        playerScene, c.forward, c.fire, c.mouseDx, messageTimeRemaining);
 }
 
 }  // namespace
