@@ -177,7 +177,7 @@ mergeInto(LibraryManager.library, {
       }
       webAudio.master = webAudio.ctx.createGain();
       webAudio.master.gain.value = webAudio.volume;
-      webAudio.master.connect(webAudio.ctx.destination);
+      webAudio.master.connect(webAudio.limiter());
       for (var v = 0; v < webAudio.voiceCount; v++) {
         var gain = webAudio.ctx.createGain();
         gain.connect(webAudio.master);
@@ -186,6 +186,29 @@ mergeInto(LibraryManager.library, {
       webAudio.sounds.forEach(webAudio.decodeSound);
       Object.keys(webAudio.tracks).forEach(function(id) { webAudio.prepareTrack(webAudio.tracks[id]); });
       if (webAudio.ctx.state === 'suspended') webAudio.ctx.resume().catch(function() {});
+    },
+    // The browser sums the voices in float and clips only at the output, so
+    // a compressor there, hard and fast above -1 dBFS, keeps a burst of
+    // effects under full scale as the native mixer's limiter does. Web
+    // Audio adds a fixed make-up gain to every compressor (the inverse of
+    // its curve at full scale, to the power 0.6); the gain after it takes
+    // that back, so what stays under the threshold keeps its loudness.
+    limiter: function() {
+      var ctx = webAudio.ctx;
+      if (!ctx.createDynamicsCompressor) return ctx.destination;
+      var threshold = -1, ratio = 20;
+      var squash = ctx.createDynamicsCompressor();
+      squash.threshold.value = threshold;
+      squash.knee.value = 0;
+      squash.ratio.value = ratio;
+      squash.attack.value = 0.002;
+      squash.release.value = 0.06;
+      var fullScale = Math.pow(10, (threshold - threshold / ratio) / 20);
+      var back = ctx.createGain();
+      back.gain.value = Math.pow(fullScale, 0.6);
+      squash.connect(back);
+      back.connect(ctx.destination);
+      return squash;
     },
     // Asked at every frame put on the canvas; opens the context at the
     // first, after the browser has shown it.
