@@ -23,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         return 0;
     }
+    // A demo made on another map is refused in one line, as the game does.
+    if (!demo_check_map(header, "(fuzz input)", "fuzz_demo")) {
+        platform_demo_stop();
+        return 0;
+    }
     demo_settings_apply(header.settings);
     prng_seed(header.seed);
     // Any starting level number: the level load keeps it inside the cycle.
