@@ -15,8 +15,9 @@ namespace {
 
 class Spawners : public testing::Test {
 protected:
+    // The spawners, the enemy, gib and sprite tables and the map are all
+    // these tests read, and each is reset here: no window, no game.
     void SetUp() override {
-        test_init_game_once();
         gib_remove_all();
         enemy_despawn_all();
         memset(&world, 0, sizeof(world));
