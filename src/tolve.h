@@ -45,12 +45,21 @@ inline constexpr float LAYOUT_SCALE = static_cast<float>(VIEW_SCALE);
 inline constexpr float LAYOUT_LEFT = static_cast<float>((SCREEN_WIDTH - LAYOUT_WIDTH * VIEW_SCALE) / 2);
 inline constexpr float LAYOUT_TOP = static_cast<float>((SCREEN_HEIGHT - LAYOUT_HEIGHT * VIEW_SCALE) / 2);
 
-// Layout coordinates to view pixels (exact: at scale 1 they are the same).
+// Layout coordinates to view pixels: at scale 1 and no margin the very same
+// numbers (no addition of 0, which would turn -0 into +0).
 inline constexpr float layout_x(float x) {
-    return x * LAYOUT_SCALE + LAYOUT_LEFT;
+    if constexpr (LAYOUT_LEFT == 0.0f) {
+        return x * LAYOUT_SCALE;
+    } else {
+        return x * LAYOUT_SCALE + LAYOUT_LEFT;
+    }
 }
 inline constexpr float layout_y(float y) {
-    return y * LAYOUT_SCALE + LAYOUT_TOP;
+    if constexpr (LAYOUT_TOP == 0.0f) {
+        return y * LAYOUT_SCALE;
+    } else {
+        return y * LAYOUT_SCALE + LAYOUT_TOP;
+    }
 }
 
 // The window shows the view enlarged by whole pixels to about 1280 x 960.
