@@ -48,16 +48,17 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== sanitizer build with a 640 x 480 view"
 # The view's size is a build setting. A larger view must still be drawn whole
 # (every level played a while), match the plain per-pixel form of the
-# renderer and stay clean under the sanitizers. Only the game's test program
-# is built, and only tests that do not assume 320 x 240 run: the others check
-# exact pixels, golden frames and positions of the shipped size.
+# renderer, place the overlay, the aim and the window as at 320 x 240 and
+# stay clean under the sanitizers. Only the game's test program is built, and
+# only the tests of the view, the overlay and the presentation run; the rest
+# of the game does not depend on the view's size.
 cmake -S . -B build-view640 -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
   -DCMAKE_BUILD_TYPE=Debug -DTOLVE_SANITIZE=ON -DTOLVE_BUILD_BENCH=OFF -DTOLVE_BUILD_TOOLS=OFF \
   -DTOLVE_VIEW_SIZE=640x480 >/dev/null
 cmake --build build-view640 -j "$jobs" --target tolve_tests
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-view640 --output-on-failure -j "$jobs" --timeout 300 \
-  -R '^(ViewSize|RenderScenes|PixelBuffer|Frame|Weapons)\.'
+  -R '^(ViewSize|RenderScenes|RenderSky|PixelBuffer|Frame|Weapons|Overlay|MessagePopup|PresentWindow)\.'
 echo "== web build"
 if command -v emcc >/dev/null 2>&1 && command -v chromium >/dev/null 2>&1; then
   bash scripts/web.sh --build-only

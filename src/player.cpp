@@ -640,10 +640,13 @@ void player_render_number(int value, float x, float y) {
 }
 
 // Two black bars that open from the middle, a sixtieth of the way each frame;
-// blackoutSize is each bar's height as a fraction of half the view.
+// blackoutSize is each bar's height as a fraction of half the view. The
+// height is counted in rows of the 320 x 240 layout, so the bars take as many
+// frames to open at any view size.
 void player_render_blackout(void) {
     blackoutSize += (blackoutSizeTarget - blackoutSize) / 60.0f;
-    int h = trunc_clamped(blackoutSize * static_cast<float>(SCREEN_HEIGHT / 2), SCREEN_HEIGHT);
+    int layoutRows = trunc_clamped(blackoutSize * static_cast<float>(LAYOUT_HEIGHT / 2), LAYOUT_HEIGHT);
+    int h = layoutRows * SCREEN_HEIGHT / LAYOUT_HEIGHT;
     DrawRectangle(0, 0, SCREEN_WIDTH, h, BLACK);
     DrawRectangle(0, SCREEN_HEIGHT - h, SCREEN_WIDTH, h, BLACK);
 }

@@ -7,8 +7,10 @@ if(TARGET render-view)
   add_test(NAME render_view_writes_a_picture
     COMMAND render-view --root ${CMAKE_SOURCE_DIR} --level 0 --turn 90 --scale 2
       --out ${CMAKE_BINARY_DIR}/render-view-level0.png)
+  math(EXPR tolve_picture_width "${TOLVE_VIEW_WIDTH} * 2")
+  math(EXPR tolve_picture_height "${TOLVE_VIEW_HEIGHT} * 2")
   set_tests_properties(render_view_writes_a_picture PROPERTIES
-    PASS_REGULAR_EXPRESSION "-> .*render-view-level0.png \\(640x480\\)")
+    PASS_REGULAR_EXPRESSION "-> .*render-view-level0.png \\(${tolve_picture_width}x${tolve_picture_height}\\)")
 endif()
 
 # Asked for a map or a sheet that is not there, it says so and exits with

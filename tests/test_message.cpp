@@ -1,5 +1,6 @@
 // The message popup: display time by length, the fade, and the centred,
-// shadowed text it draws into the overlay.
+// shadowed text it draws into the overlay (sizes and margins of the 320 x 240
+// layout, VIEW_SCALE times larger in a larger view).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,12 +136,13 @@ TEST_F(MessagePopup, TextIsWhiteWithAShadowAndCentred) {
     Box shadow = find(darker);
     ASSERT_GT(white.count, 20);
     ASSERT_GT(shadow.count, 20);
-    EXPECT_NEAR((white.left + white.right) / 2.0, 160.0, 3.0);
-    EXPECT_NEAR((white.top + white.bottom) / 2.0, 120.0, 6.0);
+    EXPECT_NEAR((white.left + white.right) / 2.0, SCREEN_WIDTH / 2.0, 3.0 * VIEW_SCALE);
+    EXPECT_NEAR((white.top + white.bottom) / 2.0, SCREEN_HEIGHT / 2.0, 6.0 * VIEW_SCALE);
     EXPECT_GT(shadow.right, white.right) << "the shadow sits down and to the right";
     EXPECT_GT(shadow.bottom, white.bottom);
-    Vector2 size = MeasureTextEx(vantor_font_ui, "PRISON BREAK", 16.0f, 1.0f);
-    EXPECT_LE(white.right - white.left + 1, size.x + 2);
+    EXPECT_EQ(MESSAGE_FONT_SIZE, 16.0f * VIEW_SCALE);
+    Vector2 size = MeasureTextEx(vantor_font_ui, "PRISON BREAK", MESSAGE_FONT_SIZE, MESSAGE_SPACING);
+    EXPECT_LE(white.right - white.left + 1, size.x + 2 * VIEW_SCALE);
 }
 
 TEST_F(MessagePopup, NewlinesMakeLinesOfOneCentredBlock) {
@@ -161,8 +163,8 @@ TEST_F(MessagePopup, NewlinesMakeLinesOfOneCentredBlock) {
         inBand = any;
     }
     EXPECT_EQ(bands, 2);
-    EXPECT_NEAR((block.left + block.right) / 2.0, 160.0, 3.0);
-    EXPECT_NEAR((block.top + block.bottom) / 2.0, 120.0, 6.0);
+    EXPECT_NEAR((block.left + block.right) / 2.0, SCREEN_WIDTH / 2.0, 3.0 * VIEW_SCALE);
+    EXPECT_NEAR((block.top + block.bottom) / 2.0, SCREEN_HEIGHT / 2.0, 6.0 * VIEW_SCALE);
     // Both lines start at the block's left edge: the short first line does
     // not reach as far right as the long second one.
     Box firstLine;
@@ -179,8 +181,8 @@ TEST_F(MessagePopup, NewlinesMakeLinesOfOneCentredBlock) {
             break;  // the gap between the lines
         }
     }
-    EXPECT_NEAR(firstLine.left, block.left, 3);
-    EXPECT_LT(firstLine.right, block.right - 40);
+    EXPECT_NEAR(firstLine.left, block.left, 3 * VIEW_SCALE);
+    EXPECT_LT(firstLine.right, block.right - 40 * VIEW_SCALE);
 }
 
 TEST_F(MessagePopup, FadingTextIsDimmerAndFaintTextInvisible) {

@@ -1,7 +1,9 @@
 // What the player sees of itself over the view: the guns in hand or on the
 // ring, the casings, the health read-out and the black bars after a load.
 // Pictures are drawn through the platform layer into a render texture with
-// marker sheets, and read back pixel by pixel.
+// marker sheets, and read back pixel by pixel. Positions are those of the
+// 320 x 240 layout; a larger view draws each layout pixel as a square of
+// VIEW_SCALE x VIEW_SCALE, which the fixture reads back as one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -115,22 +117,32 @@ protected:
         drawing();
         EndTextureMode();
     }
-    Color pixel(int x, int y) { return test_target_pixel(overlay, x, y); }
+    static constexpr int S = VIEW_SCALE;
+    // A view pixel, and the top-left view pixel of a layout pixel.
+    Color view_pixel(int x, int y) { return test_target_pixel(overlay, x, y); }
+    Color pixel(int x, int y) {
+        return view_pixel(static_cast<int>(layout_x(static_cast<float>(x))),
+                          static_cast<int>(layout_y(static_cast<float>(y))));
+    }
+    // Changed view pixels, in layout pixels.
     int changed_pixels() {
         int count = 0;
         for (int y = 0; y < SCREEN_HEIGHT; y++) {
             for (int x = 0; x < SCREEN_WIDTH; x++) {
-                count += same(pixel(x, y), GREY) ? 0 : 1;
+                count += same(view_pixel(x, y), GREY) ? 0 : 1;
             }
         }
-        return count;
+        return count / (S * S);
     }
-    // The 4 x 4 block with its top-left pixel at (x, y) is all `colour`.
+    // The 4 x 4 layout block with its top-left pixel at (x, y) is all
+    // `colour`, every view pixel of it.
     void expect_block(int x, int y, Color colour, const char* what) {
-        for (int dy = 0; dy < 4; dy++) {
-            for (int dx = 0; dx < 4; dx++) {
-                Color c = pixel(x + dx, y + dy);
-                EXPECT_TRUE(same(c, colour)) << what << " at (" << x + dx << ", " << y + dy
+        int left = static_cast<int>(layout_x(static_cast<float>(x)));
+        int top = static_cast<int>(layout_y(static_cast<float>(y)));
+        for (int dy = 0; dy < 4 * S; dy++) {
+            for (int dx = 0; dx < 4 * S; dx++) {
+                Color c = view_pixel(left + dx, top + dy);
+                EXPECT_TRUE(same(c, colour)) << what << " at view (" << left + dx << ", " << top + dy
                                              << "): " << int(c.r) << "," << int(c.g) << "," << int(c.b);
             }
         }
@@ -184,7 +196,7 @@ TEST_F(Overlay, GunZeroRisesWithTheActivationAndSways) {
         playerHandsActivation = c.activation;
         playerHandsSwingEnergy = c.energy;
         draw(player_render_hands);
-        if (c.y >= SCREEN_HEIGHT) {
+        if (c.y >= LAYOUT_HEIGHT) {
             EXPECT_EQ(changed_pixels(), 0) << "activation " << c.activation;
         } else {
             expect_block(c.x, c.y, CELL_COLOURS[0], "gun 0");
@@ -346,17 +358,20 @@ TEST_F(Overlay, TheHealthReadsAsThreeDigitsOrTheWideGlyph) {
 }
 
 TEST_F(Overlay, BlackBarsOpenFromTheMiddleOverTwoHundredEightyFiveFrames) {
+    // In layout rows: a bar is a whole number of them.
     auto bar_height = [this]() {
         int top = 0;
-        while (top < SCREEN_HEIGHT && same(pixel(160, top), BLACK)) {
+        while (top < SCREEN_HEIGHT && same(view_pixel(SCREEN_WIDTH / 2, top), BLACK)) {
             top++;
         }
         int bottom = 0;
-        while (bottom < SCREEN_HEIGHT && same(pixel(160, SCREEN_HEIGHT - 1 - bottom), BLACK)) {
+        while (bottom < SCREEN_HEIGHT &&
+               same(view_pixel(SCREEN_WIDTH / 2, SCREEN_HEIGHT - 1 - bottom), BLACK)) {
             bottom++;
         }
         EXPECT_EQ(top, bottom);
-        return top;
+        EXPECT_EQ(top % S, 0);
+        return top / S;
     };
     blackoutSize = 1.0f;
     blackoutSizeTarget = 0.0f;

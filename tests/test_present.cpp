@@ -227,8 +227,8 @@ uint32_t word_of(Color c) {
     return w;
 }
 
-// One frame of the game with a red pixel at view (0, 0), a green one at
-// (319, 239) and grey elsewhere.
+// One frame of the game with a red pixel at view (0, 0), a green one at its
+// bottom-right corner ((319, 239) in the shipped view) and grey elsewhere.
 void present_marked_frame(void) {
     // No bars, HUD, guns, casings or message over the view.
     blackoutSize = blackoutSizeTarget = 0.0f;
@@ -239,18 +239,18 @@ void present_marked_frame(void) {
     for (Shell& shell : player_shell_fx)
         shell.frame = -1;
     messagepopup_clear();
-    for (int y = 0; y < 240; y++) {
-        for (int x = 0; x < 320; x++)
+    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+        for (int x = 0; x < SCREEN_WIDTH; x++)
             vantor_draw_pixel(x, y, word_of(Color{90, 90, 90, 255}));
     }
     vantor_draw_pixel(0, 0, word_of(Color{255, 0, 0, 255}));
-    vantor_draw_pixel(319, 239, word_of(Color{0, 255, 0, 255}));
+    vantor_draw_pixel(SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, word_of(Color{0, 255, 0, 255}));
     vantorline_draw_to_window();
 }
 
 // Checks the window: black bars around the picture where present_fit puts
 // it, the marked pixels as scale x scale blocks, and the 1280 x 960 view of
-// the test hook unchanged.
+// the test hook unchanged (its blocks WINDOW_SCALE pixels wide).
 void expect_letterboxed(int wantW, int wantH) {
     int w = 0, h = 0;
     Rectangle at{};
@@ -258,7 +258,7 @@ void expect_letterboxed(int wantW, int wantH) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(w, wantW);
     EXPECT_EQ(h, wantH);
-    PresentPlacement fit = present_fit(320, 240, w, h);
+    PresentPlacement fit = present_fit(SCREEN_WIDTH, SCREEN_HEIGHT, w, h);
     ASSERT_EQ(static_cast<int>(at.x), fit.x);
     ASSERT_EQ(static_cast<int>(at.y), fit.y);
     int s = fit.scale;
@@ -282,8 +282,9 @@ void expect_letterboxed(int wantW, int wantH) {
     ASSERT_EQ(fw, 1280);
     ASSERT_EQ(fh, 960);
     EXPECT_TRUE(same_rgb(frame[0], red));
-    EXPECT_TRUE(same_rgb(frame[3 * 1280 + 3], red));
-    EXPECT_TRUE(same_rgb(frame[4 * 1280 + 4], grey));
+    constexpr int k = WINDOW_SCALE;
+    EXPECT_TRUE(same_rgb(frame[(k - 1) * 1280 + k - 1], red));
+    EXPECT_TRUE(same_rgb(frame[k * 1280 + k], grey));
     EXPECT_TRUE(same_rgb(frame[959 * 1280 + 1279], green));
 }
 

@@ -119,8 +119,18 @@ protected:
     }
 };
 
+// Most cases below check exact rows, columns and texels of the shipped
+// 320 x 240 view; a build with another view size skips them (the fast
+// renderer is still held to its plain form at that size, RenderScenes).
+#define SKIP_UNLESS_SHIPPED_VIEW()                                                                           \
+    if (SCREEN_WIDTH != 320 || SCREEN_HEIGHT != 240) {                                                       \
+        GTEST_SKIP() << "exact pixels of the 320 x 240 view; this build's view is " << SCREEN_WIDTH << " x " \
+                     << SCREEN_HEIGHT;                                                                       \
+    }
+
 // Camera at (5.5, 11) facing north; a wall on tile (5, 8) is 2 tiles away.
 TEST_F(Render, WallSpanAndFirstTextureRowFollowTheDistance) {
+    SKIP_UNLESS_SHIPPED_VIEW();
     struct Case {
         float cameraY;
         int top, bottom, firstRow, secondRow;
@@ -145,6 +155,7 @@ TEST_F(Render, WallSpanAndFirstTextureRowFollowTheDistance) {
 }
 
 TEST_F(Render, WallNearerThanAPixelFillsTheColumnFromPartWayIntoItsTexture) {
+    SKIP_UNLESS_SHIPPED_VIEW();
     world.walls[tile_index(5, 8)] = 7;
     lit();
     render(5.5f, 9.25f, 0.0f);  // distance 0.25: h = 960
@@ -156,6 +167,7 @@ TEST_F(Render, WallNearerThanAPixelFillsTheColumnFromPartWayIntoItsTexture) {
 // Walls read left to right from both sides; a south edge reads correctly
 // from the north (its owner's side) and mirrored from the south.
 TEST_F(Render, TextureColumnsOfWallsAndEdgesFromBothSides) {
+    SKIP_UNLESS_SHIPPED_VIEW();
     struct Case {
         const char* what;
         bool edge;
@@ -185,6 +197,7 @@ TEST_F(Render, TextureColumnsOfWallsAndEdgesFromBothSides) {
 }
 
 TEST_F(Render, EastEdgeUsesTheSameColumnFromBothSides) {
+    SKIP_UNLESS_SHIPPED_VIEW();
     world.eastEdges[tile_index(7, 5)] = 9;  // boundary x = 8
     lit();
     render(5.0f, 5.3f, 1.5707964f);  // west of it, facing east
@@ -198,6 +211,7 @@ TEST_F(Render, EastEdgeUsesTheSameColumnFromBothSides) {
 }
 
 TEST_F(Render, SeeThroughWallShowsTheWallBehindThroughItsHoles) {
+    SKIP_UNLESS_SHIPPED_VIEW();
     world.walls[tile_index(5, 9)] = 70;  // see-through, distance 1
     world.walls[tile_index(5, 6)] = 7;   // opaque, distance 4
     lit();
@@ -218,6 +232,7 @@ TEST_F(Render, SeeThroughWallShowsTheWallBehindThroughItsHoles) {
 
 // Cells 1..63 stop a view ray, 64 and up let it go on to the wall behind.
 TEST_F(Render, LastOpaqueAndFirstSeeThroughWallCells) {
+    SKIP_UNLESS_SHIPPED_VIEW();
     struct Case {
         int cell;
         float centre;
@@ -234,6 +249,7 @@ TEST_F(Render, LastOpaqueAndFirstSeeThroughWallCells) {
 }
 
 TEST_F(Render, ThirtyOneEntriesEndTheColumnList) {
+    SKIP_UNLESS_SHIPPED_VIEW();
     // n see-through layers on tiles y = 39, 38, ... then an opaque wall.
     for (int layers : {30, 31}) {
         reset();
@@ -261,6 +277,7 @@ TEST_F(Render, CentreDistanceIsTenThousandWhenNothingIsHit) {
 }
 
 TEST_F(Render, FloorRowsAtTheHorizonAndBeyondTheMap) {
+    SKIP_UNLESS_SHIPPED_VIEW();
     // Camera near the north-west corner facing north: row 125 looks 24 tiles
     // ahead, to y = -21.5, whose tile is trunc(-21.5) = -21, reduced to 107.
     world.floors[tile_index(2, 107)] = 9;
@@ -280,6 +297,7 @@ TEST_F(Render, FloorRowsAtTheHorizonAndBeyondTheMap) {
 }
 
 TEST_F(Render, HighCeilingCoversTheFloorOnRow120AndCeilingRow119IsLeft) {
+    SKIP_UNLESS_SHIPPED_VIEW();
     memset(world.highCeilings, 5, sizeof(world.highCeilings));
     memset(world.ceilings, 6, sizeof(world.ceilings));
     lit();
@@ -314,14 +332,18 @@ protected:
     }
 };
 
+// The sky picture is made for the 320 x 240 view; a larger view shows each
+// of its texels as a VIEW_SCALE x VIEW_SCALE square.
+constexpr int S = VIEW_SCALE;
+
 TEST_F(RenderSky, QuarterTurnShiftsTheSkyBy320) {
     use_sky(1280, 130);
     lit();
     render(64.5f, 64.5f, 0.0f);
     EXPECT_EQ(pixel_at(0, 0), 0u);
-    EXPECT_EQ(pixel_at(319, 119), 319u | 119u << 16);
+    EXPECT_EQ(pixel_at(SCREEN_WIDTH - 1, SCREEN_HEIGHT / 2 - 1), 319u | 119u << 16);
     render(64.5f, 64.5f, 1.5707964f);
-    EXPECT_EQ(pixel_at(0, 10), 320u | 10u << 16);
+    EXPECT_EQ(pixel_at(0, 10 * S), 320u | 10u << 16);
     render(64.5f, 64.5f, 3.1415928f);
     EXPECT_EQ(pixel_at(0, 0), 640u);
 }
@@ -330,14 +352,15 @@ TEST_F(RenderSky, NarrowShortSkyRepeatsAcrossAndFillsFromItsLastRow) {
     use_sky(100, 50);
     lit();
     render(64.5f, 64.5f, 0.0f);
-    EXPECT_EQ(pixel_at(250, 10), 50u | 10u << 16);
-    EXPECT_EQ(pixel_at(5, 110), 5u | 49u << 16);
+    EXPECT_EQ(pixel_at(250 * S, 10 * S), 50u | 10u << 16);
+    EXPECT_EQ(pixel_at(5 * S, 110 * S), 5u | 49u << 16);
     // A turn below zero (never given by the game) still stays in the image.
     render(64.5f, 64.5f, -0.01f);
     EXPECT_LT(pixel_at(0, 0) & 0xFFFF, 100u);
 }
 
 TEST_F(Render, SpritesAtEqualDepthLaterOneOnTop) {
+    SKIP_UNLESS_SHIPPED_VIEW();
     add_sprite(3, 5.5f, 8.5f, 101);
     add_sprite(9, 5.5f, 8.5f, 102);
     lit();
@@ -351,6 +374,7 @@ TEST_F(Render, SpritesAtEqualDepthLaterOneOnTop) {
 }
 
 TEST_F(Render, SpriteDepthCutAndNearClamp) {
+    SKIP_UNLESS_SHIPPED_VIEW();
     struct Case {
         float distance;
         bool drawn;
@@ -370,6 +394,7 @@ TEST_F(Render, SpriteDepthCutAndNearClamp) {
 }
 
 TEST_F(Render, DirectionalFrameThresholds) {
+    SKIP_UNLESS_SHIPPED_VIEW();
     struct Case {
         float angle;
         int frame;
@@ -400,6 +425,7 @@ TEST_F(Render, DirectionalFrameThresholds) {
 // + 32 / height per row): for a 38-pixel sprite it is still below 16 on
 // row 19, where 19 * step rounds to exactly 16.
 TEST_F(Render, SpriteTextureRowsFollowARunningSum) {
+    SKIP_UNLESS_SHIPPED_VIEW();
     add_sprite(0, 5.5f, 13.75f, 40);  // no holes; depth 6.25: 240 / 6.25 = 38.4
     lit();
     render(5.5f, 20.0f, 0.0f);
@@ -424,6 +450,7 @@ TEST_F(Render, SpriteTextureRowsFollowARunningSum) {
 // Off the grid a sprite is still projected and drawn; only its light comes
 // from the nearest tile.
 TEST_F(Render, SpriteOffTheGridIsDrawnAndPlaced) {
+    SKIP_UNLESS_SHIPPED_VIEW();
     add_sprite(0, -3.0f, 5.5f, 101);
     lit();
     render(2.5f, 5.5f, 4.712389f);  // facing west, 5.5 tiles from it
@@ -434,6 +461,7 @@ TEST_F(Render, SpriteOffTheGridIsDrawnAndPlaced) {
 }
 
 TEST_F(Render, SelfLitAndFlashingSpritesInADarkRoom) {
+    SKIP_UNLESS_SHIPPED_VIEW();
     lit();
     for (int32_t& level : world.lightMap) {
         level = 40;
@@ -633,12 +661,14 @@ void check_golden(const std::string& name) {
 class RenderGolden : public Render {};
 
 TEST_F(RenderGolden, ArenaWithSprites) {
+    SKIP_UNLESS_SHIPPED_VIEW();
     scenes::build_arena();
     render(scenes::ARENA_POSES[1].x, scenes::ARENA_POSES[1].y, scenes::ARENA_POSES[1].rotation);
     check_golden("arena.png");
 }
 
 TEST_F(RenderGolden, SeeThroughMaze) {
+    SKIP_UNLESS_SHIPPED_VIEW();
     scenes::build_maze();
     render(scenes::MAZE_POSES[0].x, scenes::MAZE_POSES[0].y, scenes::MAZE_POSES[0].rotation);
     check_golden("maze.png");

@@ -13,16 +13,21 @@ brightest() {
   convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -format '%[fx:int(255*maxima)]' info:
 }
 
+# The game's view: 320 x 240 unless the build chose another size.
+vw=${TOLVE_VIEW_WIDTH:-320}
+vh=${TOLVE_VIEW_HEIGHT:-240}
+
 # expect_picture SHOT W H: the window is W x H, the picture sits where the
-# largest whole scale of 320 x 240 puts it, and everything around is black.
+# largest whole scale of the view puts it, and everything around is black.
 expect_picture() {
   local shot=$1 w=$2 h=$3
   local size
   size=$(identify -format '%wx%h' "$shot")
   [ "$size" = "${w}x${h}" ] || { echo "window is $size, expected ${w}x${h}"; return 1; }
-  local sx=$((w / 320)) sy=$((h / 240))
+  local sx=$((w / vw)) sy=$((h / vh))
   local s=$((sx < sy ? sx : sy))
-  local pw=$((320 * s)) ph=$((240 * s))
+  s=$((s > 0 ? s : 1))
+  local pw=$((vw * s)) ph=$((vh * s))
   local x=$(((w - pw) / 2)) y=$(((h - ph) / 2))
   if [ "$x" -gt 0 ]; then
     [ "$(brightest "$shot" 0 0 "$x" "$h")" -eq 0 ] || { echo "left bar is not black"; return 1; }
