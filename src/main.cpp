@@ -243,6 +243,16 @@ MAIN_PROBE int web_play_map(const char* path) {
     return 1;
 }
 
+// Whether the game would start on `path` given as --map: 0 when it would,
+// else the exit status, after the lines the game prints for it (a level
+// source's compiler errors among them) on standard error.
+MAIN_PROBE int web_check_map(const char* path) {
+    const char* argv[] = {"tolve", "--map", path};
+    Options options;
+    OptionsResult result = options_parse(3, argv, &options, stdout, stderr);
+    return options_exit_status(result);
+}
+
 // The game's state hash now, as 16 hexadecimal digits.
 MAIN_PROBE const char* web_probe_state_hash(void) {
     static char text[17];

@@ -22,6 +22,7 @@ import argparse
 import base64
 import functools
 import http.server
+import json
 import os
 import re
 import statistics
@@ -31,6 +32,7 @@ import sys
 import tempfile
 import threading
 import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
@@ -597,6 +599,138 @@ def check_demo_pictures(page, pictures, failures):
     failures.check(diff == 0, "the canvas shows that picture upright: %d pixels differ" % diff)
 
 
+# A level file played on the page: picked with the page's file button (its
+# file input, filled through the DevTools protocol) before the game starts,
+# then, while it runs, dropped on the page as a file would be (a drop event
+# carrying it). The example level source: its first frame is the level's
+# (the player on its start tile; given a native build, the 3D view equal to
+# render-view's from there); a broken copy shows the compiler's line on the
+# page and in the game while the game plays on; a copy with a new floor
+# reloads with the player where it stood.
+EXAMPLE = os.path.join(ROOT, "docs", "example.lvl")
+DROP = """(() => {
+  const file = new File([%s], %s);
+  const data = new DataTransfer();
+  data.items.add(file);
+  document.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+  return true;
+})()"""
+LEVEL_ERROR = "(e => e.hidden ? '' : e.textContent)(document.getElementById('level-error'))"
+
+
+def read_png_rgba(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    chunks, at = {}, 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        chunks.setdefault(kind, []).append(data[at + 8:at + 8 + length])
+        at += 12 + length
+    width, height, depth, colour = struct.unpack(">IIBB", chunks[b"IHDR"][0][:10])
+    channels = {6: 4, 2: 3}[colour]
+    assert depth == 8, "8-bit pictures only"
+    raw, stride, rows, prior = zlib.decompress(b"".join(chunks[b"IDAT"])), width * channels, [], None
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = prior[i] if prior else 0
+            c = prior[i - channels] if prior and i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line) if channels == 4 else
+                    b"".join(bytes(line[i:i + 3]) + b"\xff" for i in range(0, stride, 3)))
+        prior = line
+    return width, height, rows
+
+
+def native_example_view(native_build, folder):
+    compiled, view = os.path.join(folder, "example.MAP"), os.path.join(folder, "example.png")
+    subprocess.run([native_tool(native_build, "mapc"), EXAMPLE, compiled], cwd=ROOT, check=True, timeout=60)
+    subprocess.run([native_tool(native_build, "render-view"), "--map", compiled, "--at", "1.5", "1.5", "--turn", "0",
+                    "--out", view], cwd=ROOT, check=True, stdout=subprocess.DEVNULL, timeout=60)
+    width, height, rows = read_png_rgba(view)
+    return b"".join(rows) if (width, height) == (320, 240) else None
+
+
+def check_level_file(page, url, native_build, failures):
+    page.call("Page.navigate", {"url": url})
+    if not page.wait_for("window.tolve && window.tolve.ready", 60):
+        failures.check(False, "page ready for a level file")
+        return
+    with open(EXAMPLE) as f:
+        source = f.read()
+    with tempfile.TemporaryDirectory(prefix="tolve-level-") as folder:
+        broken = os.path.join(folder, "broken.lvl")
+        with open(broken, "w") as f:
+            f.write(source.replace("cell vault 24", "cell vault 924"))
+        document = page.call("DOM.getDocument")["root"]["nodeId"]
+        picker = page.call("DOM.querySelector", {"nodeId": document, "selector": "#level-file"})["nodeId"]
+
+        # Refused before the game starts: the compiler's line on the page, no frame.
+        page.call("DOM.setFileInputFiles", {"nodeId": picker, "files": [broken]})
+        shown = page.wait_for(LEVEL_ERROR, 10) or ""
+        failures.check("/levels/broken.lvl:8:12: cell 924 is outside the atlas" in shown and
+                       not page.evaluate("window.tolve.started"),
+                       "a level source that does not compile, picked before the start, shows its error on the page "
+                       "and starts nothing: \"%s\"" % shown.replace("\n", " | "))
+
+        page.call("DOM.setFileInputFiles", {"nodeId": picker, "files": [EXAMPLE]})
+        started = page.wait_for("window.tolve.firstFrameMs !== null", 30)
+        player = page.evaluate(PLAYER) if started else None
+        failures.check(bool(started) and player[:2] == [1.5, 1.5] and page.evaluate(LEVEL_ERROR) == "",
+                       "the example level picked with the file button starts the game on it: player at %s" % player)
+        if not started:
+            return
+        view = base64.b64decode(page.evaluate(PICTURE % "view"))
+        if native_build:
+            expected = native_example_view(native_build, folder)
+            diff = differing_pixels(expected or b"", view)
+            failures.check(expected is not None and diff == 0,
+                           "its first frame's 3D view equals render-view's from its start: %d pixels differ" % diff)
+
+    # Dropped while it runs: a broken copy leaves it playing and says why...
+    ticks = page.evaluate("Module._web_probe_ticks()")
+    page.evaluate(DROP % (json_text(source.replace("cell vault 24", "cell vault 924")), json_text("example.lvl")))
+    shown = page.wait_for(LEVEL_ERROR, 10) or ""
+    page.wait_for("Module._web_probe_ticks() > %d" % (ticks + 10), 10)
+    popup = page.evaluate("Module._web_probe_message_time()")
+    failures.check("/levels/example.lvl:8:12: cell 924 is outside the atlas" in shown and popup > 0 and
+                   page.evaluate("Module._web_probe_ticks()") > ticks + 10,
+                   "a broken level dropped on the running game leaves it playing and shows the error on the page "
+                   "and in the game: \"%s\"" % shown.replace("\n", " | "))
+    # ...and a new floor reloads it with the player where it stood.
+    page.key("KeyS", "s", 83, True)
+    page.wait_for("Module._web_probe_player(1) > 2.0", 5)
+    page.key("KeyS", "s", 83, False)
+    page.wait_for("!Module._web_probe_control_down(2)", 5)
+    ticks = page.evaluate("Module._web_probe_ticks()")
+    page.wait_for("Module._web_probe_ticks() > %d" % (ticks + 2), 5)
+    before = page.evaluate(PLAYER)
+    seen = len(page.console())
+    page.evaluate(DROP % (json_text(source.replace("cell flags 0", "cell flags 2")), json_text("example.lvl")))
+    page.wait_for("window.tolve.levelError === null", 10)
+    reloaded = [line for line in page.console()[seen:] if line.startswith("TOLVE: reloaded /levels/example.lvl")]
+    after = page.evaluate(PLAYER)
+    error = page.evaluate(LEVEL_ERROR)
+    changed = base64.b64decode(page.evaluate(PICTURE % "view")) != view
+    failures.check(bool(reloaded) and after == before and error == "" and changed,
+                   "a new floor dropped on the running game reloads it, the player kept at %s: %s"
+                   % (after, reloaded[0] if reloaded else "no reloaded line"))
+
+
+def json_text(text):
+    return json.dumps(text)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("folder", help="the built web folder (build-web)")
@@ -653,6 +787,7 @@ def main():
             check_demo_stepped(page, url, CYCLE_DEMO, native_hashes(args.native, CYCLE_DEMO), None, failures)
         check_demo_refused(page, url, failures)
         check_arguments_refused(page, url, args.native, failures)
+        check_level_file(page, url, args.native, failures)
         check_missing_features(page, url, folder, failures)
         write_settings(folder)
         if start_game(page, url + "?level=2&config=" + SETTINGS_NAME, failures, {}):

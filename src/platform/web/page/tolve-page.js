@@ -13,6 +13,14 @@
 //   ?demo=URL         replay the demo (recorded natively with --record, or
 //                     one of demos/ beside the page), then play on
 //   ?timedemo=URL     replay the demo unpaced and print the frame rate
+//   ?map=URL          play the level source (.lvl) or map file at URL in
+//                     the --level level's place (--map FILE)
+//
+// A level file picked with the button or dropped on the page plays the
+// same way: before the game starts, as its --map; while it runs, in place
+// of the level being played (dropping it again after an edit reloads it
+// with the player where it stood). What stops a level from playing (the
+// compiler's lines, file:line:column: message) shows on the page.
 //
 // window.tolve reports the page's progress (tests read it); when a replayed
 // demo runs out, tolve.demo holds its ticks and the game's state hash.
@@ -26,12 +34,16 @@
   var state = window.tolve = {
     ready: false, started: false, ended: false, error: null,
     framesPresented: 0, firstFrameMs: null, startedMs: null, demo: null,
+    levelsPlayed: 0, levelError: null,
     // When each step of the start was reached, in ms after the page began
     // to open: code and data loaded, assets prepared, game started, frame.
     marks: {},
   };
   var lastError = '';
   var startErrors = null;  // lines printed while the game starts
+  var levelFile = document.getElementById('level-file');
+  var levelError = document.getElementById('level-error');
+  var mapPath = null;  // the level file given to the game at its start
 
   function mark(name) {
     if (!(name in state.marks)) state.marks[name] = performance.now();
@@ -140,6 +152,10 @@
     });
     if (params.has('config')) work.push(fetchInto(params.get('config'), '/config.cc', false));
     if (demoAddress() !== null) work.push(fetchInto(demoAddress(), DEMO_PATH, true));
+    if (params.has('map')) {
+      mapPath = levelPath(params.get('map').split(/[?#]/)[0]);
+      work.push(fetchInto(params.get('map'), mapPath, true));
+    }
     return Promise.all(work);
   }
 
@@ -150,6 +166,7 @@
     var timedemo = params.get('timedemo');
     if (timedemo !== null && (timedemo === '' || SECONDS.test(timedemo))) args.push('--timedemo', timedemo);
     else if (demoAddress() !== null) args.push(params.has('demo') ? '--playdemo' : '--timedemo', DEMO_PATH);
+    if (mapPath !== null) args.push('--map', mapPath);
     return args;
   }
 
@@ -164,9 +181,72 @@
     // usage text follows it).
     startErrors = [];
     var refused = Module.callMain(gameArguments()) !== 0;
-    if (refused) fail(startErrors[0] || lastError || 'TOLVE could not start.');
+    // A level that does not compile: every line the compiler printed.
+    var lines = mapPath !== null ? startErrors.slice(0, 12) : startErrors.slice(0, 1);
+    if (refused) fail(lines.join('\n') || lastError || 'TOLVE could not start.');
     startErrors = null;
   }
+
+  // Where a level file is put in the page's files: its own name, kept to
+  // plain characters (the game tells a source by its ".lvl").
+  function levelPath(name) {
+    var base = name.replace(/^.*[\\/]/, '').replace(/[^A-Za-z0-9._-]/g, '_').slice(-100);
+    return '/levels/' + (base.replace(/^\.+/, '') || 'level.MAP');
+  }
+
+  function showLevelError(lines) {
+    state.levelError = lines.length ? lines.join('\n') : null;
+    levelError.textContent = lines.join('\n');
+    levelError.hidden = lines.length === 0;
+  }
+
+  // A picked or dropped level: into the page's files, then played. Before
+  // the game starts the game's own option check judges it (a source is
+  // compiled), and the game starts on it only when it would play.
+  function playLevel(file) {
+    if (!file || state.ended || (state.started && state.error)) return;
+    if (!state.ready) {
+      showLevelError(['TOLVE is still loading: drop ' + file.name + ' again in a moment.']);
+      return;
+    }
+    file.arrayBuffer().then(function (bytes) {
+      var path = levelPath(file.name);
+      try { FS.mkdir('/levels'); } catch (e) { /* there already */ }
+      FS.writeFile(path, new Uint8Array(bytes));
+      state.levelsPlayed++;
+      startErrors = [];
+      var call = state.started ? 'web_play_map' : 'web_check_map';
+      var played = Module.ccall(call, 'number', ['string'], [path]) === 0;
+      var lines = startErrors.slice(0, 12);
+      startErrors = null;
+      showLevelError(played ? [] : lines.length ? lines : ['TOLVE could not play ' + file.name + '.']);
+      if (played && !state.started) {
+        mapPath = path;
+        start();
+      }
+      canvas.focus();
+    }, function (e) {
+      showLevelError(['Could not read ' + file.name + ': ' + e.message]);
+    });
+  }
+
+  document.getElementById('level').addEventListener('click', function (e) { e.stopPropagation(); });
+  levelFile.addEventListener('change', function () {
+    playLevel(levelFile.files[0]);
+    levelFile.value = '';
+  });
+  document.addEventListener('dragover', function (e) {
+    e.preventDefault();
+    document.body.classList.add('dropping');
+  });
+  document.addEventListener('dragleave', function (e) {
+    if (e.target === document.documentElement || e.relatedTarget === null) document.body.classList.remove('dropping');
+  });
+  document.addEventListener('drop', function (e) {
+    e.preventDefault();
+    document.body.classList.remove('dropping');
+    if (e.dataTransfer && e.dataTransfer.files.length) playLevel(e.dataTransfer.files[0]);
+  });
 
   var Module = window.Module = {
     canvas: canvas,
