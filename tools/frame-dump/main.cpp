@@ -1,5 +1,5 @@
 // frame-dump: runs the game without a window on screen, sound or input for
-// a number of ticks from a fixed random seed, then writes the 320 x 240
+// a number of ticks from a fixed random seed, then writes the view-sized
 // pictures of that tick (as PNG, or raw RGBA bytes top row first for a
 // name ending in .rgba): the 3D view as
 // the renderer left it, and the view with the guns, HUD and messages drawn
