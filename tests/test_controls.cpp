@@ -11,8 +11,9 @@ namespace {
 
 class ControlsTest : public testing::Test {
 protected:
+    // The controls read only the platform's input: the window, no game.
     void SetUp() override {
-        test_init_game_once();
+        test_open_platform_once();
         platform_test_reset_input();
         EnableCursor();
         controls_set_defaults();
