@@ -1,5 +1,8 @@
 // Times one frame of the 3D view: the open-sky arena with 100 sprites (20 of
-// them lit) and the dense see-through maze, from several camera poses each.
+// them lit) and the dense see-through maze, from several camera poses each;
+// an indoor corridor without sprites and with 256 sprites hidden in the
+// rooms beside it (the two should cost about the same), and an open field
+// of 512 sprites all in view.
 //
 //   build/bench/bench_raycaster --benchmark_repetitions=9 \
 //       --benchmark_report_aggregates_only=true
@@ -43,6 +46,17 @@ void BM_Maze(benchmark::State& state) {
     render_poses(state, scenes::MAZE_POSES);
 }
 
+// Argument: the pose, and how many sprites stand hidden in the rooms.
+void BM_Corridor(benchmark::State& state) {
+    scenes::build_corridors(static_cast<int>(state.range(1)));
+    render_poses(state, scenes::CORRIDOR_POSES);
+}
+
+void BM_SpriteField(benchmark::State& state) {
+    scenes::build_sprite_field();
+    render_poses(state, scenes::SPRITE_FIELD_POSES);
+}
+
 void BM_SpriteLighting(benchmark::State& state) {
     scenes::build_arena();
     for (auto _ : state) {
@@ -55,6 +69,11 @@ void BM_SpriteLighting(benchmark::State& state) {
 
 BENCHMARK(BM_Arena)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Maze)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Corridor)
+    ->ArgsProduct({{0, 1, 2}, {0, 256}})
+    ->ArgNames({"pose", "hidden"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpriteField)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpriteLighting)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

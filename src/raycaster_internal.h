@@ -505,6 +505,32 @@ inline bool column_covered_to(int column, int last) {
     return true;
 }
 
+// The run of final rows around `row` in the column: first..last, or false
+// when `row` itself is free. A word at a time, nearest words first.
+inline bool covered_run(int column, int row, int& first, int& last) {
+    const uint64_t* bits = covered[column];
+    if (!is_covered(column, row)) {
+        return false;
+    }
+    first = 0;
+    for (int word = row >> 6; word >= 0; word--) {
+        uint64_t free = ~bits[word] & row_mask(word, 0, row);
+        if (free != 0) {
+            first = word * 64 + 64 - __builtin_clzll(free);
+            break;
+        }
+    }
+    last = SCREEN_HEIGHT - 1;
+    for (int word = row >> 6; word < COVER_WORDS; word++) {
+        uint64_t free = ~bits[word] & row_mask(word, row, SCREEN_HEIGHT - 1);
+        if (free != 0) {
+            last = word * 64 + __builtin_ctzll(free) - 1;
+            break;
+        }
+    }
+    return true;
+}
+
 // Tiles a traversal can still record something on; a ray that has left this
 // box in its direction of travel cannot find anything more.
 struct TileBox {
@@ -631,6 +657,7 @@ void project_sprites(void);
 void hide_all_sprites(void);
 void mark_sprite_columns(void);
 extern bool spriteInColumn[SCREEN_WIDTH];
+extern float nearestSpriteDepth[SCREEN_WIDTH];
 void insert_sprites(ColumnList& list, int column);
 void draw_sprite_entry(int column, const ColumnHit& hit);
 

@@ -2,6 +2,8 @@
 // lists, and drawing.
 #include "raycaster_internal.h"
 
+#include <iterator>
+
 namespace raycaster_internal {
 
 // ---------------------------------------------------------------------------
@@ -13,8 +15,10 @@ struct VisibleSprite {
     Sprite* sprite;
     int texture;
     int light;
-    float left;   // screenX
-    float right;  // screenX + screenWidth
+    float left;    // screenX
+    float right;   // screenX + screenWidth
+    int firstRow;  // the screen rows it covers, first..lastRow - 1 (none when lastRow <= firstRow)
+    int lastRow;
 };
 
 static VisibleSprite visibleSprites[MAX_SPRITES];
@@ -117,8 +121,11 @@ void project_sprites(void) {
         int light = sprite.light > 0 ? SELF_LIT
                                      : world_get_light(trunc_clamped(sprite.x, SCREEN_COORD_LIMIT),
                                                        trunc_clamped(sprite.y, SCREEN_COORD_LIMIT));
+        int top = trunc_clamped(sprite.screenY, SCREEN_COORD_LIMIT);
+        int end = trunc_clamped(sprite.screenY + sprite.screenHeight, SCREEN_COORD_LIMIT);
         visibleSprites[visibleSpriteCount++] =
-            VisibleSprite{&sprite, static_cast<int>(texture), light, sprite.screenX, right};
+            VisibleSprite{&sprite,          static_cast<int>(texture),   light, sprite.screenX, right,
+                          std::max(top, 0), std::min(end, SCREEN_HEIGHT)};
     }
 }
 
@@ -142,12 +149,25 @@ static uint64_t spritesInColumn[SCREEN_WIDTH][SPRITE_WORDS];
 static int spriteWordsUsed = 0;
 
 // Sprites go in table order, each before the first entry at the same or a
-// greater distance, while the list holds at most 30 entries.
+// greater distance, while the list holds at most 30 entries. Called once the
+// entries nearer than every sprite are drawn: a sprite whose rows lie inside
+// the run of final rows they left round the horizon would draw nothing, so
+// it is left out of the list but still counts against its limit, and the
+// sprites after it are taken or refused as before.
 void insert_sprites(ColumnList& list, int column) {
+    int hiddenFirst = SCREEN_HEIGHT, hiddenLast = -1;
+    covered_run(column, CENTRE_ROW, hiddenFirst, hiddenLast);
+    int entries = list.count;
     for (int word = 0; word < spriteWordsUsed; word++) {
-        for (uint64_t bits = spritesInColumn[column][word]; bits != 0 && list.count <= SPRITE_ENTRY_LIMIT;
+        for (uint64_t bits = spritesInColumn[column][word]; bits != 0 && entries <= SPRITE_ENTRY_LIMIT;
              bits &= bits - 1) {
-            insert_sprite(list, visibleSprites[word * 64 + __builtin_ctzll(bits)]);
+            const VisibleSprite& visible = visibleSprites[word * 64 + __builtin_ctzll(bits)];
+            entries++;
+            bool hidden = visible.lastRow <= visible.firstRow ||
+                          (visible.firstRow >= hiddenFirst && visible.lastRow - 1 <= hiddenLast);
+            if (!hidden) {
+                insert_sprite(list, visible);
+            }
         }
     }
 }
@@ -220,11 +240,14 @@ void hide_all_sprites(void) {
     }
 }
 
-// Columns that some visible sprite reaches (by the insertion's own test).
+// Columns that some visible sprite reaches (by the insertion's own test),
+// and the depth of the nearest of them there (infinite where none does).
 bool spriteInColumn[SCREEN_WIDTH];
+float nearestSpriteDepth[SCREEN_WIDTH];
 
 void mark_sprite_columns(void) {
     memset(spriteInColumn, 0, sizeof(spriteInColumn));
+    std::fill(std::begin(nearestSpriteDepth), std::end(nearestSpriteDepth), INFINITY);
     spriteWordsUsed = (visibleSpriteCount + 63) / 64;
     for (uint64_t* words : spritesInColumn) {
         for (int word = 0; word < spriteWordsUsed; word++) {
@@ -241,6 +264,7 @@ void mark_sprite_columns(void) {
             float at = static_cast<float>(column);
             if (visible.left <= at && at < visible.right) {
                 spriteInColumn[column] = true;
+                nearestSpriteDepth[column] = std::min(nearestSpriteDepth[column], visible.sprite->depth);
                 spritesInColumn[column][i / 64] |= uint64_t{1} << (i % 64);
             }
         }

@@ -176,17 +176,23 @@ static inline bool wall_span_finished(int column, float distance) {
                           CENTRE_ROW + half < BOTTOM_ROW ? CENTRE_ROW + half : BOTTOM_ROW);
 }
 
-// With `drawNow` (a column no sprite reaches, other than the centre column)
-// each entry is drawn as soon as it is recorded, nearest first as the list
-// would be; farther wall and edge spans lie inside nearer ones, so once an
-// entry's rows are all final the rest of the ray cannot show and the cast
-// stops there.
-static void cast_main_column(ColumnList& list, int column, StartTile start, bool drawNow) {
+// Entries nearer than `drawBefore` (the column's nearest sprite) come before
+// every sprite in the list, so they are drawn as soon as they are recorded,
+// nearest first as the list would be; the count of them is returned and
+// `wallsHidden` says whether a drawn span was all final, which hides every
+// farther wall or edge (they lie inside nearer spans). With `stopEarly` (a
+// column no sprite reaches, other than the centre column) nothing farther
+// can show once that happens and the cast stops there; otherwise it goes on
+// so the list holds every entry the sprites are placed among.
+static int cast_main_column(ColumnList& list, int column, StartTile start, float drawBefore, bool stopEarly,
+                            bool& wallsHidden) {
     float rayX = camera.rayX[column];
     float rayY = camera.rayY[column];
     Traversal t;
     traversal_setup(t, camera.px, camera.py, start.x, start.y, rayX, rayY);
     list.count = 0;
+    int drawn = 0;
+    wallsHidden = false;
     while (list.count < CELL_ENTRY_LIMIT) {
         int side = traversal_step(t);
         while (anyBlockEmpty && in_empty_block(t.mapX, t.mapY)) {
@@ -202,7 +208,6 @@ static void cast_main_column(ColumnList& list, int column, StartTile start, bool
         }
         float distance = crossing_distance(t, side, rayX, rayY);
         int light = frameLight[tile_index(t.mapX, t.mapY)];
-        int first = list.count;
         if (wall != 0) {
             list_record(list, side, distance, wall, 0, light);
         }
@@ -210,11 +215,16 @@ static void cast_main_column(ColumnList& list, int column, StartTile start, bool
             float across = side == HIT_X_SIDE ? rayX : rayY;
             list_record(list, side, distance, edge, across < 0.0f ? 1 : 0, light);
         }
-        if (drawNow) {
-            for (int i = first; i < list.count; i++) {
-                draw_wall_entry(column, list.entries[i], rayX, rayY);
+        // Drawing stops at the first entry a sprite may go before.
+        if (drawn == list.count - (wall != 0) - (edge != 0) && distance < drawBefore) {
+            if (!wallsHidden) {
+                for (; drawn < list.count; drawn++) {
+                    draw_wall_entry(column, list.entries[drawn], rayX, rayY);
+                }
+                wallsHidden = wall_span_finished(column, distance);
             }
-            if (wall_span_finished(column, distance)) {
+            drawn = list.count;
+            if (wallsHidden && stopEarly) {
                 break;
             }
         }
@@ -222,6 +232,7 @@ static void cast_main_column(ColumnList& list, int column, StartTile start, bool
             break;
         }
     }
+    return drawn;
 }
 
 static void cast_high_wall_column(ColumnList& list, int column, StartTile start) {
@@ -258,14 +269,14 @@ static void cast_high_wall_column(ColumnList& list, int column, StartTile start)
     }
 }
 
-static void draw_column_list(const ColumnList& list, int column) {
+// The rest of the list from entry `from` on, nearest first: coverage keeps
+// what a nearer entry already drew. Once a wall or edge span is all final,
+// the farther ones (inside it) cannot show; only sprites can still reach
+// other rows.
+static void draw_column_list(const ColumnList& list, int column, int from, bool wallsHidden) {
     float rayX = camera.rayX[column];
     float rayY = camera.rayY[column];
-    // Nearest first: coverage keeps what a nearer entry already drew. Once
-    // a wall or edge span is all final, the farther ones (inside it) cannot
-    // show; only sprites can still reach other rows.
-    bool wallsHidden = false;
-    for (int i = 0; i < list.count && !column_covered_to(column, SCREEN_HEIGHT - 1); i++) {
+    for (int i = from; i < list.count && !column_covered_to(column, SCREEN_HEIGHT - 1); i++) {
         const ColumnHit& hit = list.entries[i];
         if (hit.kind == HIT_SPRITE) {
             draw_sprite_entry(column, hit);
@@ -281,17 +292,22 @@ static ColumnList columnList;
 void main_pass(StartTile start) {
     mark_sprite_columns();
     for (int column = 0; column < SCREEN_WIDTH; column++) {
-        bool drawNow = !spriteInColumn[column] && column != CENTRE_COLUMN;
-        cast_main_column(columnList, column, start, drawNow);
-        if (drawNow) {
-            continue;
-        }
+        bool sprites = spriteInColumn[column];
+        bool wallsHidden;
+        int drawn =
+            cast_main_column(columnList, column, start, sprites ? nearestSpriteDepth[column] : INFINITY,
+                             !sprites && column != CENTRE_COLUMN, wallsHidden);
         if (column == CENTRE_COLUMN) {
             raycaster_centre_column_distance =
                 columnList.count > 0 ? columnList.entries[columnList.count - 1].distance : NO_HIT_DISTANCE;
         }
+        if (!sprites) {
+            continue;
+        }
+        // The walls nearer than every sprite are drawn: sprites they hide
+        // stay out of the list.
         insert_sprites(columnList, column);
-        draw_column_list(columnList, column);
+        draw_column_list(columnList, column, drawn, wallsHidden);
     }
 }
 

@@ -48,6 +48,9 @@ struct Texel {
 };
 
 // Pixel (x, y) of the view (y = 0 at the top).
+template <size_t N>
+void expect_same_as_reference(const scenes::CameraPose (&poses)[N]);
+
 uint32_t pixel_at(int x, int y) {
     return pixelframe_row(VIEW, y)[x];
 }
@@ -447,6 +450,33 @@ TEST_F(Render, SpriteTextureRowsFollowARunningSum) {
     }
 }
 
+// A sprite hidden behind a nearer wall draws nothing, yet it still takes its
+// place in the column's 30 entries: here it comes first in the table, and a
+// sprite beside it that shows above the wall finds the list full once the
+// walls make 30 entries, but not at 29.
+TEST_F(Render, HiddenSpriteStillCountsAgainstTheColumnsEntries) {
+    for (int walls : {29, 30}) {
+        reset();
+        // Cell 150 passes rays like every see-through wall but shows no hole.
+        for (int i = 0; i < CELL_TEXELS; i++) {
+            worldTextureColours[150 * CELL_TEXELS + i] = scenes::rgba(10, 20, 150, 255);
+        }
+        world.walls[tile_index(5, 39)] = 150;  // 5.5 ahead
+        for (int i = 1; i < walls - 1; i++) {
+            world.walls[tile_index(5, 39 - i)] = 200;  // fully transparent
+        }
+        world.walls[tile_index(5, 39 - (walls - 1))] = 7;
+        add_sprite(0, 5.5f, 35.5f, 101);             // 10 ahead, inside the wall's rows
+        add_sprite(1, 5.5f, 35.5f, 102).z = 300.0f;  // raised above the wall
+        lit();
+        render(5.5f, 45.5f, 0.0f);
+        EXPECT_TRUE(rows_showing(SCREEN_WIDTH / 2, 101).empty()) << walls;
+        EXPECT_EQ(rows_showing(SCREEN_WIDTH / 2, 102).empty(), walls == 30) << walls;
+        const scenes::CameraPose pose[] = {{5.5f, 45.5f, 0.0f}};
+        expect_same_as_reference(pose);
+    }
+}
+
 // Off the grid a sprite is still projected and drawn; only its light comes
 // from the nearest tile.
 TEST_F(Render, SpriteOffTheGridIsDrawnAndPlaced) {
@@ -631,6 +661,12 @@ TEST_F(RenderScenes, FastPathsDrawExactlyWhatThePlainFormDraws) {
                                        {35.5f, 33.5f, 3.1415927f},
                                        {35.5f, 44.5f, 0.0f}};
     expect_same_as_reference(lone);
+    // Sprites hidden behind the walls of rooms beside a corridor, and a
+    // field of 512 in view, nearer ones before and across farther ones.
+    scenes::build_corridors(256);
+    expect_same_as_reference(scenes::CORRIDOR_POSES);
+    scenes::build_sprite_field();
+    expect_same_as_reference(scenes::SPRITE_FIELD_POSES);
 }
 
 // Golden frames: regenerate after a deliberate change of the picture with

@@ -1,5 +1,6 @@
 #include "scenes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "world.h"
@@ -128,6 +129,73 @@ void build_maze(void) {
         sprite.y = 50.0f + static_cast<float>(i / 6) * 2.3f + 0.5f;
         sprite.frame = 100 + i % 8;
         sprite.light = i % 4 == 0 ? 64 : 0;
+    }
+    finish_world();
+}
+
+void build_corridors(int hiddenSprites) {
+    build_atlas();
+    build_sky();
+    clear_world();
+    constexpr int WEST = 8, EAST = 120, CORRIDOR = 64;
+    for (int x = 0; x < MAP_SIZE; x++) {
+        for (int y = 0; y < MAP_SIZE; y++) {
+            set_tile(world.floors, x, y, (x + y) % 16);
+            set_tile(world.ceilings, x, y, 24 + (x + 2 * y) % 8);
+            // Rooms 7 tiles deep either side of the corridor, 7 tiles long.
+            bool inside = x > WEST && x < EAST && y > CORRIDOR - 9 && y < CORRIDOR + 9;
+            bool roomWall = (x - WEST) % 8 == 0 || y == CORRIDOR - 1 || y == CORRIDOR + 1;
+            bool open = inside && (y == CORRIDOR || !roomWall);
+            if (!open) {
+                set_tile(world.walls, x, y, 1 + (x * 3 + y) % 15);
+            }
+        }
+    }
+    int count = std::min(hiddenSprites, 256);
+    for (int i = 0; i < count; i++) {
+        Sprite& sprite = world.sprites[i * 2];
+        sprite.active = 1;
+        // Spread over the rooms 20 tiles and more from either end.
+        sprite.x = static_cast<float>(WEST + 20 + (i * 37) % 72) + 0.5f;
+        float across = 2.5f + static_cast<float>(i % 5);
+        sprite.y = static_cast<float>(CORRIDOR) + ((i / 5) % 2 == 0 ? across : -across) + 0.5f;
+        sprite.z = static_cast<float>((i % 3) * 8 - 8);
+        sprite.frame = 100 + (i % 8) * 8;
+        sprite.directional = static_cast<uint8_t>(i % 3 == 0);
+        sprite.angle = static_cast<float>(i) * 0.37f;
+        sprite.light = i % 7 == 0 ? 32 : 0;
+    }
+    finish_world();
+}
+
+void build_sprite_field(void) {
+    build_atlas();
+    build_sky();
+    clear_world();
+    for (int x = 0; x < MAP_SIZE; x++) {
+        for (int y = 0; y < MAP_SIZE; y++) {
+            set_tile(world.floors, x, y, (x * 3 + y * 5) % 24);
+            if (x == 0 || y == 0 || x == MAP_SIZE - 1 || y == MAP_SIZE - 1) {
+                set_tile(world.walls, x, y, 1 + (x + y) % 15);
+            }
+        }
+    }
+    // Rows of sprites from 4 to 35 tiles ahead (south of the cameras), as
+    // wide as the view is at each row.
+    for (int i = 0; i < MAX_SPRITES; i++) {
+        Sprite& sprite = world.sprites[i];
+        int row = i / 16;
+        int place = i % 16;
+        float ahead = 4.0f + static_cast<float>(row);
+        sprite.active = 1;
+        sprite.x = 64.5f + (static_cast<float>(place) - 7.5f) * ahead * 0.075f;
+        sprite.y = 10.5f + ahead;
+        sprite.z = static_cast<float>((i % 5) * 8 - 16);
+        sprite.frame = 100 + (i % 8) * 8;
+        sprite.directional = static_cast<uint8_t>(i % 3 == 0);
+        sprite.angle = static_cast<float>(i) * 0.37f;
+        sprite.light = i % 5 == 0 ? 32 + (i % 2) * 32 : 0;
+        sprite.flash = static_cast<uint8_t>(i % 17 == 0);
     }
     finish_world();
 }

@@ -43,6 +43,26 @@ void build_arena(void);
 // low ceilings and a few opaque walls, with a handful of sprites.
 void build_maze(void);
 
+// Indoor corridor running east and west under a low roof, with closed rooms
+// of solid walls either side; `hiddenSprites` sprites (at most 256) stand in
+// those rooms, all in front of the cameras but never in sight of them.
+void build_corridors(int hiddenSprites);
+
+// Open sky without pillars and every sprite slot in use, all 512 in front of
+// the cameras in a field ahead of them.
+void build_sprite_field(void);
+
+inline constexpr CameraPose CORRIDOR_POSES[] = {
+    {12.5f, 64.5f, 1.5707964f},
+    {40.3f, 64.4f, 1.65f},
+    {110.5f, 64.6f, 4.712389f},
+};
+
+inline constexpr CameraPose SPRITE_FIELD_POSES[] = {
+    {64.5f, 10.5f, 3.1415927f},
+    {64.5f, 6.5f, 3.3f},
+};
+
 inline constexpr CameraPose ARENA_POSES[] = {
     {45.5f, 45.5f, 0.0f}, {35.2f, 30.7f, 2.2f}, {50.5f, 40.25f, 2.4f},
     {62.3f, 62.8f, 5.5f}, {20.5f, 45.5f, 1.5f},
