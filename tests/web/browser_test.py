@@ -727,6 +727,15 @@ def check_level_file(page, url, native_build, failures):
                    % (after, reloaded[0] if reloaded else "no reloaded line"))
 
 
+# ?map=URL: a level file fetched by the page is the game's --map.
+def check_map_address(page, url, folder, failures):
+    with open(EXAMPLE) as f, open(os.path.join(folder, "browser-test-level.lvl"), "w") as out:
+        out.write(f.read())
+    if start_game(page, url + "?map=browser-test-level.lvl", failures, {}):
+        player = page.evaluate(PLAYER)
+        failures.check(player[:2] == [1.5, 1.5], "?map= plays the level source it names: player at %s" % player)
+
+
 def json_text(text):
     return json.dumps(text)
 
@@ -788,6 +797,7 @@ def main():
         check_demo_refused(page, url, failures)
         check_arguments_refused(page, url, args.native, failures)
         check_level_file(page, url, args.native, failures)
+        check_map_address(page, url, folder, failures)
         check_missing_features(page, url, folder, failures)
         write_settings(folder)
         if start_game(page, url + "?level=2&config=" + SETTINGS_NAME, failures, {}):

@@ -154,6 +154,7 @@
     if (demoAddress() !== null) work.push(fetchInto(demoAddress(), DEMO_PATH, true));
     if (params.has('map')) {
       mapPath = levelPath(params.get('map').split(/[?#]/)[0]);
+      makeLevelFolder();
       work.push(fetchInto(params.get('map'), mapPath, true));
     }
     return Promise.all(work);
@@ -194,6 +195,10 @@
     return '/levels/' + (base.replace(/^\.+/, '') || 'level.MAP');
   }
 
+  function makeLevelFolder() {
+    try { FS.mkdir('/levels'); } catch (e) { /* there already */ }
+  }
+
   function showLevelError(lines) {
     state.levelError = lines.length ? lines.join('\n') : null;
     levelError.textContent = lines.join('\n');
@@ -211,7 +216,7 @@
     }
     file.arrayBuffer().then(function (bytes) {
       var path = levelPath(file.name);
-      try { FS.mkdir('/levels'); } catch (e) { /* there already */ }
+      makeLevelFolder();
       FS.writeFile(path, new Uint8Array(bytes));
       state.levelsPlayed++;
       startErrors = [];
