@@ -55,67 +55,99 @@ void input_focus_event(const SDL_Event& ev) {
     }
 }
 
+// The scancodes a keyboard sends and the game's keys for them, which both
+// the poll's translation and the test hooks' keyboard read: runs of
+// consecutive codes first, then single keys.
+struct InputKeyRun {
+    SDL_Scancode first;
+    int key;
+    int count;
+};
+constexpr InputKeyRun INPUT_KEY_RUNS[] = {
+    {SDL_SCANCODE_A, KEY_A, 26},
+    {SDL_SCANCODE_1, KEY_ONE, 9},
+    {SDL_SCANCODE_F1, KEY_F1, 12},
+    {SDL_SCANCODE_KP_1, KEY_KP_1, 9},
+};
+struct InputKey {
+    SDL_Scancode scancode;
+    int key;
+};
+constexpr InputKey INPUT_KEYS[] = {
+    {SDL_SCANCODE_0, KEY_ZERO},
+    {SDL_SCANCODE_KP_0, KEY_KP_0},
+    {SDL_SCANCODE_SPACE, KEY_SPACE},
+    {SDL_SCANCODE_APOSTROPHE, KEY_APOSTROPHE},
+    {SDL_SCANCODE_COMMA, KEY_COMMA},
+    {SDL_SCANCODE_MINUS, KEY_MINUS},
+    {SDL_SCANCODE_PERIOD, KEY_PERIOD},
+    {SDL_SCANCODE_SLASH, KEY_SLASH},
+    {SDL_SCANCODE_SEMICOLON, KEY_SEMICOLON},
+    {SDL_SCANCODE_EQUALS, KEY_EQUAL},
+    {SDL_SCANCODE_LEFTBRACKET, KEY_LEFT_BRACKET},
+    {SDL_SCANCODE_BACKSLASH, KEY_BACKSLASH},
+    {SDL_SCANCODE_RIGHTBRACKET, KEY_RIGHT_BRACKET},
+    {SDL_SCANCODE_GRAVE, KEY_GRAVE},
+    {SDL_SCANCODE_ESCAPE, KEY_ESCAPE},
+    {SDL_SCANCODE_RETURN, KEY_ENTER},
+    {SDL_SCANCODE_TAB, KEY_TAB},
+    {SDL_SCANCODE_BACKSPACE, KEY_BACKSPACE},
+    {SDL_SCANCODE_INSERT, KEY_INSERT},
+    {SDL_SCANCODE_DELETE, KEY_DELETE},
+    {SDL_SCANCODE_RIGHT, KEY_RIGHT},
+    {SDL_SCANCODE_LEFT, KEY_LEFT},
+    {SDL_SCANCODE_DOWN, KEY_DOWN},
+    {SDL_SCANCODE_UP, KEY_UP},
+    {SDL_SCANCODE_PAGEUP, KEY_PAGE_UP},
+    {SDL_SCANCODE_PAGEDOWN, KEY_PAGE_DOWN},
+    {SDL_SCANCODE_HOME, KEY_HOME},
+    {SDL_SCANCODE_END, KEY_END},
+    {SDL_SCANCODE_CAPSLOCK, KEY_CAPS_LOCK},
+    {SDL_SCANCODE_SCROLLLOCK, KEY_SCROLL_LOCK},
+    {SDL_SCANCODE_NUMLOCKCLEAR, KEY_NUM_LOCK},
+    {SDL_SCANCODE_PRINTSCREEN, KEY_PRINT_SCREEN},
+    {SDL_SCANCODE_PAUSE, KEY_PAUSE},
+    {SDL_SCANCODE_KP_PERIOD, KEY_KP_DECIMAL},
+    {SDL_SCANCODE_KP_DIVIDE, KEY_KP_DIVIDE},
+    {SDL_SCANCODE_KP_MULTIPLY, KEY_KP_MULTIPLY},
+    {SDL_SCANCODE_KP_MINUS, KEY_KP_SUBTRACT},
+    {SDL_SCANCODE_KP_PLUS, KEY_KP_ADD},
+    {SDL_SCANCODE_KP_ENTER, KEY_KP_ENTER},
+    {SDL_SCANCODE_KP_EQUALS, KEY_KP_EQUAL},
+    {SDL_SCANCODE_LSHIFT, KEY_LEFT_SHIFT},
+    {SDL_SCANCODE_LCTRL, KEY_LEFT_CONTROL},
+    {SDL_SCANCODE_LALT, KEY_LEFT_ALT},
+    {SDL_SCANCODE_LGUI, KEY_LEFT_SUPER},
+    {SDL_SCANCODE_RSHIFT, KEY_RIGHT_SHIFT},
+    {SDL_SCANCODE_RCTRL, KEY_RIGHT_CONTROL},
+    {SDL_SCANCODE_RALT, KEY_RIGHT_ALT},
+    {SDL_SCANCODE_RGUI, KEY_RIGHT_SUPER},
+    {SDL_SCANCODE_APPLICATION, KEY_KB_MENU},
+};
+
 int key_from_scancode(SDL_Scancode sc) {
-    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
-        return KEY_A + (sc - SDL_SCANCODE_A);
-    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
-        return KEY_ONE + (sc - SDL_SCANCODE_1);
-    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
-        return KEY_F1 + (sc - SDL_SCANCODE_F1);
-    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9)
-        return KEY_KP_1 + (sc - SDL_SCANCODE_KP_1);
-    switch (sc) {
-    case SDL_SCANCODE_0: return KEY_ZERO;
-    case SDL_SCANCODE_KP_0: return KEY_KP_0;
-    case SDL_SCANCODE_SPACE: return KEY_SPACE;
-    case SDL_SCANCODE_APOSTROPHE: return KEY_APOSTROPHE;
-    case SDL_SCANCODE_COMMA: return KEY_COMMA;
-    case SDL_SCANCODE_MINUS: return KEY_MINUS;
-    case SDL_SCANCODE_PERIOD: return KEY_PERIOD;
-    case SDL_SCANCODE_SLASH: return KEY_SLASH;
-    case SDL_SCANCODE_SEMICOLON: return KEY_SEMICOLON;
-    case SDL_SCANCODE_EQUALS: return KEY_EQUAL;
-    case SDL_SCANCODE_LEFTBRACKET: return KEY_LEFT_BRACKET;
-    case SDL_SCANCODE_BACKSLASH: return KEY_BACKSLASH;
-    case SDL_SCANCODE_RIGHTBRACKET: return KEY_RIGHT_BRACKET;
-    case SDL_SCANCODE_GRAVE: return KEY_GRAVE;
-    case SDL_SCANCODE_ESCAPE: return KEY_ESCAPE;
-    case SDL_SCANCODE_RETURN: return KEY_ENTER;
-    case SDL_SCANCODE_TAB: return KEY_TAB;
-    case SDL_SCANCODE_BACKSPACE: return KEY_BACKSPACE;
-    case SDL_SCANCODE_INSERT: return KEY_INSERT;
-    case SDL_SCANCODE_DELETE: return KEY_DELETE;
-    case SDL_SCANCODE_RIGHT: return KEY_RIGHT;
-    case SDL_SCANCODE_LEFT: return KEY_LEFT;
-    case SDL_SCANCODE_DOWN: return KEY_DOWN;
-    case SDL_SCANCODE_UP: return KEY_UP;
-    case SDL_SCANCODE_PAGEUP: return KEY_PAGE_UP;
-    case SDL_SCANCODE_PAGEDOWN: return KEY_PAGE_DOWN;
-    case SDL_SCANCODE_HOME: return KEY_HOME;
-    case SDL_SCANCODE_END: return KEY_END;
-    case SDL_SCANCODE_CAPSLOCK: return KEY_CAPS_LOCK;
-    case SDL_SCANCODE_SCROLLLOCK: return KEY_SCROLL_LOCK;
-    case SDL_SCANCODE_NUMLOCKCLEAR: return KEY_NUM_LOCK;
-    case SDL_SCANCODE_PRINTSCREEN: return KEY_PRINT_SCREEN;
-    case SDL_SCANCODE_PAUSE: return KEY_PAUSE;
-    case SDL_SCANCODE_KP_PERIOD: return KEY_KP_DECIMAL;
-    case SDL_SCANCODE_KP_DIVIDE: return KEY_KP_DIVIDE;
-    case SDL_SCANCODE_KP_MULTIPLY: return KEY_KP_MULTIPLY;
-    case SDL_SCANCODE_KP_MINUS: return KEY_KP_SUBTRACT;
-    case SDL_SCANCODE_KP_PLUS: return KEY_KP_ADD;
-    case SDL_SCANCODE_KP_ENTER: return KEY_KP_ENTER;
-    case SDL_SCANCODE_KP_EQUALS: return KEY_KP_EQUAL;
-    case SDL_SCANCODE_LSHIFT: return KEY_LEFT_SHIFT;
-    case SDL_SCANCODE_LCTRL: return KEY_LEFT_CONTROL;
-    case SDL_SCANCODE_LALT: return KEY_LEFT_ALT;
-    case SDL_SCANCODE_LGUI: return KEY_LEFT_SUPER;
-    case SDL_SCANCODE_RSHIFT: return KEY_RIGHT_SHIFT;
-    case SDL_SCANCODE_RCTRL: return KEY_RIGHT_CONTROL;
-    case SDL_SCANCODE_RALT: return KEY_RIGHT_ALT;
-    case SDL_SCANCODE_RGUI: return KEY_RIGHT_SUPER;
-    case SDL_SCANCODE_APPLICATION: return KEY_KB_MENU;
-    default: return KEY_NULL;
+    for (const InputKeyRun& run : INPUT_KEY_RUNS) {
+        if (sc >= run.first && sc < run.first + run.count)
+            return run.key + (sc - run.first);
     }
+    for (const InputKey& k : INPUT_KEYS) {
+        if (k.scancode == sc)
+            return k.key;
+    }
+    return KEY_NULL;
+}
+
+// The scancode a keyboard sends for a game key (the test hooks' keyboard).
+SDL_Scancode scancode_of_key(int key) {
+    for (const InputKeyRun& run : INPUT_KEY_RUNS) {
+        if (key >= run.key && key < run.key + run.count)
+            return static_cast<SDL_Scancode>(run.first + (key - run.key));
+    }
+    for (const InputKey& k : INPUT_KEYS) {
+        if (k.key == key)
+            return k.scancode;
+    }
+    return SDL_SCANCODE_UNKNOWN;
 }
 
 int button_from_sdl(Uint8 b) {
@@ -125,80 +157,6 @@ int button_from_sdl(Uint8 b) {
     case SDL_BUTTON_MIDDLE: return MOUSE_MIDDLE_BUTTON;
     default: return -1;
     }
-}
-
-// The keyboard the test hooks type on: each game key and the scancode a
-// real keyboard sends for it (the ranges below are handled in order).
-struct InputKeyScancode {
-    int key;
-    SDL_Scancode scancode;
-};
-const InputKeyScancode input_key_scancodes[] = {
-    {KEY_ZERO, SDL_SCANCODE_0},
-    {KEY_KP_0, SDL_SCANCODE_KP_0},
-    {KEY_SPACE, SDL_SCANCODE_SPACE},
-    {KEY_APOSTROPHE, SDL_SCANCODE_APOSTROPHE},
-    {KEY_COMMA, SDL_SCANCODE_COMMA},
-    {KEY_MINUS, SDL_SCANCODE_MINUS},
-    {KEY_PERIOD, SDL_SCANCODE_PERIOD},
-    {KEY_SLASH, SDL_SCANCODE_SLASH},
-    {KEY_SEMICOLON, SDL_SCANCODE_SEMICOLON},
-    {KEY_EQUAL, SDL_SCANCODE_EQUALS},
-    {KEY_LEFT_BRACKET, SDL_SCANCODE_LEFTBRACKET},
-    {KEY_BACKSLASH, SDL_SCANCODE_BACKSLASH},
-    {KEY_RIGHT_BRACKET, SDL_SCANCODE_RIGHTBRACKET},
-    {KEY_GRAVE, SDL_SCANCODE_GRAVE},
-    {KEY_ESCAPE, SDL_SCANCODE_ESCAPE},
-    {KEY_ENTER, SDL_SCANCODE_RETURN},
-    {KEY_TAB, SDL_SCANCODE_TAB},
-    {KEY_BACKSPACE, SDL_SCANCODE_BACKSPACE},
-    {KEY_INSERT, SDL_SCANCODE_INSERT},
-    {KEY_DELETE, SDL_SCANCODE_DELETE},
-    {KEY_RIGHT, SDL_SCANCODE_RIGHT},
-    {KEY_LEFT, SDL_SCANCODE_LEFT},
-    {KEY_DOWN, SDL_SCANCODE_DOWN},
-    {KEY_UP, SDL_SCANCODE_UP},
-    {KEY_PAGE_UP, SDL_SCANCODE_PAGEUP},
-    {KEY_PAGE_DOWN, SDL_SCANCODE_PAGEDOWN},
-    {KEY_HOME, SDL_SCANCODE_HOME},
-    {KEY_END, SDL_SCANCODE_END},
-    {KEY_CAPS_LOCK, SDL_SCANCODE_CAPSLOCK},
-    {KEY_SCROLL_LOCK, SDL_SCANCODE_SCROLLLOCK},
-    {KEY_NUM_LOCK, SDL_SCANCODE_NUMLOCKCLEAR},
-    {KEY_PRINT_SCREEN, SDL_SCANCODE_PRINTSCREEN},
-    {KEY_PAUSE, SDL_SCANCODE_PAUSE},
-    {KEY_KP_DECIMAL, SDL_SCANCODE_KP_PERIOD},
-    {KEY_KP_DIVIDE, SDL_SCANCODE_KP_DIVIDE},
-    {KEY_KP_MULTIPLY, SDL_SCANCODE_KP_MULTIPLY},
-    {KEY_KP_SUBTRACT, SDL_SCANCODE_KP_MINUS},
-    {KEY_KP_ADD, SDL_SCANCODE_KP_PLUS},
-    {KEY_KP_ENTER, SDL_SCANCODE_KP_ENTER},
-    {KEY_KP_EQUAL, SDL_SCANCODE_KP_EQUALS},
-    {KEY_LEFT_SHIFT, SDL_SCANCODE_LSHIFT},
-    {KEY_LEFT_CONTROL, SDL_SCANCODE_LCTRL},
-    {KEY_LEFT_ALT, SDL_SCANCODE_LALT},
-    {KEY_LEFT_SUPER, SDL_SCANCODE_LGUI},
-    {KEY_RIGHT_SHIFT, SDL_SCANCODE_RSHIFT},
-    {KEY_RIGHT_CONTROL, SDL_SCANCODE_RCTRL},
-    {KEY_RIGHT_ALT, SDL_SCANCODE_RALT},
-    {KEY_RIGHT_SUPER, SDL_SCANCODE_RGUI},
-    {KEY_KB_MENU, SDL_SCANCODE_APPLICATION},
-};
-
-SDL_Scancode scancode_of_key(int key) {
-    if (key >= KEY_A && key <= KEY_Z)
-        return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (key - KEY_A));
-    if (key >= KEY_ONE && key <= KEY_NINE)
-        return static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (key - KEY_ONE));
-    if (key >= KEY_F1 && key <= KEY_F12)
-        return static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (key - KEY_F1));
-    if (key >= KEY_KP_1 && key <= KEY_KP_9)
-        return static_cast<SDL_Scancode>(SDL_SCANCODE_KP_1 + (key - KEY_KP_1));
-    for (const InputKeyScancode& k : input_key_scancodes) {
-        if (k.key == key)
-            return k.scancode;
-    }
-    return SDL_SCANCODE_UNKNOWN;
 }
 
 Uint8 sdl_button_of(int button) {
