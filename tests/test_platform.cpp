@@ -148,6 +148,26 @@ TEST_F(Platform, DeviceEventsAreTranslatedToTheGamesCodes) {
         PlatformPollInput();
         EXPECT_TRUE(IsKeyReleased(key));
     }
+    // Every key a keyboard sends comes back as itself and nothing else; F11
+    // is left out, as it also makes the window fullscreen, which leaves the
+    // window at another size for the tests after.
+    int sent = 0;
+    for (int key = 1; key < PLATFORM_KEY_COUNT; key++) {
+        if (key == KEY_F11)
+            continue;
+        platform_test_push_device_key(key, true);
+        PlatformPollInput();
+        int down = 0;
+        for (int other = 0; other < PLATFORM_KEY_COUNT; other++)
+            down += IsKeyDown(other) ? 1 : 0;
+        if (down > 0) {
+            sent++;
+            EXPECT_TRUE(IsKeyDown(key) && down == 1) << key << " came back with " << down << " keys down";
+        }
+        platform_test_push_device_key(key, false);
+        PlatformPollInput();
+    }
+    EXPECT_EQ(sent, 26 + 10 + 11 + 10 + 47) << "letters, digits, F keys but F11, keypad digits and the rest";
 }
 
 TEST_F(Platform, MouseButtonPressedOnlyOnTheFirstPoll) {
