@@ -7,6 +7,7 @@
 #include "content.h"
 #include "mapc.h"
 #include "messagePopup.h"
+#include "platform/font_metrics.h"
 #include "player.h"
 #include "vantorline.h"
 #include "world.h"
@@ -26,8 +27,25 @@ int levelsource_ticks = 0;
 
 char levelsource_popup[MESSAGE_MAX_LENGTH + 1];  // the popup keeps a pointer to it
 
+// The compiler warns about a message line wider than the view once it knows
+// the game's font: read from the data, as soon as the data has been found.
+void levelsource_load_font(void) {
+    static bool loaded = false;
+    if (loaded || !FileExists(MESSAGE_FONT_PATH)) {
+        return;
+    }
+    loaded = true;
+    unsigned int size = 0;
+    unsigned char* data = LoadFileData(MESSAGE_FONT_PATH, &size);
+    float advances[PLATFORM_FONT_GLYPHS];
+    bool read = data != nullptr && platform_font_advances(data, size, advances);
+    UnloadFileData(data);
+    mapc_set_message_font(read ? advances : nullptr);
+}
+
 // Reads and compiles a source into `out`; the look it names into `theme`.
-bool levelsource_compile(const char* path, World& out, int* theme, std::vector<std::string>& errors) {
+bool levelsource_compile(const char* path, World& out, int* theme, std::vector<std::string>& errors,
+                         std::vector<std::string>& warnings) {
     long long size = platform_file_size(path);
     if (size < 0) {
         errors.push_back(std::string(path) + ":1:1: cannot read the file");
@@ -47,7 +65,8 @@ bool levelsource_compile(const char* path, World& out, int* theme, std::vector<s
     }
     std::string text(reinterpret_cast<const char*>(data), read);
     UnloadFileData(data);
-    return mapc_compile(path, text, out, errors, nullptr, theme);
+    levelsource_load_font();
+    return mapc_compile(path, text, out, errors, &warnings, theme);
 }
 
 // Reads a map file into `out`, judged by its size first.
@@ -148,9 +167,12 @@ bool levelsource_is_source(const char* path) {
 }
 
 bool levelsource_open(const char* path, FILE* err, int* errorCount) {
-    std::vector<std::string> errors;
+    std::vector<std::string> errors, warnings;
     int theme = -1;
-    bool ok = levelsource_compile(path, levelsource_scratch, &theme, errors);
+    bool ok = levelsource_compile(path, levelsource_scratch, &theme, errors, warnings);
+    for (const std::string& line : warnings) {
+        fprintf(err, "%s\n", line.c_str());
+    }
     for (const std::string& line : errors) {
         fprintf(err, "%s\n", line.c_str());
     }
@@ -196,11 +218,14 @@ bool levelsource_reload(void) {
     if (levelsource_path == nullptr) {
         return false;
     }
-    std::vector<std::string> errors;
+    std::vector<std::string> errors, warnings;
     int theme = -1;
     bool source = levelsource_is_source(levelsource_path);
-    bool ok = source ? levelsource_compile(levelsource_path, levelsource_scratch, &theme, errors)
+    bool ok = source ? levelsource_compile(levelsource_path, levelsource_scratch, &theme, errors, warnings)
                      : levelsource_read_map(levelsource_path, levelsource_scratch, errors);
+    for (const std::string& line : warnings) {
+        platform_warn("%s\n", line.c_str());
+    }
     if (!ok) {
         for (const std::string& line : errors) {
             platform_warn("%s\n", line.c_str());

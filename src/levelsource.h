@@ -21,7 +21,8 @@ bool levelsource_is_source(const char* path);
 // shell plays for that path, with the look (sheet and music) it names. False
 // when it cannot be read or does not compile, after the compiler's lines
 // ("file:line:column: message", one per error) on `err`; `errorCount` gets
-// their number when given.
+// their number when given. The compiler's warnings ("file:line:column:
+// warning: ...") go to `err` either way, as they do at every reload.
 bool levelsource_open(const char* path, FILE* err, int* errorCount = nullptr);
 
 // Starts watching the file `path` that --map plays (a source or a map) from

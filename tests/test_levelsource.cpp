@@ -147,6 +147,27 @@ TEST_F(LevelSource, SourceThatDoesNotCompileIsRefusedAtStart) {
     EXPECT_NE(err.find("cannot read the level source"), std::string::npos) << err;
 }
 
+// The compiler's warnings (here a wall of cell 0, and a message line wider
+// than the view, measured with the game's font) are printed at the start
+// and at each reload, and do not stop the level.
+TEST_F(LevelSource, WarningsArePrintedAndTheLevelPlays) {
+    std::string source = replaced(read_text(EXAMPLE), "tile . floor=flags", "tile . wall=0 floor=flags");
+    source = replaced(source, "mark S trigger 1",
+                      "trigger 3 once message \"This message is far too long for one line of the view\"\n"
+                      "mark M trigger 3\nmark S trigger 1");
+    source = replaced(source, "..G...", "..GM..");
+    std::string path = write_text("warned.lvl", source);
+    std::string err;
+    ASSERT_EQ(start_on(path, &err), OPTIONS_PLAY) << err;
+    EXPECT_NE(err.find(path + ":10:8: warning: wall=0 means no wall"), std::string::npos) << err;
+    EXPECT_NE(err.find(path + ":13:24: warning: line 1 of message 3 is "), std::string::npos) << err;
+    levelsource_watch(vantor_map_override, false);
+    PlatformConsoleCapture console;
+    EXPECT_TRUE(levelsource_reload());
+    EXPECT_NE(std::string(console.err()).find(path + ":10:8: warning: wall=0"), std::string::npos)
+        << console.err();
+}
+
 // Saving the file: within 60 polls the level is loaded again; the player
 // keeps position and facing where the tile is still open, else starts over
 // at the spawn; everything else starts again as at a level load.

@@ -4,6 +4,7 @@
 // text from it as natively.
 #include <cstdlib>
 
+#include "platform/font_metrics.h"
 #include "platform/web/web.h"
 
 namespace {
@@ -40,4 +41,10 @@ Font LoadFont(const char* fileName) {
         return Font{PLATFORM_FONT_BASE_SIZE, 0, 0};
     }
     return platform_font_register(loaded);
+}
+
+// The page reads no font file itself (the browser sets the text), so it
+// knows no advances: the level compiler's width warnings stay off here.
+bool platform_font_advances(const unsigned char*, size_t, float[PLATFORM_FONT_GLYPHS]) {
+    return false;
 }
