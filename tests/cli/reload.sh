@@ -3,7 +3,8 @@
 # copy of the example level source, saved three times while it runs. A new
 # floor reloads it (one line); a save that does not compile leaves it
 # running and names the file and line on standard error; the next good save
-# reloads again. Each wait is for a line, bounded generously; nothing here
+# reloads again. Then a demo recorded on the source: it replays on it, is
+# refused on a changed one, and a save during its replay reloads nothing. Each wait is for a line, bounded generously; nothing here
 # times the game.
 #   usage: reload.sh TOLVE_BINARY
 set -uo pipefail
@@ -60,5 +61,36 @@ wait "$game"
 status=$?
 game=
 [ "$status" -eq 0 ] || fail "the game ended with status $status"
+
+# A demo recorded on the source replays on it and is refused on another;
+# while a replay runs nothing is watched, so a save changes nothing.
+save "$level"
+"$binary" --map "$work/level.lvl" --record "$work/level.tdem" >"$work/out" 2>"$work/err" &
+game=$!
+wait_for "$work/out" 1 '^Found 1 pickups' || fail "the recording did not start"
+sleep 1
+kill -TERM "$game" 2>/dev/null
+wait "$game"
+status=$?
+game=
+[ "$status" -eq 0 ] || fail "the recording ended with status $status"
+timeout 60 "$binary" --map "$work/level.lvl" --timedemo "$work/level.tdem" >"$work/out" 2>"$work/err"
+status=$?
+{ [ "$status" -eq 0 ] && grep -q '^timedemo: ' "$work/out"; } || fail "the demo made on the source did not replay on it"
+save "${level/.S..L./..S.L.}"
+timeout 60 "$binary" --map "$work/level.lvl" --timedemo "$work/level.tdem" >"$work/out" 2>"$work/err"
+status=$?
+{ [ "$status" -eq 1 ] && grep -q 'refused: it was made on the map' "$work/err"; } ||
+  fail "the demo made on the source was not refused on another level (status $status)"
+save "$level"
+"$binary" --map "$work/level.lvl" --playdemo "$work/level.tdem" >"$work/out" 2>"$work/err" &
+game=$!
+wait_for "$work/out" 1 '^Found 1 pickups' || fail "the replay did not start"
+save "${level/cell flags 0/cell flags 2}"
+sleep 2.5
+grep -q 'reloaded' "$work/out" && fail "a save reloaded the level during a replay"
+kill -TERM "$game" 2>/dev/null
+wait "$game"
+game=
 [ "$failures" -eq 0 ] || exit 1
 echo "reload.sh: the level reloads on save and survives a broken one"
