@@ -225,7 +225,12 @@ MAIN_PROBE int web_play_map(const char* path) {
     static char names[2][4096];  // the one played and the one tried
     const char* before = vantor_map_override;
     char* played = before == names[0] ? names[1] : names[0];
-    if (main_replay_path != nullptr || strlen(path) >= sizeof(names[0])) {
+    if (main_replay_path != nullptr) {
+        fprintf(stderr, "TOLVE: a level can be played once the demo has ended\n");
+        return 1;
+    }
+    if (strlen(path) >= sizeof(names[0])) {
+        fprintf(stderr, "TOLVE: the level's name is too long\n");
         return 1;
     }
     snprintf(played, sizeof(names[0]), "%s", path);

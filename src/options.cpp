@@ -115,7 +115,8 @@ static bool options_demo_file(CliParser* parser, const char** path) {
 static bool options_map_file(CliParser* parser, const char* value, const char** path) {
     if (levelsource_is_source(value)) {
         int errors = 0;
-        if (!cli_readable(value)) {
+        // A folder, a FIFO or a device is no source (nor read as one).
+        if (!cli_readable(value) || platform_file_size(value) < 0) {
             cli_fail(parser, CLI_EXIT_FAILED, "--map: cannot read the level source \"%s\"", value);
             return false;
         }

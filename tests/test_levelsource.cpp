@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 #include "demo.h"
 #include "levelsource.h"
@@ -142,9 +143,19 @@ TEST_F(LevelSource, SourceThatDoesNotCompileIsRefusedAtStart) {
             << c.what << ":\n"
             << err;
     }
-    std::string err;
-    EXPECT_EQ(start_on("/nonexistent/level.lvl", &err), OPTIONS_BAD_FILE);
-    EXPECT_NE(err.find("cannot read the level source"), std::string::npos) << err;
+    // A source larger than any level is not read.
+    std::string big = write_text("big.lvl", std::string(5 * 1024 * 1024, '#'));
+    std::string bigErr;
+    EXPECT_EQ(start_on(big, &bigErr), OPTIONS_BAD_FILE);
+    EXPECT_EQ(bigErr.rfind(big + ":1:1: 5242880 bytes: too large for a level source", 0), 0u) << bigErr;
+    // Nothing to read: one line, as for a map file.
+    std::string folder = test_scratch_path("folder.lvl");
+    mkdir(folder.c_str(), 0700);
+    for (const std::string& path : {std::string("/nonexistent/level.lvl"), folder}) {
+        std::string err;
+        EXPECT_EQ(start_on(path, &err), OPTIONS_BAD_FILE) << path;
+        EXPECT_EQ(err, "tolve: --map: cannot read the level source \"" + path + "\"\n");
+    }
 }
 
 // The compiler's warnings (here a wall of cell 0, and a message line wider
