@@ -111,6 +111,12 @@ inline Floats4 floats4_from_ints(Ints4 v) {
 inline Ints4 ints4_trunc(Floats4 v) {
     return _mm_cvttps_epi32(v);
 }
+// The same for values of size below 2^22, where the general conversion is
+// already one instruction.
+inline Ints4 ints4_trunc_small(Floats4 v) {
+    return _mm_cvttps_epi32(v);
+}
+constexpr bool SMALL_TRUNC_IS_CHEAPER = false;
 inline Ints4 ints4_splat(int v) {
     return _mm_set1_epi32(v);
 }
@@ -207,6 +213,16 @@ inline Floats4 floats4_from_ints(Ints4 v) {
 inline Ints4 ints4_trunc(Floats4 v) {
     return wasm_i32x4_trunc_sat_f32x4(v);
 }
+// The same for values of size below 2^22. The saturating conversion becomes
+// several instructions on x86 (a NaN and overflow fix-up around each); here
+// the value is truncated as a float, which is then exact, and 1.5 * 2^23 is
+// added: the sum is exact too and its low bits hold the whole number, so
+// subtracting the sum's bits for 0 leaves it.
+inline Ints4 ints4_trunc_small(Floats4 v) {
+    return wasm_i32x4_sub(wasm_f32x4_add(wasm_f32x4_trunc(v), wasm_f32x4_splat(12582912.0f)),
+                          wasm_i32x4_splat(0x4B400000));
+}
+constexpr bool SMALL_TRUNC_IS_CHEAPER = true;
 inline Ints4 ints4_splat(int v) {
     return wasm_i32x4_splat(v);
 }
@@ -277,6 +293,10 @@ inline void floats4_transpose(Floats4& a, Floats4& b, Floats4& c, Floats4& d) {
 }
 #endif
 
+#ifndef RAYCASTER_FOUR_LANES
+constexpr bool SMALL_TRUNC_IS_CHEAPER = false;
+#endif
+
 // Shading of one channel by a light level 0..100: trunc(channel * level / 100)
 // computed in single precision, tabulated once.
 extern uint8_t shadeTable[101][256];
@@ -300,7 +320,7 @@ inline const uint8_t* shade_row(int light) {
 inline uint32_t shade_level(uint32_t texel, int level) {
     Floats4 product =
         floats4_mul(floats4_from_ints(colour_channels(texel)), floats4_load(shadeFactors[level]));
-    return colour_from_channels(ints4_trunc(product));
+    return colour_from_channels(ints4_trunc_small(product));  // 0..255
 }
 
 inline uint32_t shade(uint32_t texel, const uint8_t* row) {

@@ -104,8 +104,18 @@ struct PlanePoints {
 };
 alignas(16) static PlanePoints planePoints;
 
+#ifdef RAYCASTER_FOUR_LANES
+// Conversions of a row's points: SMALL where every value converted is known
+// to be of size below 2^22.
+template <bool SMALL>
+inline Ints4 point_trunc(Floats4 v) {
+    return SMALL ? ints4_trunc_small(v) : ints4_trunc(v);
+}
+#endif
+
 // Tile and texel of a plane point by the general rule: the tile wraps every
 // 128, the texel comes from the point's offset into its tile.
+template <bool SMALL>
 struct PlainPoint {
 #ifdef RAYCASTER_FOUR_LANES
     // The same steps four points at a time; every conversion and product
@@ -114,12 +124,12 @@ struct PlainPoint {
         Ints4 mapMask = ints4_splat(MAP_SIZE - 1);
         Ints4 texelMask = ints4_splat(TEXEL_LAST);
         Floats4 scale = floats4_splat(32.0f);
-        Ints4 tx = ints4_and(ints4_trunc(x), mapMask);
-        Ints4 ty = ints4_and(ints4_trunc(y), mapMask);
-        Ints4 u =
-            ints4_and(ints4_trunc(floats4_mul(scale, floats4_sub(x, floats4_from_ints(tx)))), texelMask);
-        Ints4 v =
-            ints4_and(ints4_trunc(floats4_mul(scale, floats4_sub(y, floats4_from_ints(ty)))), texelMask);
+        Ints4 tx = ints4_and(point_trunc<SMALL>(x), mapMask);
+        Ints4 ty = ints4_and(point_trunc<SMALL>(y), mapMask);
+        Ints4 u = ints4_and(point_trunc<SMALL>(floats4_mul(scale, floats4_sub(x, floats4_from_ints(tx)))),
+                            texelMask);
+        Ints4 v = ints4_and(point_trunc<SMALL>(floats4_mul(scale, floats4_sub(y, floats4_from_ints(ty)))),
+                            texelMask);
         ints4_store(points.tile, ints4_or(ints4_shl<7>(tx), ty));
         ints4_store(points.texel, ints4_or(ints4_shl<5>(v), u));
     }
@@ -136,12 +146,13 @@ struct PlainPoint {
 
 // The same for points at 0 or beyond in both axes, where x - tx is exact:
 // one conversion of 32 x gives the tile (high bits) and the column (low five).
+template <bool SMALL>
 struct NonNegativePoint {
 #ifdef RAYCASTER_FOUR_LANES
     static void at4(Floats4 x, Floats4 y, FourPoints& points) {
         Floats4 scale = floats4_splat(32.0f);
-        Ints4 fx = ints4_trunc(floats4_mul(scale, x));
-        Ints4 fy = ints4_trunc(floats4_mul(scale, y));
+        Ints4 fx = point_trunc<SMALL>(floats4_mul(scale, x));
+        Ints4 fy = point_trunc<SMALL>(floats4_mul(scale, y));
         Ints4 texelMask = ints4_splat(TEXEL_LAST);
         // Bits 5..11 of fx, the tile's x, land on bits 7..13 of the index.
         Ints4 tileX = ints4_and(ints4_shl<2>(fx), ints4_splat((MAP_SIZE - 1) * MAP_SIZE));
@@ -280,8 +291,8 @@ static inline void floor_four(uint32_t* row, int column, const FourPoints& point
     Ints4 channels[4];
     colours4_channels(colours, channels);
     for (int k = 0; k < 4; k++) {
-        channels[k] =
-            ints4_trunc(floats4_mul(floats4_from_ints(channels[k]), floats4_load(shadeFactors[levels[k]])));
+        channels[k] = ints4_trunc_small(  // 0..255
+            floats4_mul(floats4_from_ints(channels[k]), floats4_load(shadeFactors[levels[k]])));
     }
     colours4_store(row + column, channels);
 }
@@ -322,6 +333,30 @@ static void walk_plane_row(int y, const uint8_t* layer, int lane) {
     }
 }
 
+// Whether every point of a row's walk along one axis stays below 100,000 in
+// size, with room for the rounding of the running sum: 32 times that, plus a
+// tile's offset, is below 2^22. Every row of a camera in play does.
+static bool walk_stays_small(float start, float step) {
+    float end = start + step * static_cast<float>(SCREEN_WIDTH);
+    return std::max(std::fabs(start), std::fabs(end)) < 100000.0f;
+}
+
+// Draws a row by the point rule its walk allows, with the cheaper
+// conversions where they are cheaper and every value is small enough.
+template <bool SOLID>
+static void walk_row(int y, const uint8_t* layer, int lane, bool nonNegative, bool small) {
+    if constexpr (SMALL_TRUNC_IS_CHEAPER) {
+        if (small) {
+            nonNegative ? walk_plane_row<NonNegativePoint<true>, SOLID>(y, layer, lane)
+                        : walk_plane_row<PlainPoint<true>, SOLID>(y, layer, lane);
+            return;
+        }
+    }
+    (void)small;
+    nonNegative ? walk_plane_row<NonNegativePoint<false>, SOLID>(y, layer, lane)
+                : walk_plane_row<PlainPoint<false>, SOLID>(y, layer, lane);
+}
+
 // One plane row to draw: its screen row and the distance of its points.
 struct PlaneRow {
     int y;
@@ -360,13 +395,9 @@ static void draw_plane_rows(const PlaneRow* rows, int count, const uint8_t* laye
             const PlaneWalk& walk = walks[lane];
             bool nonNegative =
                 walk_stays_non_negative(walk.x, walk.stepX) && walk_stays_non_negative(walk.y, walk.stepY);
-            if (solid) {
-                nonNegative ? walk_plane_row<NonNegativePoint, true>(y, layer, lane)
-                            : walk_plane_row<PlainPoint, true>(y, layer, lane);
-            } else {
-                nonNegative ? walk_plane_row<NonNegativePoint, false>(y, layer, lane)
-                            : walk_plane_row<PlainPoint, false>(y, layer, lane);
-            }
+            bool small = walk_stays_small(walk.x, walk.stepX) && walk_stays_small(walk.y, walk.stepY);
+            solid ? walk_row<true>(y, layer, lane, nonNegative, small)
+                  : walk_row<false>(y, layer, lane, nonNegative, small);
         }
     }
 }

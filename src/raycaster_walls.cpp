@@ -37,7 +37,7 @@ static void draw_opaque_wall_rows(int column, int top, int bottom, float step, i
     Ints4 rows = ints4_make(top + rowBase, top + rowBase + 1, top + rowBase + 2, top + rowBase + 3);
     for (; y + 3 <= bottom; y += 4) {
         alignas(16) int32_t raw[4];
-        Ints4 whole = ints4_trunc(floats4_mul(steps, floats4_from_ints(rows)));
+        Ints4 whole = ints4_trunc_small(floats4_mul(steps, floats4_from_ints(rows)));  // 0..32
         ints4_store(raw, ints4_and(whole, ints4_splat(TEXEL_LAST)));
         rows = ints4_add(rows, ints4_splat(4));
         for (int k = 0; k < 4; k++) {
