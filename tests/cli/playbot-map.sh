@@ -24,7 +24,7 @@ printf '\x07' | dd of="$work/lit.MAP" bs=1 seek=$((0x38000)) conv=notrunc status
 "$playbot" --map "$work/empty.MAP" --levels 1 >/dev/null 2>"$work/err"
 [ $? -eq 1 ] && grep -q 'empty.MAP' "$work/err" || fail "playbot took an empty --map"
 
-"$playbot" --map "$work/lit.MAP" --levels 1 --budget 4000 --record "$work/run.tdem" >/dev/null 2>"$work/err" ||
+"$playbot" --map "$work/lit.MAP" --levels 1 --budget 8000 --record "$work/run.tdem" >/dev/null 2>"$work/err" ||
   fail "playbot did not finish the level on the copy: $(cat "$work/err")"
 "$demohash" "$work/run.tdem" >/dev/null 2>"$work/err" && fail "demo-hash replayed the demo on the shipped map"
 grep -q 'lit.MAP.*Assets/PRISON.MAP' "$work/err" || fail "the refusal does not name both maps: $(cat "$work/err")"

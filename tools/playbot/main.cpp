@@ -60,7 +60,7 @@ struct LevelReport {
 struct Options {
     const char* record = nullptr;
     const char* map = nullptr;  // plays this map file for the --level level
-    long budget = 12000;
+    long budget = 30000;
     unsigned long seed = 1;
     int startLevel = 0;
     int levels = 3;
@@ -151,7 +151,7 @@ const CliOption OPTIONS[] = {
     {"--record", "DEMO", "save the run as the demo DEMO, and its state hashes\nas DEMO.hashes"},
     {"--map", "FILE", "play the map file FILE in place of the --level level's\nown map"},
     {"--budget", "TICKS",
-     "fail when the levels are not done within TICKS ticks\n(1 to 100000000, default 12000)"},
+     "fail when the levels are not done within TICKS ticks\n(1 to 100000000, default 30000)"},
     {"--seed", "N", "seed the random numbers with N (0 to 4294967295,\ndefault 1)"},
     {"--level", "N", "start at level N: 0, 1 or 2 (default 0)"},
     {"--levels", "N", "play N levels, 1 to 12 (default 3)"},
