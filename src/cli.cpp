@@ -281,3 +281,18 @@ bool cli_write_file(const char* path, const void* data, size_t size) {
     }
     return ok;
 }
+
+int cli_read_arguments(CliParser* parser, const char** args, int most, int* count) {
+    *count = 0;
+    for (int i = 0; i < most; i++) {
+        args[i] = nullptr;
+    }
+    for (int next = cli_next(parser); next != CLI_END; next = cli_next(parser)) {
+        if (next == CLI_STOP)
+            return parser->status;
+        if (*count == most)
+            return cli_usage_error(parser, "unexpected argument \"%s\"", parser->values[0]);
+        args[(*count)++] = parser->values[0];
+    }
+    return CLI_RUN;
+}

@@ -80,6 +80,28 @@ int cli_usage_error(CliParser* parser, const char* format, ...) __attribute__((f
 // `which`; returns false with status 2.
 bool cli_refuse(CliParser* parser, int which, const char* what);
 
+// The whole command line of a program whose arguments are all options:
+// `take(parser)` reads each one (returning false once it has refused it),
+// and an argument that is not an option is refused with the usage. CLI_RUN
+// when the program goes on, else the exit status.
+template <typename Take>
+int cli_read_options(CliParser* parser, Take take) {
+    for (int next = cli_next(parser); next != CLI_END; next = cli_next(parser)) {
+        if (next == CLI_STOP)
+            return parser->status;
+        if (next == CLI_ARGUMENT)
+            return cli_usage_error(parser, "unexpected argument \"%s\"", parser->values[0]);
+        if (!take(parser))
+            return parser->status;
+    }
+    return CLI_RUN;
+}
+
+// The whole command line of a program without options of its own: up to
+// `most` arguments into `args` (the rest stay null), their number in
+// `count`; one more is refused with the usage. CLI_RUN or the exit status.
+int cli_read_arguments(CliParser* parser, const char** args, int most, int* count);
+
 // Strict numbers: the whole text is the number (no spaces, no trailing
 // characters), finite, and within [low, high].
 bool cli_parse_long(const char* text, long low, long high, long* value);

@@ -26,6 +26,10 @@ static_assert(std::endian::native == std::endian::little,
 #ifndef TOLVE_VIEW_HEIGHT
 #define TOLVE_VIEW_HEIGHT 240
 #endif
+// "320 x 240", for texts written at compile time (a tool's usage).
+#define TOLVE_VIEW_TEXT(n) #n
+#define TOLVE_VIEW_NUMBER(n) TOLVE_VIEW_TEXT(n)
+#define TOLVE_VIEW_SIZE_TEXT TOLVE_VIEW_NUMBER(TOLVE_VIEW_WIDTH) " x " TOLVE_VIEW_NUMBER(TOLVE_VIEW_HEIGHT)
 inline constexpr int SCREEN_WIDTH = TOLVE_VIEW_WIDTH;
 inline constexpr int SCREEN_HEIGHT = TOLVE_VIEW_HEIGHT;
 // The renderer draws four columns at a time and splits the rows into two

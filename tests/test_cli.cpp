@@ -107,6 +107,68 @@ TEST(Cli, SplitsOptionsValuesAndArguments) {
     EXPECT_EQ(run({"--version"}).out, std::string("probe (TOLVE) ") + cli_version + "\n");
 }
 
+// The two whole-line readers the tools use: options only (each one handed
+// to the program, a plain argument refused), or plain arguments only (up to
+// a limit). Status and first error line for each.
+TEST(Cli, ReadsAWholeCommandLineOfOptionsOrOfArguments) {
+    const CliProgram bare = {"bare", "A [B]", nullptr, nullptr, 0, nullptr};
+    struct Case {
+        bool options;  // cli_read_options, else cli_read_arguments (at most 2)
+        std::vector<const char*> args;
+        int status;
+        const char* taken;  // the options handed over, or the arguments kept
+        const char* says;   // first line on the error stream
+    } cases[] = {
+        {true, {"--count", "5", "--quiet"}, CLI_RUN, "count quiet", ""},
+        {true, {"--quiet", "file"}, CLI_EXIT_USAGE, "quiet", "probe: unexpected argument \"file\"\n"},
+        {true,
+         {"--count", "x", "--quiet"},
+         CLI_EXIT_USAGE,
+         "count",
+         "probe: --count takes a number, not \"x\"\n"},
+        {true, {"--help", "--count", "5"}, CLI_EXIT_OK, "", ""},
+        {false, {}, CLI_RUN, "", ""},
+        {false, {"a", "b"}, CLI_RUN, "a b", ""},
+        {false, {"a", "b", "c"}, CLI_EXIT_USAGE, "a b", "bare: unexpected argument \"c\"\n"},
+        {false, {"--version", "a"}, CLI_EXIT_OK, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = c.args;
+        argv.insert(argv.begin(), "probe");
+        FILE* out = tmpfile();
+        FILE* err = tmpfile();
+        CliParser parser;
+        cli_begin(&parser, c.options ? &PROGRAM : &bare, static_cast<int>(argv.size()), argv.data(), out,
+                  err);
+        std::string taken;
+        int status = 0;
+        if (c.options) {
+            status = cli_read_options(&parser, [&](CliParser* p) {
+                taken += std::string(taken.empty() ? "" : " ") + (OPTIONS[p->option].name + 2);
+                long n = 0;
+                return p->option != 0 || cli_parse_long(p->values[0], 0, 9, &n) ||
+                       cli_refuse(p, 0, "a number");
+            });
+        } else {
+            const char* args[2] = {"stale", "stale"};
+            int count = -1;
+            status = cli_read_arguments(&parser, args, 2, &count);
+            for (int i = 0; i < count; i++)
+                taken += std::string(i ? " " : "") + args[i];
+            if (status == CLI_RUN) {
+                EXPECT_EQ(count, static_cast<int>(c.args.size()));
+                EXPECT_TRUE(count == 2 || args[count] == nullptr) << "an argument not given reads as null";
+            }
+        }
+        std::string label = c.args.empty() ? "(none)" : c.args.back();
+        std::string errors = read_all(err);
+        fclose(out);
+        EXPECT_EQ(status, c.status) << label;
+        EXPECT_EQ(taken, c.taken) << label;
+        EXPECT_EQ(errors.substr(0, errors.find('\n') + 1), c.says) << label;
+    }
+}
+
 TEST(Cli, NumbersAreWholeAndInRange) {
     struct Case {
         const char* text;

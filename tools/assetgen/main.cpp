@@ -66,15 +66,10 @@ static const CliProgram kProgram = {
 int main(int argc, char** argv) {
     CliParser parser;
     cli_begin(&parser, &kProgram, argc, argv);
-    const char* folders[2] = {nullptr, nullptr};
+    const char* folders[2];
     int count = 0;
-    for (int next = cli_next(&parser); next != CLI_END; next = cli_next(&parser)) {
-        if (next == CLI_STOP)
-            return parser.status;
-        if (count == 2)
-            return cli_usage_error(&parser, "unexpected argument \"%s\"", parser.values[0]);
-        folders[count++] = parser.values[0];
-    }
+    if (int status = cli_read_arguments(&parser, folders, 2, &count); status != CLI_RUN)
+        return status;
     if (count == 0)
         return cli_usage_error(&parser, "no ASSETS-FOLDER given");
     const std::string out = folders[0], docs = folders[1] ? folders[1] : "";

@@ -55,16 +55,12 @@ const CliOption OPTIONS[] = {
     {"--overlay", "FILE", "write the view with guns, HUD and messages to FILE"},
 };
 
-#define VIEW_TEXT(n) #n
-#define VIEW_NUMBER(n) VIEW_TEXT(n)
-#define VIEW_SIZE_TEXT VIEW_NUMBER(TOLVE_VIEW_WIDTH) " x " VIEW_NUMBER(TOLVE_VIEW_HEIGHT)
-
 const CliProgram PROGRAM = {
     "frame-dump",
     "--ticks N --seed S [--level L] --view FILE [--overlay FILE]\n"
     "--ticks N --demo DEMO --view FILE [--overlay FILE]",
     "Runs the game without a window on screen, sound or input for N ticks and\n"
-    "writes the " VIEW_SIZE_TEXT
+    "writes the " TOLVE_VIEW_SIZE_TEXT
     " pictures of the last one: a FILE ending in .png\n"
     "as a PNG, one ending in .rgba as raw RGBA bytes, top row first. The game's\n"
     "data is found as the game finds it.",
@@ -105,14 +101,9 @@ bool take(CliParser* parser, Options* o) {
 int parse(int argc, char** argv, Options* o) {
     CliParser parser;
     cli_begin(&parser, &PROGRAM, argc, argv);
-    for (int next = cli_next(&parser); next != CLI_END; next = cli_next(&parser)) {
-        if (next == CLI_STOP)
-            return parser.status;
-        if (next == CLI_ARGUMENT)
-            return cli_usage_error(&parser, "unexpected argument \"%s\"", parser.values[0]);
-        if (!take(&parser, o))
-            return parser.status;
-    }
+    int status = cli_read_options(&parser, [&](CliParser* p) { return take(p, o); });
+    if (status != CLI_RUN)
+        return status;
     if (o->ticks < 0 || o->view == nullptr)
         return cli_usage_error(&parser, "--ticks and --view are needed");
     if ((o->seed >= 0) == (o->demo != nullptr))

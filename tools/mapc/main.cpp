@@ -50,15 +50,10 @@ static const CliProgram mapc_program = {
 int main(int argc, char** argv) {
     CliParser parser;
     cli_begin(&parser, &mapc_program, argc, argv);
-    const char* paths[2] = {nullptr, nullptr};
+    const char* paths[2];
     int count = 0;
-    for (int next = cli_next(&parser); next != CLI_END; next = cli_next(&parser)) {
-        if (next == CLI_STOP)
-            return parser.status;
-        if (count == 2)
-            return cli_usage_error(&parser, "unexpected argument \"%s\"", parser.values[0]);
-        paths[count++] = parser.values[0];
-    }
+    if (int status = cli_read_arguments(&parser, paths, 2, &count); status != CLI_RUN)
+        return status;
     if (count < 2)
         return cli_usage_error(&parser, "needs SOURCE.lvl and OUTPUT.MAP");
     if (!cli_readable(paths[0]))

@@ -359,15 +359,10 @@ constexpr long SCALE_LOW = 4, SCALE_HIGH = 64, SCALE_DEFAULT = 12;
 int main(int argc, char** argv) {
     CliParser parser;
     cli_begin(&parser, &PROGRAM, argc, argv);
-    const char* args[4] = {};
+    const char* args[4];
     int count = 0;
-    for (int next = cli_next(&parser); next != CLI_END; next = cli_next(&parser)) {
-        if (next == CLI_STOP)
-            return parser.status;
-        if (count == 4)
-            return cli_usage_error(&parser, "unexpected argument \"%s\"", parser.values[0]);
-        args[count++] = parser.values[0];
-    }
+    if (int status = cli_read_arguments(&parser, args, 4, &count); status != CLI_RUN)
+        return status;
     if (count < 2)
         return cli_usage_error(&parser, "needs MAP and OUTPUT.png");
     const char* mapPath = args[0];

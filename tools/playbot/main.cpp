@@ -213,15 +213,7 @@ bool take(CliParser* parser, Options& o) {
 int parse(int argc, char** argv, Options& o) {
     CliParser parser;
     cli_begin(&parser, &PROGRAM, argc, argv);
-    for (int next = cli_next(&parser); next != CLI_END; next = cli_next(&parser)) {
-        if (next == CLI_STOP)
-            return parser.status;
-        if (next == CLI_ARGUMENT)
-            return cli_usage_error(&parser, "unexpected argument \"%s\"", parser.values[0]);
-        if (!take(&parser, o))
-            return parser.status;
-    }
-    return CLI_RUN;
+    return cli_read_options(&parser, [&](CliParser* p) { return take(p, o); });
 }
 
 void start_game(const Options& o) {

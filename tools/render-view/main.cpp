@@ -66,14 +66,10 @@ const CliOption OPTIONS[] = {
     {"--scale", "N", "enlarge each pixel to N x N (1 to 8, default 1)"},
 };
 
-#define VIEW_TEXT(n) #n
-#define VIEW_NUMBER(n) VIEW_TEXT(n)
-#define VIEW_SIZE_TEXT VIEW_NUMBER(TOLVE_VIEW_WIDTH) " x " VIEW_NUMBER(TOLVE_VIEW_HEIGHT)
-
 const CliProgram PROGRAM = {
     "render-view",
     "[options]",
-    "Renders the " VIEW_SIZE_TEXT
+    "Renders the " TOLVE_VIEW_SIZE_TEXT
     " 3D view of a level from one camera and writes it as\n"
     "a PNG. The level is loaded as the game loads it: sprite sheet cut into the\n"
     "atlas, sky from \"Assets/sky.png\", the map file, static light, and the\n"
@@ -142,15 +138,7 @@ bool take(CliParser* parser, Options& options) {
 int parse_options(int argc, char** argv, Options& options) {
     CliParser parser;
     cli_begin(&parser, &PROGRAM, argc, argv);
-    for (int next = cli_next(&parser); next != CLI_END; next = cli_next(&parser)) {
-        if (next == CLI_STOP)
-            return parser.status;
-        if (next == CLI_ARGUMENT)
-            return cli_usage_error(&parser, "unexpected argument \"%s\"", parser.values[0]);
-        if (!take(&parser, options))
-            return parser.status;
-    }
-    return CLI_RUN;
+    return cli_read_options(&parser, [&](CliParser* p) { return take(p, options); });
 }
 
 bool write_view(const PixelFrame& view, const std::string& path, int scale) {
