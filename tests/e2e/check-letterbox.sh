@@ -57,25 +57,38 @@ shoot() {
   echo "$out"
 }
 
-expect_picture "$(shoot 1280 960 start)" 1280 960
+# expect_picture_soon W H NAME: shoots until the picture is as expected, for
+# a few seconds (on a loaded machine the first shot can come before the
+# level-start bars have opened), then judges the last shot.
+expect_picture_soon() {
+  local w=$1 h=$2 shot
+  for _ in $(seq 1 10); do
+    shot=$(shoot "$w" "$h" "$3")
+    expect_picture "$shot" "$w" "$h" >/dev/null && break
+    sleep 0.3
+  done
+  expect_picture "$shot" "$w" "$h"
+}
+
+expect_picture_soon 1280 960 start
 
 xdotool windowsize "$WINDOW" 1000 700
-expect_picture "$(shoot 1000 700 resized)" 1000 700
+expect_picture_soon 1000 700 resized
 
 xdotool windowsize "$WINDOW" 1270 800 # wider than 4:3: bars left and right too
-expect_picture "$(shoot 1270 800 wide)" 1270 800
+expect_picture_soon 1270 800 wide
 
 read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
 xdotool key F11
-expect_picture "$(shoot "$screen_w" "$screen_h" fullscreen)" "$screen_w" "$screen_h"
+expect_picture_soon "$screen_w" "$screen_h" fullscreen
 xdotool key F11
 sleep 0.5
 size=$(xdotool getwindowgeometry "$WINDOW" | awk '/Geometry/ {print $2}')
 [ "$size" != "${screen_w}x${screen_h}" ] || { echo "F11 did not leave fullscreen"; exit 1; }
 echo "F11 left fullscreen: $size"
 xdotool key alt+Return
-expect_picture "$(shoot "$screen_w" "$screen_h" alt-enter)" "$screen_w" "$screen_h"
+expect_picture_soon "$screen_w" "$screen_h" alt-enter
 xdotool key alt+Return
 sleep 0.5
 size=$(xdotool getwindowgeometry "$WINDOW" | awk '/Geometry/ {print $2}')
