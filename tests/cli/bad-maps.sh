@@ -5,18 +5,7 @@
 #   usage: bad-maps.sh TOLVE_BINARY
 set -uo pipefail
 binary=$(realpath "$1")
-cd "$(dirname "$0")/../.."
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-
-failures=0
-fail() {
-  echo "bad-maps.sh: $*" >&2
-  sed 's/^/  stdout: /' "$work/out" >&2
-  sed 's/^/  stderr: /' "$work/err" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/common.sh"
 
 : >"$work/empty.MAP"
 head -c 359283 Assets/PRISON.MAP >"$work/short.MAP"
@@ -30,7 +19,7 @@ maps=("$work/empty.MAP" "$work/short.MAP" "$work/huge.MAP" "$work/folder.MAP" "$
 [ "$(id -u)" -ne 0 ] && maps+=("$work/locked.MAP")
 
 for map in "${maps[@]}"; do
-  timeout 20 "$binary" --map "$map" --timedemo 0.2 >"$work/out" 2>"$work/err"
+  timeout 20 "$binary" --headless --map "$map" --timedemo 0.2 >"$work/out" 2>"$work/err"
   status=$?
   [ "$status" -eq 1 ] || fail "--map $map: status $status, expected 1"
   [ "$(wc -l <"$work/err")" -eq 1 ] || fail "--map $map: not one line on standard error"
@@ -39,12 +28,12 @@ for map in "${maps[@]}"; do
 done
 
 # The size is said where there is one.
-timeout 20 "$binary" --map "$work/huge.MAP" >"$work/out" 2>"$work/err"
+timeout 20 "$binary" --headless --map "$work/huge.MAP" >"$work/out" 2>"$work/err"
 grep -q '2147483648 bytes' "$work/err" || fail "the 2 GB map's size is not given"
 
 # A real map still plays.
 cp Assets/PRISON.MAP "$work/good.MAP"
-timeout 60 "$binary" --map "$work/good.MAP" --timedemo 0.2 >"$work/out" 2>"$work/err" ||
+timeout 60 "$binary" --headless --map "$work/good.MAP" --timedemo 0.2 >"$work/out" 2>"$work/err" ||
   fail "a copy of a shipped map is refused"
 
 exit $((failures > 0))

@@ -1,31 +1,20 @@
 #!/usr/bin/env bash
-# The real binary's command line, headless (SDL's dummy drivers): --help,
+# The real binary's command line, with --headless: --help,
 # --version, an unknown option, a bad value, a missing --map file, a short
 # --timedemo with --level and --map, --first-frame, and the one line about a missing
 # Assets/ folder.
 #   usage: options.sh TOLVE_BINARY
 set -uo pipefail
 binary=$(realpath "$1")
-cd "$(dirname "$0")/../.."
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+source "$(dirname "$0")/common.sh"
 # An installed copy of the game's data is never looked at.
 export XDG_DATA_DIRS="$work/no-data"
-
-failures=0
-fail() {
-  echo "options.sh: $*" >&2
-  sed 's/^/  stdout: /' "$work/out" >&2
-  sed 's/^/  stderr: /' "$work/err" >&2
-  failures=$((failures + 1))
-}
 
 # run STATUS ARGS...: runs the game and checks its exit status.
 run() {
   local want=$1
   shift
-  timeout 60 "$binary" "$@" >"$work/out" 2>"$work/err"
+  timeout 60 "$binary" --headless "$@" >"$work/out" 2>"$work/err"
   local status=$?
   [ "$status" -eq "$want" ] || fail "tolve $*: status $status, expected $want"
 }
@@ -76,7 +65,7 @@ grep -Eq '^first frame: shown [0-9.]+ ms after start-up began \(monotonic clock 
 
 # Started where there is no Assets/: one line lists where it looked, and the game runs on.
 mkdir "$work/elsewhere"
-(cd "$work/elsewhere" && timeout 60 "$binary" --timedemo 0.3 >"$work/out" 2>"$work/err")
+(cd "$work/elsewhere" && timeout 60 "$binary" --headless --timedemo 0.3 >"$work/out" 2>"$work/err")
 status=$?
 [ "$status" -eq 0 ] || fail "without Assets/: status $status"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "without Assets/: $(wc -l <"$work/err") lines on standard error, expected 1"
@@ -86,7 +75,7 @@ grep -q '^timedemo: ' "$work/out" || fail "without Assets/: the game did not run
 
 # --data names the folder holding Assets/: the level loads from there, silently.
 repo=$(pwd)
-(cd "$work/elsewhere" && timeout 60 "$binary" --data "$repo" --timedemo 0.3 >"$work/out" 2>"$work/err")
+(cd "$work/elsewhere" && timeout 60 "$binary" --headless --data "$repo" --timedemo 0.3 >"$work/out" 2>"$work/err")
 status=$?
 [ "$status" -eq 0 ] || fail "--data: status $status"
 [ -s "$work/err" ] && fail "--data: the game complained"

@@ -7,15 +7,7 @@
 set -uo pipefail
 playbot=$(realpath "$1")
 demohash=$(realpath "$2")
-cd "$(dirname "$0")/../.."
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-failures=0
-fail() {
-  echo "playbot-map.sh: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/common.sh"
 
 cp Assets/PRISON.MAP "$work/lit.MAP"
 # One byte of the light map (offset 0x38000), recomputed at every load.
@@ -25,9 +17,9 @@ printf '\x07' | dd of="$work/lit.MAP" bs=1 seek=$((0x38000)) conv=notrunc status
 [ $? -eq 1 ] && grep -q 'empty.MAP' "$work/err" || fail "playbot took an empty --map"
 
 "$playbot" --map "$work/lit.MAP" --levels 1 --budget 8000 --record "$work/run.tdem" >/dev/null 2>"$work/err" ||
-  fail "playbot did not finish the level on the copy: $(cat "$work/err")"
+  fail "playbot did not finish the level on the copy"
 "$demohash" "$work/run.tdem" >/dev/null 2>"$work/err" && fail "demo-hash replayed the demo on the shipped map"
-grep -q 'lit.MAP.*Assets/PRISON.MAP' "$work/err" || fail "the refusal does not name both maps: $(cat "$work/err")"
+grep -q 'lit.MAP.*Assets/PRISON.MAP' "$work/err" || fail "the refusal does not name both maps"
 "$demohash" --check --map "$work/lit.MAP" "$work/run.tdem" >/dev/null 2>"$work/err" ||
-  fail "demo-hash --map does not replay the bot's run to its hashes: $(cat "$work/err")"
+  fail "demo-hash --map does not replay the bot's run to its hashes"
 exit $((failures > 0))

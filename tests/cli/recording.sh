@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A recording survives however the game ends, and what reached the disk
-# replays. Each ending of a few seconds of `--record`, headless (SDL's dummy
-# drivers) unless an X server is needed:
+# replays. Each ending of a few seconds of `--record`, with --headless
+# unless an X server is needed:
 #   SIGTERM, SIGINT, SIGHUP  end as Escape does: status 0, the file finished
 #   SIGKILL                  status 137; the file ends between records and
 #                            replays, saying it ended early
@@ -23,8 +23,7 @@ demohash=$(realpath "$2")
 shift 2
 cases=("$@")
 [ ${#cases[@]} -eq 0 ] && cases=(signals sigkill disk_full x_server refusals two_games another_map)
-cd "$(dirname "$0")/../.."
-work=$(mktemp -d)
+source "$(dirname "$0")/common.sh"
 mounted=""
 xvfb_pid=""
 cleanup() {
@@ -33,20 +32,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-
-failures=0
-fail() {
-  echo "recording.sh: $*" >&2
-  [ -f "$work/err" ] && sed 's/^/  stderr: /' "$work/err" >&2
-  failures=$((failures + 1))
-}
 
 # start FILE [ARGS...]: the game recording to FILE in the background.
 start() {
   local file=$1
   shift
-  "$binary" --record "$file" "$@" >"$work/out" 2>"$work/err" &
+  "$binary" --headless --record "$file" "$@" >"$work/out" 2>"$work/err" &
   game=$!
 }
 
@@ -83,7 +74,6 @@ replays() {
   [ "$said" -eq "$2" ] || fail "$label: replay said 'ended early' $said times, expected $2"
 }
 
-
 # Status 0 and a finished file for the three quit signals.
 case_signals() {
   for sig in TERM INT HUP; do
@@ -114,7 +104,7 @@ disk_full() {
   label=$1
   local file=$2
   shift 2
-  (trap '' XFSZ; "$@"; exec "$binary" --record "$file" >"$work/out" 2>"$work/err") &
+  (trap '' XFSZ; "$@"; exec "$binary" --headless --record "$file" >"$work/out" 2>"$work/err") &
   game=$!
   until_true 90 grep -q 'the demo .* failed' "$work/err" || fail "$label: the failed write was not said"
   sleep 0.5
@@ -165,7 +155,7 @@ refused() {
   label=$1
   local want=$2
   shift 2
-  timeout 20 "$binary" "$@" >"$work/out" 2>"$work/err"
+  timeout 20 "$binary" --headless "$@" >"$work/out" 2>"$work/err"
   local status=$?
   [ "$status" -eq "$want" ] || fail "$label: status $status, expected $want"
   [ -s "$work/out" ] && fail "$label: the game started"
@@ -187,7 +177,7 @@ case_two_games() {
   label="two games"
   start "$work/shared.tdem"
   until_true 60 has_records "$work/shared.tdem" || fail "$label: no records reached the disk"
-  timeout 20 "$binary" --record "$work/shared.tdem" >/dev/null 2>"$work/second"
+  timeout 20 "$binary" --headless --record "$work/shared.tdem" >/dev/null 2>"$work/second"
   [ $? -eq 1 ] || fail "$label: the second game did not refuse"
   grep -q 'another game is recording to it' "$work/second" || fail "$label: the refusal does not say why"
   kill -0 "$game" 2>/dev/null || fail "$label: the first game stopped"
@@ -208,7 +198,7 @@ case_another_map() {
   "$demohash" "$work/map.tdem" >/dev/null 2>"$work/err" && fail "$label: replayed on the shipped map"
   grep -q "other.MAP.*Assets/PRISON.MAP" "$work/err" || fail "$label: the line does not name both maps"
   [ "$(grep -c . "$work/err")" -eq 1 ] || fail "$label: not one line"
-  timeout 20 "$binary" --playdemo "$work/map.tdem" >/dev/null 2>"$work/err" && fail "$label: the game replayed it on the shipped map"
+  timeout 20 "$binary" --headless --playdemo "$work/map.tdem" >/dev/null 2>"$work/err" && fail "$label: the game replayed it on the shipped map"
   "$demohash" "$work/map.tdem" --map "$work/other.MAP" >/dev/null 2>"$work/err" || fail "$label: refused on its own map"
 }
 

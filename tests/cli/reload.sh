@@ -9,19 +9,10 @@
 #   usage: reload.sh TOLVE_BINARY
 set -uo pipefail
 binary=$(realpath "$1")
-cd "$(dirname "$0")/../.."
-work=$(mktemp -d)
+source "$(dirname "$0")/common.sh"
 game=
 trap '[ -n "$game" ] && kill "$game" 2>/dev/null; rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_DIRS="$work/no-data"
-
-failures=0
-fail() {
-  echo "reload.sh: $*" >&2
-  sed 's/^/  stdout: /' "$work/out" >&2
-  sed 's/^/  stderr: /' "$work/err" >&2
-  failures=$((failures + 1))
-}
+export XDG_DATA_DIRS="$work/no-data"
 
 # wait_for FILE COUNT PATTERN: until FILE holds COUNT lines matching PATTERN.
 wait_for() {
@@ -40,7 +31,7 @@ save() {
 
 level=$(cat docs/example.lvl)
 save "$level"
-"$binary" --map "$work/level.lvl" >"$work/out" 2>"$work/err" &
+"$binary" --headless --map "$work/level.lvl" >"$work/out" 2>"$work/err" &
 game=$!
 wait_for "$work/out" 1 '^Found 1 pickups' || fail "the level source did not load"
 
@@ -65,7 +56,7 @@ game=
 # A demo recorded on the source replays on it and is refused on another;
 # while a replay runs nothing is watched, so a save changes nothing.
 save "$level"
-"$binary" --map "$work/level.lvl" --record "$work/level.tdem" >"$work/out" 2>"$work/err" &
+"$binary" --headless --map "$work/level.lvl" --record "$work/level.tdem" >"$work/out" 2>"$work/err" &
 game=$!
 wait_for "$work/out" 1 '^Found 1 pickups' || fail "the recording did not start"
 sleep 1
@@ -74,16 +65,16 @@ wait "$game"
 status=$?
 game=
 [ "$status" -eq 0 ] || fail "the recording ended with status $status"
-timeout 60 "$binary" --map "$work/level.lvl" --timedemo "$work/level.tdem" >"$work/out" 2>"$work/err"
+timeout 60 "$binary" --headless --map "$work/level.lvl" --timedemo "$work/level.tdem" >"$work/out" 2>"$work/err"
 status=$?
 { [ "$status" -eq 0 ] && grep -q '^timedemo: ' "$work/out"; } || fail "the demo made on the source did not replay on it"
 save "${level/.S..L./..S.L.}"
-timeout 60 "$binary" --map "$work/level.lvl" --timedemo "$work/level.tdem" >"$work/out" 2>"$work/err"
+timeout 60 "$binary" --headless --map "$work/level.lvl" --timedemo "$work/level.tdem" >"$work/out" 2>"$work/err"
 status=$?
 { [ "$status" -eq 1 ] && grep -q 'refused: it was made on the map' "$work/err"; } ||
   fail "the demo made on the source was not refused on another level (status $status)"
 save "$level"
-"$binary" --map "$work/level.lvl" --playdemo "$work/level.tdem" >"$work/out" 2>"$work/err" &
+"$binary" --headless --map "$work/level.lvl" --playdemo "$work/level.tdem" >"$work/out" 2>"$work/err" &
 game=$!
 wait_for "$work/out" 1 '^Found 1 pickups' || fail "the replay did not start"
 save "${level/cell flags 0/cell flags 2}"

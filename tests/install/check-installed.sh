@@ -6,8 +6,8 @@
 # icon the entry names is in the icon theme, and tolve-settings writes the
 # user's own settings file.
 #   usage: check-installed.sh PREFIX [--x11]
-# With --x11 the game runs in a private Xvfb display (xvfb-run), else on
-# SDL's dummy video driver. Pages are read with `man -l` from PREFIX.
+# With --x11 the game runs in a private Xvfb display (xvfb-run), else
+# with --headless. Pages are read with `man -l` from PREFIX.
 set -uo pipefail
 prefix=$1
 x11=${2:-}
@@ -42,7 +42,7 @@ run_game() {
   if [ "$x11" = "--x11" ]; then
     (cd / && timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" "$prefix/bin/tolve" --first-frame)
   else
-    (cd / && SDL_VIDEODRIVER=dummy timeout 60 "$prefix/bin/tolve" --first-frame)
+    (cd / && timeout 60 "$prefix/bin/tolve" --headless --first-frame)
   fi
 }
 run_game >"$work/out" 2>"$work/err"
