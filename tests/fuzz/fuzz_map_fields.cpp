@@ -118,20 +118,6 @@ void edit_text(Trigger& trigger, const Edit& e) {
     }
 }
 
-int spawn_tile(const World& map) {
-    for (int id = 1; id < MAX_TRIGGERS; id++) {
-        if (strcmp(map.triggers[id].data, "PLAYERSPAWN") != 0) {
-            continue;
-        }
-        for (int i = 0; i < MAP_TILES; i++) {
-            if (map.triggerIds[i] == id) {
-                return i;
-            }
-        }
-    }
-    return tile_index(8, 8);
-}
-
 void edit_sprite(World& map, const Edit& e) {
     Sprite& s = map.sprites[e.index % MAX_SPRITES];
     switch (e.field) {
@@ -147,7 +133,7 @@ void edit_sprite(World& map, const Edit& e) {
     case F_SPRITE_PRIORITY: s.priority = edit_int(e); break;
     case F_SPRITE_NEAR_SPAWN: {
         // Into the view: a step or so in front of the spawn.
-        int tile = spawn_tile(map);
+        int tile = fuzz_spawn_tile(map);
         s.active = 1;
         s.x = static_cast<float>(tile / MAP_SIZE) + static_cast<float>(e.raw & 0xFF) / 64.0f - 1.5f;
         s.y = static_cast<float>(tile % MAP_SIZE) - static_cast<float>((e.raw >> 8) & 0xFF) / 64.0f;

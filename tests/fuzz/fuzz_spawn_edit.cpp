@@ -50,20 +50,6 @@ constexpr int TEXT_COUNT = sizeof(TEXTS) / sizeof(TEXTS[0]);
 
 World fuzz_map;
 
-int spawn_tile(const World& map) {
-    for (int id = 0; id < MAX_TRIGGERS; id++) {
-        if (strcmp(map.triggers[id].data, "PLAYERSPAWN") != 0) {
-            continue;
-        }
-        for (int i = 0; i < MAP_TILES; i++) {
-            if (map.triggerIds[i] == id) {
-                return i;
-            }
-        }
-    }
-    return tile_index(8, 8);
-}
-
 // A sprite record of the map: the first inactive one, or the last.
 Sprite& free_sprite(World& map) {
     for (Sprite& sprite : map.sprites) {
@@ -136,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     fuzz_map = fuzz_shipped_map(data[0]);
-    int spawn = spawn_tile(fuzz_map);
+    int spawn = fuzz_spawn_tile(fuzz_map);
     int sx = spawn / MAP_SIZE;
     int sy = spawn % MAP_SIZE;
     size_t at = 2;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "audio.h"
+#include "content.h"
 #include "controls.h"
 #include "enemy.h"
 #include "gib.h"
@@ -153,6 +154,20 @@ void fuzz_fresh_start(int level, uint32_t seed) {
 
 const World& fuzz_shipped_map(int level) {
     return fuzz_maps[((level % VANTOR_LEVEL_COUNT) + VANTOR_LEVEL_COUNT) % VANTOR_LEVEL_COUNT];
+}
+
+int fuzz_spawn_tile(const World& map) {
+    for (int id = 0; id < MAX_TRIGGERS; id++) {
+        if (strcmp(map.triggers[id].data, CONTENT_PLAYER_SPAWN) != 0) {
+            continue;
+        }
+        for (int i = 0; i < MAP_TILES; i++) {
+            if (map.triggerIds[i] == id) {
+                return i;
+            }
+        }
+    }
+    return tile_index(8, 8);
 }
 
 void fuzz_load_map_file(const char* path) {

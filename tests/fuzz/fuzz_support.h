@@ -31,6 +31,11 @@ void fuzz_fresh_start(int level, uint32_t seed);
 // The shipped map of level 0..2 as read at start.
 const World& fuzz_shipped_map(int level);
 
+// The tile (as tile_index numbers it) where `map` starts the player, found
+// as the game finds it: the lowest trigger number whose text is the spawn
+// marker, its first tile. Tile (8, 8) when there is none.
+int fuzz_spawn_tile(const World& map);
+
 // Loads a map file through the game's level load, as `--map FILE` plays it
 // in place of the first level (player reset, sheet and sky, map, spawn).
 void fuzz_load_map_file(const char* path);
