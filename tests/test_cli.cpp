@@ -19,17 +19,6 @@ const CliOption OPTIONS[] = {
 };
 const CliProgram PROGRAM = {"probe", "[options] FILE", nullptr, OPTIONS, 3, nullptr};
 
-std::string read_all(FILE* f) {
-    std::string text;
-    rewind(f);
-    char buffer[512];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
-        text.append(buffer, n);
-    fclose(f);
-    return text;
-}
-
 // What cli_next returned for each step, as text: "count=5", "at=1,2",
 // "quiet", "arg:x", or "stop:STATUS"; with the two streams.
 struct Outcome {
@@ -60,8 +49,8 @@ Outcome run(std::vector<const char*> args) {
         if (parser.values[1] != nullptr)
             r.steps += std::string(",") + parser.values[1];
     }
-    r.out = read_all(out);
-    r.err = read_all(err);
+    r.out = test_read_stream(out);
+    r.err = test_read_stream(err);
     return r;
 }
 
@@ -161,7 +150,7 @@ TEST(Cli, ReadsAWholeCommandLineOfOptionsOrOfArguments) {
             }
         }
         std::string label = c.args.empty() ? "(none)" : c.args.back();
-        std::string errors = read_all(err);
+        std::string errors = test_read_stream(err);
         fclose(out);
         EXPECT_EQ(status, c.status) << label;
         EXPECT_EQ(taken, c.taken) << label;
@@ -197,7 +186,7 @@ TEST(Cli, AFileIsWrittenWholeOrNotAtAll) {
     ASSERT_TRUE(cli_write_file(path.c_str(), "new text", 8));
     FILE* f = fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(read_all(f), "new text");
+    EXPECT_EQ(test_read_stream(f), "new text");
     struct stat st;
     EXPECT_NE(stat((path + ".tmp").c_str(), &st), 0) << "the temporary name is gone";
     // A folder where the file should go cannot be renamed over.

@@ -26,18 +26,6 @@ namespace {
 
 const std::string EXAMPLE = TOLVE_SOURCE_DIR "/docs/example.lvl";
 
-std::string read_text(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "rb");
-    std::string text;
-    char buffer[4096];
-    size_t n = 0;
-    while (f != nullptr && (n = fread(buffer, 1, sizeof(buffer), f)) > 0)
-        text.append(buffer, n);
-    if (f != nullptr)
-        fclose(f);
-    return text;
-}
-
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
@@ -58,15 +46,10 @@ OptionsResult start_on(const std::string& path, std::string* err = nullptr, int 
     FILE* out = tmpfile();
     FILE* errors = tmpfile();
     OptionsResult result = options_parse(5, argv, &options, out, errors);
-    if (err != nullptr) {
-        rewind(errors);
-        char line[512];
-        err->clear();
-        while (fgets(line, sizeof(line), errors) != nullptr)
-            *err += line;
-    }
+    std::string printed = test_read_stream(errors);
+    if (err != nullptr)
+        *err = printed;
     fclose(out);
-    fclose(errors);
     if (result == OPTIONS_PLAY) {
         options_apply(&options);
         vantorline_load_level(vantor_current_level_index);
@@ -104,17 +87,18 @@ TEST_F(LevelSource, SourceIsPlayedDirectlyWithItsTheme) {
     EXPECT_EQ(example, demo_file_hash(test_write_map(*compiled, "example.MAP").c_str()));
 
     // A theme takes another level's sheet; the level's place stays.
-    std::string docked = write_text("docked.lvl", replaced(read_text(EXAMPLE), "theme prison", "theme dock"));
+    std::string docked =
+        write_text("docked.lvl", replaced(test_read_file(EXAMPLE), "theme prison", "theme dock"));
     ASSERT_EQ(start_on(docked, nullptr, 2), OPTIONS_PLAY);
     EXPECT_STREQ(vantor_spritesheet_filepath, "Assets/dock.png");
     EXPECT_EQ(vantor_current_level_index, 2);
     EXPECT_EQ(demo_file_hash(docked.c_str()), example) << "the theme is not in the record";
     EXPECT_EQ(world.floors[tile_index(2, 2)], compiled->floors[tile_index(2, 2)]);
     // No theme: the --level level's own look.
-    std::string plain = write_text("plain.lvl", replaced(read_text(EXAMPLE), "theme prison\n", ""));
+    std::string plain = write_text("plain.lvl", replaced(test_read_file(EXAMPLE), "theme prison\n", ""));
     ASSERT_EQ(start_on(plain, nullptr, 2), OPTIONS_PLAY);
     EXPECT_STREQ(vantor_spritesheet_filepath, "Assets/ship.png");
-    std::string moved = write_text("moved.lvl", replaced(read_text(EXAMPLE), ".S..L.", "..S.L."));
+    std::string moved = write_text("moved.lvl", replaced(test_read_file(EXAMPLE), ".S..L.", "..S.L."));
     ASSERT_EQ(start_on(moved), OPTIONS_PLAY);
     EXPECT_NE(demo_file_hash(moved.c_str()), example);
 }
@@ -133,8 +117,8 @@ TEST_F(LevelSource, SourceThatDoesNotCompileIsRefusedAtStart) {
     };
     int i = 0;
     for (const Case& c : cases) {
-        std::string path =
-            write_text("bad-" + std::to_string(i++) + ".lvl", replaced(read_text(EXAMPLE), c.from, c.to));
+        std::string path = write_text("bad-" + std::to_string(i++) + ".lvl",
+                                      replaced(test_read_file(EXAMPLE), c.from, c.to));
         std::string err;
         EXPECT_EQ(start_on(path, &err), OPTIONS_BAD_FILE) << c.what;
         EXPECT_NE(err.find(c.line), std::string::npos) << c.what << ":\n" << err;
@@ -162,7 +146,7 @@ TEST_F(LevelSource, SourceThatDoesNotCompileIsRefusedAtStart) {
 // than the view, measured with the game's font) are printed at the start
 // and at each reload, and do not stop the level.
 TEST_F(LevelSource, WarningsArePrintedAndTheLevelPlays) {
-    std::string source = replaced(read_text(EXAMPLE), "tile . floor=flags", "tile . wall=0 floor=flags");
+    std::string source = replaced(test_read_file(EXAMPLE), "tile . floor=flags", "tile . wall=0 floor=flags");
     source = replaced(source, "mark S trigger 1",
                       "trigger 3 once message \"This message is far too long for one line of the view\"\n"
                       "mark M trigger 3\nmark S trigger 1");
@@ -192,7 +176,7 @@ TEST_F(LevelSource, SaveReloadsWithinASecondKeepingTheCamera) {
         {"a wall where the player stands", "#....#\n#....#\n######", "#....#\n#..#.#\n######", false},
     };
     for (const Case& c : cases) {
-        std::string source = read_text(EXAMPLE);
+        std::string source = test_read_file(EXAMPLE);
         std::string path = write_text("live.lvl", source);
         ASSERT_EQ(start_on(path), OPTIONS_PLAY);
         levelsource_watch(vantor_map_override, false);
@@ -234,7 +218,7 @@ TEST_F(LevelSource, SaveReloadsWithinASecondKeepingTheCamera) {
 // A broken save: the last good level plays on, the popup names the file and
 // line and standard error has the compiler's line; the next good save plays.
 TEST_F(LevelSource, BrokenSaveKeepsTheLevelAndNamesFileAndLine) {
-    std::string source = read_text(EXAMPLE);
+    std::string source = test_read_file(EXAMPLE);
     std::string path = write_text("broken.lvl", source);
     ASSERT_EQ(start_on(path), OPTIONS_PLAY);
     levelsource_watch(vantor_map_override, false);

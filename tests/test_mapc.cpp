@@ -5,28 +5,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "content.h"
 #include "mapc.h"
 #include "messagePopup.h"
+#include "test_support.h"
 
 namespace {
-
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 const std::string SMALL = TOLVE_SOURCE_DIR "/tests/data/mapc/small.lvl";
 
 // Compiles the small level with one piece of text replaced.
 std::vector<std::string> compile_edited(const std::string& from, const std::string& to) {
-    std::string text = read_text(SMALL);
+    std::string text = test_read_file(SMALL);
     size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos)
@@ -191,7 +184,7 @@ TEST(Mapc, OneBadDefinitionGivesOneError) {
 }
 
 TEST(Mapc, WarnsAboutAnExplicitWallZero) {
-    std::string text = read_text(SMALL);
+    std::string text = test_read_file(SMALL);
     text.replace(text.find("tile . floor=0"), 14, "tile . wall=0 floor=0");
     auto map = std::make_unique<World>();
     std::vector<std::string> errors, warnings;
@@ -212,7 +205,7 @@ TEST(Mapc, WarnsAboutAMessageLineWiderThanTheView) {
     const std::string wide = "Someone dropped a pistol by the crates over there, beside the pier";
     EXPECT_GT(mapc_message_width(wide), MESSAGE_WIDEST_LINE);
     EXPECT_LT(mapc_message_width("Short.\n" + wide), mapc_message_width(wide) + 1.0f);
-    std::string text = read_text(SMALL);
+    std::string text = test_read_file(SMALL);
     size_t at = text.find("trigger 2 ");
     ASSERT_NE(at, std::string::npos);
     text.insert(at, "trigger 7 once message \"Fits.\\n" + wide + "\"\ntrigger 8 once message \"" +
@@ -232,7 +225,7 @@ TEST(Mapc, WarnsAboutAMessageLineWiderThanTheView) {
 
 // The example level of docs/levels.md is complete: it compiles as printed.
 TEST(Mapc, DocumentedExampleCompiles) {
-    std::istringstream doc(read_text(TOLVE_SOURCE_DIR "/docs/levels.md"));
+    std::istringstream doc(test_read_file(TOLVE_SOURCE_DIR "/docs/levels.md"));
     std::string line, example;
     bool inside = false;
     while (std::getline(doc, line)) {
@@ -259,7 +252,7 @@ TEST(Mapc, ShippedLevelsMatchTheirMapFiles) {
         auto map = std::make_unique<World>();
         std::vector<std::string> errors;
         ASSERT_TRUE(mapc_compile_file(source, *map, errors)) << (errors.empty() ? "" : errors[0]);
-        std::string expected = read_text(mapPath);
+        std::string expected = test_read_file(mapPath);
         ASSERT_EQ(expected.size(), sizeof(World)) << mapPath;
         EXPECT_EQ(memcmp(expected.data(), map.get(), sizeof(World)), 0) << mapPath;
     }

@@ -22,25 +22,14 @@ struct Parsed {
     std::string err;
 };
 
-std::string read_all(FILE* f) {
-    std::string text;
-    rewind(f);
-    char buffer[512];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
-        text.append(buffer, n);
-    fclose(f);
-    return text;
-}
-
 Parsed parse(std::vector<const char*> args) {
     args.insert(args.begin(), "tolve");
     FILE* out = tmpfile();
     FILE* err = tmpfile();
     Parsed p{};
     p.result = options_parse(static_cast<int>(args.size()), args.data(), &p.options, out, err);
-    p.out = read_all(out);
-    p.err = read_all(err);
+    p.out = test_read_stream(out);
+    p.err = test_read_stream(err);
     return p;
 }
 

@@ -67,19 +67,6 @@ void write_config(const ConfigFile& config) {
     ASSERT_EQ(fclose(f), 0);
 }
 
-std::string read_file(const char* path) {
-    std::string text;
-    FILE* f = fopen(path, "rb");
-    if (f == nullptr)
-        return text;
-    char buffer[256];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
-        text.append(buffer, n);
-    fclose(f);
-    return text;
-}
-
 TEST_F(SettingsTool, WritesAFileTheGameReads) {
     ASSERT_EQ(run("set forward=UP back=down turn-left=Q turn-right=F12 act-button=RIGHT sensitivity=2.5"), 0);
     struct stat st;
@@ -225,21 +212,21 @@ TEST_F(SettingsTool, ShowsWhatTheGameWillUseAndSaysWhatTheFileHolds) {
 // and says so in one line with status 1.
 TEST_F(SettingsTool, AFailedWriteLeavesTheOldFile) {
     ASSERT_EQ(run("--file config.cc set forward=UP sensitivity=2"), 0);
-    const std::string before = read_file("config.cc");
+    const std::string before = test_read_file("config.cc");
     ASSERT_EQ(before.size(), 64u);
     for (const char* args : {"--file config.cc set sensitivity=0.5", "--file config.cc reset"}) {
         std::string said;
         EXPECT_EQ(run_limited(args, &said), 1) << args;
         EXPECT_NE(said.find("cannot write config.cc"), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-        EXPECT_EQ(read_file("config.cc"), before) << args;
+        EXPECT_EQ(test_read_file("config.cc"), before) << args;
     }
     std::string listing;
     run("", &listing, "ls -A");
     EXPECT_EQ(listing, "config.cc\n");
     // Without the limit the same change goes through.
     EXPECT_EQ(run("--file config.cc set sensitivity=0.5"), 0);
-    EXPECT_NE(read_file("config.cc"), before);
+    EXPECT_NE(test_read_file("config.cc"), before);
 }
 
 }  // namespace

@@ -91,3 +91,19 @@ Color test_target_pixel(RenderTexture2D target, int x, int y) {
     const Color* pixels = platform_test_texture_pixels(target.texture, &width, &height);
     return pixels[(height - 1 - y) * width + x];
 }
+
+std::string test_read_stream(FILE* stream) {
+    std::string text;
+    rewind(stream);
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof(buffer), stream)) > 0)
+        text.append(buffer, n);
+    fclose(stream);
+    return text;
+}
+
+std::string test_read_file(const std::string& path) {
+    FILE* file = fopen(path.c_str(), "rb");
+    return file != nullptr ? test_read_stream(file) : std::string();
+}

@@ -2,6 +2,7 @@
 // files, and a small map builder.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "tolve.h"
@@ -39,6 +40,12 @@ Color test_target_pixel(RenderTexture2D target, int x, int y);
 
 // Writes arbitrary bytes to a scratch file and returns its path.
 std::string test_write_file(const std::string& name, const void* data, size_t size);
+
+// Everything written to a temporary stream (tmpfile()), from its start; the
+// stream is closed.
+std::string test_read_stream(FILE* stream);
+// A whole file as bytes; empty when it cannot be read.
+std::string test_read_file(const std::string& path);
 
 // Console capture through the platform's print hook: lines the game prints
 // between the two calls are kept from the terminal; the second call returns
