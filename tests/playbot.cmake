@@ -1,5 +1,5 @@
 # The playthrough bot completes the level cycle through the controls within
-# a fixed tick budget (its run with seed 1 takes about 11,400 ticks). The
+# a fixed tick budget (its run with seed 1 takes about 12,500 ticks). The
 # sanitizer build runs many times slower per tick and plays the first level.
 if(TARGET playbot)
   if(TOLVE_SANITIZE)
