@@ -51,15 +51,31 @@ void set_tile(uint8_t* layer, int x, int y, int value) {
     layer[tile_index(x, y)] = static_cast<uint8_t>(value);
 }
 
+// The shared start of a scene: the test atlas and sky, an empty map.
+void start_scene(void) {
+    build_atlas();
+    build_sky();
+    clear_world();
+}
+
+// The look of the `i`th sprite of a crowded scene: heights, frames, facings,
+// lights and flashes varied across the crowd.
+void dress_sprite(Sprite& sprite, int i) {
+    sprite.z = static_cast<float>((i % 5) * 8 - 16);
+    sprite.frame = 100 + (i % 8) * 8;
+    sprite.directional = static_cast<uint8_t>(i % 3 == 0);
+    sprite.angle = static_cast<float>(i) * 0.37f;
+    sprite.light = i % 5 == 0 ? 32 + (i % 2) * 32 : 0;
+    sprite.flash = static_cast<uint8_t>(i % 17 == 0);
+}
+
 void finish_world(void) {
     world_calculate_light();
     world_calculate_sprite_lighting(Vector2{0.0f, 0.0f}, 0.0f);
 }
 
 void build_arena(void) {
-    build_atlas();
-    build_sky();
-    clear_world();
+    start_scene();
     for (int x = 0; x < MAP_SIZE; x++) {
         for (int y = 0; y < MAP_SIZE; y++) {
             set_tile(world.floors, x, y, (x * 3 + y * 5) % 24);
@@ -84,20 +100,13 @@ void build_arena(void) {
         sprite.active = 1;
         sprite.x = 30.0f + static_cast<float>((i * 37) % 40) + 0.3f;
         sprite.y = 25.0f + static_cast<float>((i * 53) % 40) + 0.6f;
-        sprite.z = static_cast<float>((i % 5) * 8 - 16);
-        sprite.frame = 100 + (i % 8) * 8;
-        sprite.directional = static_cast<uint8_t>(i % 3 == 0);
-        sprite.angle = static_cast<float>(i) * 0.37f;
-        sprite.light = i % 5 == 0 ? 32 + (i % 2) * 32 : 0;
-        sprite.flash = static_cast<uint8_t>(i % 17 == 0);
+        dress_sprite(sprite, i);
     }
     finish_world();
 }
 
 void build_maze(void) {
-    build_atlas();
-    build_sky();
-    clear_world();
+    start_scene();
     for (int x = 0; x < MAP_SIZE; x++) {
         for (int y = 0; y < MAP_SIZE; y++) {
             set_tile(world.floors, x, y, (x + y) % 16);
@@ -134,9 +143,7 @@ void build_maze(void) {
 }
 
 void build_corridors(int hiddenSprites) {
-    build_atlas();
-    build_sky();
-    clear_world();
+    start_scene();
     constexpr int WEST = 8, EAST = 120, CORRIDOR = 64;
     for (int x = 0; x < MAP_SIZE; x++) {
         for (int y = 0; y < MAP_SIZE; y++) {
@@ -169,9 +176,7 @@ void build_corridors(int hiddenSprites) {
 }
 
 void build_sprite_field(void) {
-    build_atlas();
-    build_sky();
-    clear_world();
+    start_scene();
     for (int x = 0; x < MAP_SIZE; x++) {
         for (int y = 0; y < MAP_SIZE; y++) {
             set_tile(world.floors, x, y, (x * 3 + y * 5) % 24);
@@ -190,12 +195,7 @@ void build_sprite_field(void) {
         sprite.active = 1;
         sprite.x = 64.5f + (static_cast<float>(place) - 7.5f) * ahead * 0.075f;
         sprite.y = 10.5f + ahead;
-        sprite.z = static_cast<float>((i % 5) * 8 - 16);
-        sprite.frame = 100 + (i % 8) * 8;
-        sprite.directional = static_cast<uint8_t>(i % 3 == 0);
-        sprite.angle = static_cast<float>(i) * 0.37f;
-        sprite.light = i % 5 == 0 ? 32 + (i % 2) * 32 : 0;
-        sprite.flash = static_cast<uint8_t>(i % 17 == 0);
+        dress_sprite(sprite, i);
     }
     finish_world();
 }
