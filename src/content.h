@@ -51,6 +51,11 @@ inline constexpr int CELL_ROCKET = 212;
 
 inline constexpr int FRAME_GUN_PICKUP = 216;
 inline constexpr int FRAME_HEALTH_PICKUP = 217;
+// A sprite of one of these frames is a pickup: the level load lists it, the
+// player walks over it to take it.
+inline constexpr bool content_frame_is_pickup(int frame) {
+    return frame == FRAME_GUN_PICKUP || frame == FRAME_HEALTH_PICKUP;
+}
 
 static_assert(CELL_MONK_REMAINS == 178 && CELL_DOG_REMAINS == 210, "the sheets keep the remains there");
 

@@ -121,7 +121,7 @@ static int world_copy_sprites(const World& file) {
         sprite.priority = stored.priority;
         sprite.flash = stored.flash;
         sprite.directional = stored.directional;
-        bool isPickup = sprite.frame == FRAME_GUN_PICKUP || sprite.frame == FRAME_HEALTH_PICKUP;
+        bool isPickup = content_frame_is_pickup(sprite.frame);
         // The list has room for 48; a map with more keeps the first 48.
         if (sprite.active && isPickup && pickups < MAX_PICKUPS) {
             world_pickup_sprites[pickups++] = &sprite;

@@ -119,7 +119,7 @@ void Compiler::write_sprites() {
             error(sp.pos, "sprite frame " + std::to_string(sp.frame) +
                               (sp.directional ? " (+7 when directional)" : "") + " is outside the atlas");
         }
-        if (sp.frame == FRAME_GUN_PICKUP || sp.frame == FRAME_HEALTH_PICKUP) {
+        if (content_frame_is_pickup(sp.frame)) {
             if (++pickups == MAX_PICKUPS + 1)
                 error(sp.pos, "more than 48 gun and health pickups");
         }

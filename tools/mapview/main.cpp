@@ -267,7 +267,7 @@ struct View {
             if (s.x < x0 || s.y < y0 || s.x >= x1 || s.y >= y1)
                 continue;
             int cx = static_cast<int>((s.x - x0) * scale), cy = static_cast<int>((s.y - y0) * scale);
-            if (s.frame == FRAME_GUN_PICKUP || s.frame == FRAME_HEALTH_PICKUP) {
+            if (content_frame_is_pickup(s.frame)) {
                 bool gun = s.frame == FRAME_GUN_PICKUP;
                 cv.disc(cx, cy, scale / 2, gun ? Rgb{250, 200, 0} : Rgb{0, 170, 60});
                 cv.text(cx - 2, cy - 4, gun ? "G" : "+", Rgb{255, 255, 255});

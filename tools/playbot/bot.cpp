@@ -332,8 +332,7 @@ bool bot_goal_open(const BotGoal& g) {
     if (g.done)
         return false;
     if (g.pickup != nullptr)
-        return g.pickup->active &&
-               (g.pickup->frame == FRAME_GUN_PICKUP || g.pickup->frame == FRAME_HEALTH_PICKUP);
+        return g.pickup->active && content_frame_is_pickup(g.pickup->frame);
     const Trigger* t = bot_trigger_at(g.tile);
     return g.kind == GOAL_SPAWNER || t == nullptr || t->activable != TRIGGER_ONCE || t->activationCount == 0;
 }
