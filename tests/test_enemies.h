@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "audio.h"
@@ -95,12 +94,7 @@ protected:
     void SetUp() override {
         test_init_game_once();
         ASSERT_TRUE(platform_test_audio_open());
-        gib_remove_all();
-        enemy_despawn_all();
-        memset(&world, 0, sizeof(world));
-        memset(world_untriggered_spawners, 0, sizeof(world_untriggered_spawners));
-        sprite_init();
-        enemy_init();
+        test_clear_world();
         prng_clear_queue();
         playerPosition = Vector2{64.5f, 64.5f};
         playerHealth = 100;

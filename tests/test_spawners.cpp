@@ -2,7 +2,6 @@
 // last tile fires them.
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "enemy.h"
 #include "gib.h"
@@ -17,14 +16,7 @@ class Spawners : public testing::Test {
 protected:
     // The spawners, the enemy, gib and sprite tables and the map are all
     // these tests read, and each is reset here: no window, no game.
-    void SetUp() override {
-        gib_remove_all();
-        enemy_despawn_all();
-        memset(&world, 0, sizeof(world));
-        memset(world_untriggered_spawners, 0, sizeof(world_untriggered_spawners));
-        sprite_init();
-        enemy_init();
-    }
+    void SetUp() override { test_clear_world(); }
 
     // The sweep the player's move makes on leaving tile (tx, ty).
     void leave_tile(int tx, int ty) { world_activate_spawners_in_rectangle(tx - 32, ty - 32, 64, 64); }

@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "controls.h"
+#include "enemy.h"
+#include "gib.h"
 #include "platform/platform_test.h"
 #include "platform/prng.h"
 #include "scratch.h"
+#include "sprite.h"
 #include "vantorline.h"
+#include "world.h"
 
 void test_init_game_once(void) {
     static bool started = false;
@@ -40,6 +44,15 @@ void test_fresh_game(void) {
     PlatformPollInput();
     controls_set_defaults();
     prng_clear_queue();
+}
+
+void test_clear_world(void) {
+    gib_remove_all();
+    enemy_despawn_all();
+    memset(&world, 0, sizeof(world));
+    memset(world_untriggered_spawners, 0, sizeof(world_untriggered_spawners));
+    sprite_init();
+    enemy_init();
 }
 
 void test_release_input(void) {

@@ -22,6 +22,9 @@ void test_open_platform_once(void);
 // key or button held or queued (and one poll to make that the state), the
 // default controls and no queued random draws.
 void test_fresh_game(void);
+// An empty map with nothing on it: no enemy, gib or sprite in use and no
+// spawner waiting. Needs no window, no game started.
+void test_clear_world(void);
 // The end of such a test: every injected key and button let go and polled,
 // so the next test in the process starts with nothing held.
 void test_release_input(void);
