@@ -99,6 +99,12 @@ TEST(Mapc, ReportsEachErrorWithItsPosition) {
          "small.lvl:41:3: spawner inside a wall at (2, 3)"},
         {"sprite in a wall", "........\n.X", "..t.....\n.X",
          "small.lvl:41:3: sprite inside a wall at (2, 3)"},
+        {"doubled tile", "tile , floor=52", "tile . floor=52",
+         "small.lvl:8:6: legend character '.' defined twice"},
+        {"doubled edge", "edge - south=34", "edge | south=34",
+         "small.lvl:12:6: legend character '|' defined twice"},
+        {"two-character legend", "tile , floor=52", "tile ,, floor=52",
+         "small.lvl:8:6: expected one legend character"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors = compile_edited(c.from, c.to);

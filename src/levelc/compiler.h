@@ -134,6 +134,16 @@ struct Compiler {
     void directive_cell(const std::vector<Token>& t, int line);
     bool legend_char(const std::string& s, size_t keywordEnd, int line, char* c, size_t* rest);
     bool check_new_legend(bool exists, char c, int line, int col);
+    // The start of a `tile` or `edge` line: a legend character not yet in
+    // `legend` and the tokens after it; false once the error is given.
+    template <typename Legend>
+    bool legend_line(const Legend& legend, const std::string& s, size_t kwEnd, int line, char* c,
+                     std::vector<Token>& t) {
+        size_t rest = 0;
+        return legend_char(s, kwEnd, line, c, &rest) &&
+               check_new_legend(legend.count(*c) != 0, *c, line, static_cast<int>(rest)) &&
+               tokenize(s, rest, line, t);
+    }
     void directive_tile(const std::string& s, size_t kwEnd, int line);
     void directive_edge(const std::string& s, size_t kwEnd, int line);
     void directive_trigger(const std::vector<Token>& t, int line);

@@ -138,13 +138,8 @@ bool Compiler::check_new_legend(bool exists, char c, int line, int col) {
 
 void Compiler::directive_tile(const std::string& s, size_t kwEnd, int line) {
     char c = 0;
-    size_t rest = 0;
-    if (!legend_char(s, kwEnd, line, &c, &rest))
-        return;
-    if (!check_new_legend(tileLegend.count(c) != 0, c, line, static_cast<int>(rest)))
-        return;
     std::vector<Token> t;
-    if (!tokenize(s, rest, line, t))
+    if (!legend_line(tileLegend, s, kwEnd, line, &c, t))
         return;
     TileKind k;
     for (const Token& tok : t) {
@@ -171,13 +166,8 @@ void Compiler::directive_tile(const std::string& s, size_t kwEnd, int line) {
 
 void Compiler::directive_edge(const std::string& s, size_t kwEnd, int line) {
     char c = 0;
-    size_t rest = 0;
-    if (!legend_char(s, kwEnd, line, &c, &rest))
-        return;
-    if (!check_new_legend(edgeLegend.count(c) != 0, c, line, static_cast<int>(rest)))
-        return;
     std::vector<Token> t;
-    if (!tokenize(s, rest, line, t))
+    if (!legend_line(edgeLegend, s, kwEnd, line, &c, t))
         return;
     EdgeKind k;
     for (const Token& tok : t) {
