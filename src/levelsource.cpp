@@ -71,12 +71,9 @@ bool levelsource_compile(const char* path, World& out, int* theme, std::vector<s
 
 // Reads a map file into `out`, judged by its size first.
 bool levelsource_read_map(const char* path, World& out, std::vector<std::string>& errors) {
-    long long size = platform_file_size(path);
-    unsigned int read = 0;
-    unsigned char* data =
-        size == static_cast<long long>(WORLD_FILE_SIZE) ? LoadFileData(path, &read) : nullptr;
-    if (data == nullptr || read != WORLD_FILE_SIZE) {
-        UnloadFileData(data);
+    long long size = 0;
+    unsigned char* data = platform_load_file_of_size(path, WORLD_FILE_SIZE, &size);
+    if (data == nullptr) {
         errors.push_back(size < 0 ? std::string(path) + ": cannot read the map file"
                                   : std::string(path) + ": not a map file: " + std::to_string(size) +
                                         " bytes, a map holds " + std::to_string(WORLD_FILE_SIZE));

@@ -241,12 +241,9 @@ void vantor_load_config(void) {
         return;
     }
     // Judged by its size before it is read, so a huge file is never read.
-    long long fileSize = platform_file_size(configPath);
-    unsigned int size = 0;
-    unsigned char* data =
-        fileSize == static_cast<long long>(CONFIG_FILE_SIZE) ? LoadFileData(configPath, &size) : nullptr;
-    if (data == nullptr || size != CONFIG_FILE_SIZE) {
-        UnloadFileData(data);
+    long long fileSize = 0;
+    unsigned char* data = platform_load_file_of_size(configPath, CONFIG_FILE_SIZE, &fileSize);
+    if (data == nullptr) {
         if (fileSize < 0) {
             platform_warn("TOLVE: settings file \"%s\" cannot be read; the default settings apply\n",
                           configPath);

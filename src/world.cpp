@@ -164,12 +164,9 @@ int world_load(const char* path) {
         return 0;
     }
     // The size is checked before reading, so a huge file is never read.
-    long long fileSize = platform_file_size(path);
-    unsigned int size = 0;
-    unsigned char* data =
-        fileSize == static_cast<long long>(WORLD_FILE_SIZE) ? LoadFileData(path, &size) : nullptr;
-    if (data == nullptr || size != WORLD_FILE_SIZE) {
-        UnloadFileData(data);
+    long long fileSize = 0;
+    unsigned char* data = platform_load_file_of_size(path, WORLD_FILE_SIZE, &fileSize);
+    if (data == nullptr) {
         platform_print("ERROR: Bad map data\n");
         world_warn_bad_map(path, fileSize);
         return 0;

@@ -171,6 +171,17 @@ void UnloadFileData(unsigned char* data) {
     free(data);
 }
 
+unsigned char* platform_load_file_of_size(const char* fileName, unsigned int size, long long* fileSize) {
+    *fileSize = platform_file_size(fileName);
+    unsigned int read = 0;
+    unsigned char* data = *fileSize == static_cast<long long>(size) ? LoadFileData(fileName, &read) : nullptr;
+    if (data != nullptr && read != size) {
+        UnloadFileData(data);
+        data = nullptr;
+    }
+    return data;
+}
+
 bool TextIsEqual(const char* text1, const char* text2) {
     return text1 != nullptr && text2 != nullptr && strcmp(text1, text2) == 0;
 }

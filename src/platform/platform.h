@@ -429,6 +429,11 @@ bool platform_file_stamp(const char* fileName, long long* modifiedNs, long long*
 // *bytesRead = 0 when it cannot be read.
 unsigned char* LoadFileData(const char* fileName, unsigned int* bytesRead);
 void UnloadFileData(unsigned char* data);
+// The bytes of a file of a fixed layout: read only when the file system says
+// it holds exactly `size` bytes (so a huge file is never read) and when they
+// all arrive; else null. `fileSize` gets the size platform_file_size gives.
+// The data goes back through UnloadFileData.
+unsigned char* platform_load_file_of_size(const char* fileName, unsigned int size, long long* fileSize);
 
 // The game names its data files "Assets/..."; every file function above and
 // every loader reads such a path from the data folder found at start-up.
