@@ -2,7 +2,6 @@
 // last tile fires them.
 #include <gtest/gtest.h>
 
-
 #include "enemy.h"
 #include "gib.h"
 #include "spawner.h"
