@@ -147,6 +147,7 @@ row 1 err "^tolve: --map: cannot read the map file \"$missing.MAP\"\$" tolve --m
 row 1 err '^tolve: --playdemo: cannot read the demo file' tolve --playdemo "$work"
 row 1 err "^mapc: cannot read the level source \"$missing.lvl\"\$" mapc "$missing.lvl" "$work/out/x.MAP"
 row 1 err "^mapview: cannot read \"$missing.MAP\"\$" mapview "$missing.MAP" "$work/out/m.png"
+row 1 err "^mapview: $root/README.md is not a [0-9]+-byte map file\$" mapview "$root/README.md" "$work/out/m.png"
 row 1 err "^mapview: cannot read \"$missing.png\"\$" mapview "$root/Assets/PRISON.MAP" "$work/out/m.png" "$missing.png"
 row 1 err "^mapview: $root/README.md is not a picture this tool can read\$" mapview "$root/Assets/PRISON.MAP" "$work/out/m.png" "$root/README.md"
 row 1 err "^render-view: cannot read \"$missing.MAP\"\$" render-view --root "$root" --map "$missing.MAP" --out "$work/out/v.png"

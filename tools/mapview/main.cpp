@@ -381,15 +381,14 @@ int main(int argc, char** argv) {
             return cli_fail(&parser, CLI_EXIT_FAILED, "cannot read \"%s\"", path);
     }
     auto map = std::make_unique<World>();
-    unsigned int size = 0;
-    unsigned char* file = LoadFileData(mapPath, &size);
-    if (file != nullptr && size == sizeof(World)) {
-        memcpy(map.get(), file, sizeof(World));
-    }
-    UnloadFileData(file);
-    if (size != sizeof(World)) {
+    // Judged by its size first, as the game judges it: a huge file is never read.
+    long long fileSize = 0;
+    unsigned char* file = platform_load_file_of_size(mapPath, sizeof(World), &fileSize);
+    if (file == nullptr) {
         return cli_fail(&parser, CLI_EXIT_FAILED, "%s is not a %zu-byte map file", mapPath, sizeof(World));
     }
+    memcpy(map.get(), file, sizeof(World));
+    UnloadFileData(file);
     Image sheet = sheetPath != nullptr ? LoadImage(sheetPath) : Image{};
     if (sheetPath != nullptr && sheet.data == nullptr) {
         return cli_fail(&parser, CLI_EXIT_FAILED, "%s is not a picture this tool can read", sheetPath);
