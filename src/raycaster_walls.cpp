@@ -184,6 +184,10 @@ static inline bool wall_span_finished(int column, float distance) {
 // column no sprite reaches, other than the centre column) nothing farther
 // can show once that happens and the cast stops there; otherwise it goes on
 // so the list holds every entry the sprites are placed among.
+// SPRITES is false for a column no sprite reaches (drawBefore is then
+// infinite and every entry is drawn at once), which keeps that common loop
+// free of the bookkeeping.
+template <bool SPRITES>
 static int cast_main_column(ColumnList& list, int column, StartTile start, float drawBefore, bool stopEarly,
                             bool& wallsHidden) {
     float rayX = camera.rayX[column];
@@ -216,7 +220,7 @@ static int cast_main_column(ColumnList& list, int column, StartTile start, float
             list_record(list, side, distance, edge, across < 0.0f ? 1 : 0, light);
         }
         // Drawing stops at the first entry a sprite may go before.
-        if (drawn == list.count - (wall != 0) - (edge != 0) && distance < drawBefore) {
+        if (!SPRITES || (drawn == list.count - (wall != 0) - (edge != 0) && distance < drawBefore)) {
             if (!wallsHidden) {
                 for (; drawn < list.count; drawn++) {
                     draw_wall_entry(column, list.entries[drawn], rayX, rayY);
@@ -294,9 +298,10 @@ void main_pass(StartTile start) {
     for (int column = 0; column < SCREEN_WIDTH; column++) {
         bool sprites = spriteInColumn[column];
         bool wallsHidden;
-        int drawn =
-            cast_main_column(columnList, column, start, sprites ? nearestSpriteDepth[column] : INFINITY,
-                             !sprites && column != CENTRE_COLUMN, wallsHidden);
+        int drawn = sprites ? cast_main_column<true>(columnList, column, start, nearestSpriteDepth[column],
+                                                     false, wallsHidden)
+                            : cast_main_column<false>(columnList, column, start, INFINITY,
+                                                      column != CENTRE_COLUMN, wallsHidden);
         if (column == CENTRE_COLUMN) {
             raycaster_centre_column_distance =
                 columnList.count > 0 ? columnList.entries[columnList.count - 1].distance : NO_HIT_DISTANCE;
