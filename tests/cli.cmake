@@ -10,3 +10,11 @@ add_test(NAME cli.programs
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/programs.sh ${PROJECT_VERSION} ${TOLVE_VIEW_WIDTH} ${TOLVE_VIEW_HEIGHT}
                  ${TOLVE_CLI_PROGRAMS})
 set_tests_properties(cli.programs PROPERTIES TIMEOUT 300)
+
+# A failed write in assetgen is said and leaves what was there whole. Only
+# the plain build runs it; the sanitised build would only repeat it slowly.
+if(TARGET assetgen AND NOT TOLVE_SANITIZE)
+  add_test(NAME cli.assetgen_failed_write
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/assetgen-writes.sh $<TARGET_FILE:assetgen>)
+  set_tests_properties(cli.assetgen_failed_write PROPERTIES TIMEOUT 120)
+endif()

@@ -13,8 +13,23 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include "cli.h"
+
 static void fail(const std::string& what) {
     throw std::runtime_error(what);
+}
+
+// Every file goes through the shared safe write: a temporary name beside
+// it, renamed over, so a failed run leaves the old file whole.
+static void write_bytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    if (!cli_write_file(path.c_str(), bytes.data(), bytes.size()))
+        fail("cannot write " + path);
+}
+
+static void append_bytes(void* context, void* data, int size) {
+    auto* bytes = static_cast<std::vector<unsigned char>*>(context);
+    const auto* from = static_cast<const unsigned char*>(data);
+    bytes->insert(bytes->end(), from, from + size);
 }
 
 void make_dirs(const std::string& path) {
@@ -30,8 +45,10 @@ void write_png(const std::string& path, const Canvas& c) {
         bytes[i * 4 + 2] = p.b;
         bytes[i * 4 + 3] = p.a;
     }
-    if (!stbi_write_png(path.c_str(), c.w, c.h, 4, bytes.data(), c.w * 4))
-        fail("cannot write " + path);
+    std::vector<unsigned char> file;
+    if (!stbi_write_png_to_func(append_bytes, &file, c.w, c.h, 4, bytes.data(), c.w * 4))
+        fail("cannot encode " + path);
+    write_bytes(path, file);
 }
 
 static void put16(std::vector<unsigned char>& b, unsigned v) {
@@ -62,17 +79,16 @@ void write_wav(const std::string& path, const std::vector<float>& samples, int r
         long v = std::lround(std::fmax(-1.f, std::fmin(1.f, s)) * 32767.f);
         put16(b, static_cast<unsigned>(v & 0xFFFF));
     }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(b.data(), 1, b.size(), f) != b.size())
-        fail("cannot write " + path);
-    std::fclose(f);
+    write_bytes(path, b);
 }
 
 void write_ogg(const std::string& path, const std::vector<float>& stereo, int rate, int serial,
                float quality) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        fail("cannot write " + path);
+    std::vector<unsigned char> file;
+    auto put_page = [&file](const ogg_page& page) {
+        file.insert(file.end(), page.header, page.header + page.header_len);
+        file.insert(file.end(), page.body, page.body + page.body_len);
+    };
     vorbis_info vi;
     vorbis_info_init(&vi);
     if (vorbis_encode_init_vbr(&vi, 2, rate, quality))
@@ -93,8 +109,7 @@ void write_ogg(const std::string& path, const std::vector<float>& stereo, int ra
     ogg_stream_packetin(&os, &hdr_code);
     ogg_page og;
     while (ogg_stream_flush(&os, &og)) {
-        std::fwrite(og.header, 1, static_cast<size_t>(og.header_len), f);
-        std::fwrite(og.body, 1, static_cast<size_t>(og.body_len), f);
+        put_page(og);
     }
     const size_t frames = stereo.size() / 2, chunk = 1024;
     size_t pos = 0;
@@ -119,8 +134,7 @@ void write_ogg(const std::string& path, const std::vector<float>& stereo, int ra
             while (vorbis_bitrate_flushpacket(&vd, &op)) {
                 ogg_stream_packetin(&os, &op);
                 while (ogg_stream_pageout(&os, &og)) {
-                    std::fwrite(og.header, 1, static_cast<size_t>(og.header_len), f);
-                    std::fwrite(og.body, 1, static_cast<size_t>(og.body_len), f);
+                    put_page(og);
                     if (ogg_page_eos(&og))
                         eos = true;
                 }
@@ -132,9 +146,21 @@ void write_ogg(const std::string& path, const std::vector<float>& stereo, int ra
     vorbis_dsp_clear(&vd);
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
-    std::fclose(f);
+    write_bytes(path, file);
 }
 
 void copy_file(const std::string& from, const std::string& to) {
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    FILE* in = std::fopen(from.c_str(), "rb");
+    if (in == nullptr)
+        fail("cannot read " + from);
+    std::vector<unsigned char> bytes;
+    unsigned char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), in)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed)
+        fail("cannot read " + from);
+    write_bytes(to, bytes);
 }
