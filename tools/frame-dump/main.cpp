@@ -127,11 +127,7 @@ bool write_upright(const char* path, const void* bottomUp) {
         return ExportImage(
             Image{upright.data(), SCREEN_WIDTH, SCREEN_HEIGHT, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}, path);
     }
-    FILE* out = fopen(path, "wb");
-    if (out == nullptr)
-        return false;
-    bool ok = fwrite(upright.data(), 4, upright.size(), out) == upright.size();
-    return fclose(out) == 0 && ok;
+    return cli_write_file(path, upright.data(), upright.size() * sizeof(upright[0]));
 }
 
 }  // namespace
