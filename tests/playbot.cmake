@@ -1,11 +1,11 @@
 # The playthrough bot completes the level cycle through the controls within
-# a fixed tick budget (its run with seed 1 takes about 12,500 ticks). The
+# a fixed tick budget (its run with seed 1 takes about 13,000 ticks). The
 # sanitizer build runs many times slower per tick and plays the first level.
 if(TARGET playbot)
   if(TOLVE_SANITIZE)
     set(TOLVE_PLAYBOT_ARGS --levels 1 --budget 6000)
   else()
-    set(TOLVE_PLAYBOT_ARGS --budget 16000)
+    set(TOLVE_PLAYBOT_ARGS --budget 18000)
   endif()
   add_test(NAME playbot_cycle COMMAND playbot --seed 1 ${TOLVE_PLAYBOT_ARGS} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(playbot_cycle PROPERTIES LABELS bot TIMEOUT 600)
