@@ -243,6 +243,15 @@ bool cli_long(CliParser* parser, int which, long low, long high, long* value) {
     return cli_refuse(parser, which, what);
 }
 
+bool cli_int(CliParser* parser, int which, int low, int high, int* value) {
+    long number = 0;
+    if (!cli_long(parser, which, low, high, &number)) {
+        return false;
+    }
+    *value = static_cast<int>(number);
+    return true;
+}
+
 bool cli_double(CliParser* parser, int which, double low, double high, double* value) {
     if (cli_parse_double(parser->values[which], low, high, value)) {
         return true;

@@ -110,6 +110,8 @@ bool cli_parse_double(const char* text, double low, double high, double* value);
 // naming the range when it is not such a number.
 bool cli_long(CliParser* parser, int which, long low, long high, long* value);
 bool cli_double(CliParser* parser, int which, double low, double high, double* value);
+// cli_long for a value kept in an int.
+bool cli_int(CliParser* parser, int which, int low, int high, int* value);
 
 // True when `path` names a regular file this process can open for reading.
 bool cli_readable(const char* path);

@@ -108,13 +108,13 @@ TEST(Cli, ReadsAWholeCommandLineOfOptionsOrOfArguments) {
         const char* taken;  // the options handed over, or the arguments kept
         const char* says;   // first line on the error stream
     } cases[] = {
-        {true, {"--count", "5", "--quiet"}, CLI_RUN, "count quiet", ""},
+        {true, {"--count", "5", "--quiet"}, CLI_RUN, "count=5 quiet", ""},
         {true, {"--quiet", "file"}, CLI_EXIT_USAGE, "quiet", "probe: unexpected argument \"file\"\n"},
         {true,
          {"--count", "x", "--quiet"},
          CLI_EXIT_USAGE,
          "count",
-         "probe: --count takes a number, not \"x\"\n"},
+         "probe: --count takes a whole number from 0 to 9, not \"x\"\n"},
         {true, {"--help", "--count", "5"}, CLI_EXIT_OK, "", ""},
         {false, {}, CLI_RUN, "", ""},
         {false, {"a", "b"}, CLI_RUN, "a b", ""},
@@ -134,9 +134,13 @@ TEST(Cli, ReadsAWholeCommandLineOfOptionsOrOfArguments) {
         if (c.options) {
             status = cli_read_options(&parser, [&](CliParser* p) {
                 taken += std::string(taken.empty() ? "" : " ") + (OPTIONS[p->option].name + 2);
-                long n = 0;
-                return p->option != 0 || cli_parse_long(p->values[0], 0, 9, &n) ||
-                       cli_refuse(p, 0, "a number");
+                int n = -1;
+                if (p->option != 0)
+                    return true;
+                if (!cli_int(p, 0, 0, 9, &n))
+                    return false;
+                taken += "=" + std::to_string(n);
+                return true;
             });
         } else {
             const char* args[2] = {"stale", "stale"};

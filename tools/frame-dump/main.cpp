@@ -76,15 +76,10 @@ bool picture_name(const char* path) {
 
 bool take(CliParser* parser, Options* o) {
     const char* value = parser->values[0];
-    long level = 0;
     switch (parser->option) {
     case OPTION_TICKS: return cli_long(parser, 0, 1, 1000000, &o->ticks);
     case OPTION_SEED: return cli_long(parser, 0, 0, 0xFFFFFFFFL, &o->seed);
-    case OPTION_LEVEL:
-        if (!cli_long(parser, 0, 0, VANTOR_LEVEL_COUNT - 1, &level))
-            return false;
-        o->level = static_cast<int>(level);
-        return true;
+    case OPTION_LEVEL: return cli_int(parser, 0, 0, VANTOR_LEVEL_COUNT - 1, &o->level);
     case OPTION_DEMO: o->demo = value; return true;
     case OPTION_VIEW:
     case OPTION_OVERLAY:

@@ -189,16 +189,8 @@ bool take(CliParser* parser, Options& o) {
             return false;
         o.seed = static_cast<unsigned long>(number);
         return true;
-    case OPTION_LEVEL:
-        if (!cli_long(parser, 0, 0, VANTOR_LEVEL_COUNT - 1, &number))
-            return false;
-        o.startLevel = static_cast<int>(number);
-        return true;
-    case OPTION_LEVELS:
-        if (!cli_long(parser, 0, 1, MAX_LEVELS_PLAYED, &number))
-            return false;
-        o.levels = static_cast<int>(number);
-        return true;
+    case OPTION_LEVEL: return cli_int(parser, 0, 0, VANTOR_LEVEL_COUNT - 1, &o.startLevel);
+    case OPTION_LEVELS: return cli_int(parser, 0, 1, MAX_LEVELS_PLAYED, &o.levels);
     case OPTION_THOROUGH: o.thorough = true; return true;
     case OPTION_HUMAN: o.human = o.thorough = true; return true;
     case OPTION_UNARMED: o.unarmed = true; return true;

@@ -101,14 +101,9 @@ bool take_position(CliParser* parser, int which, float& value) {
 
 bool take(CliParser* parser, Options& options) {
     const char* value = parser->values[0];
-    long number = 0;
     float degrees = 0.0f;
     switch (parser->option) {
-    case OPTION_LEVEL:
-        if (!cli_long(parser, 0, 0, VANTOR_LEVEL_COUNT - 1, &number))
-            return false;
-        options.level = static_cast<int>(number);
-        return true;
+    case OPTION_LEVEL: return cli_int(parser, 0, 0, VANTOR_LEVEL_COUNT - 1, &options.level);
     case OPTION_SHEET: options.sheet = value; return true;
     case OPTION_MAP: options.map = value; return true;
     case OPTION_ROOT: options.root = value; return true;
@@ -122,11 +117,7 @@ bool take(CliParser* parser, Options& options) {
         options.rotation = std::fmod(std::fmod(degrees, 360.0f) + 360.0f, 360.0f) * 3.14159265f / 180.0f;
         return true;
     case OPTION_ROT: return take_float(parser, 0, 0.0, TWO_PI, options.rotation);
-    case OPTION_SCALE:
-        if (!cli_long(parser, 0, 1, 8, &number))
-            return false;
-        options.scale = static_cast<int>(number);
-        return true;
+    case OPTION_SCALE: return cli_int(parser, 0, 1, 8, &options.scale);
     case OPTION_MUZZLE: return take_float(parser, 0, 0.0, 255.0, options.muzzle);
     case OPTION_NO_SPRITES: options.noSprites = true; return true;
     }
