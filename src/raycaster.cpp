@@ -178,6 +178,7 @@ void raycaster_draw_view(Vector2 position, float rotation, const PixelFrame& fra
         build_shade_table();
     }
     memset(covered, 0, sizeof(covered));
+    memset(fullRows, 0, sizeof(fullRows));
     bool rotationUsable = std::isfinite(rotation);
     camera_setup(x, y, rotationUsable ? rotation : 0.0f);
     if (!(rotationUsable && std::fabs(x) < CAMERA_LIMIT && std::fabs(y) < CAMERA_LIMIT)) {
@@ -200,5 +201,6 @@ void raycaster_draw_view(Vector2 position, float rotation, const PixelFrame& fra
     high_wall_pass(start);
     full_rows_update();
     draw_high_ceiling_and_floor(rays);
+    full_rows_update();
     draw_sky();
 }

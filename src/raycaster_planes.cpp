@@ -46,6 +46,9 @@ void draw_sky(void) {
         uint32_t* row = screen_row(y);
         int word = y >> 6;
         uint64_t bit = uint64_t{1} << (y & 63);
+        if (fullRows[word] & bit) {
+            continue;
+        }
         for (int column = 0; column < SCREEN_WIDTH; column += 4) {
             uint64_t taken = (covered[column][word] | covered[column + 1][word] | covered[column + 2][word] |
                               covered[column + 3][word]) &
@@ -53,6 +56,10 @@ void draw_sky(void) {
             // Four free pixels over four neighbouring sky texels: one copy.
             if (taken == 0 && skyColumn[column + 3] == skyColumn[column] + 3) {
                 memcpy(row + column, source + skyColumn[column], 4 * sizeof(uint32_t));
+                continue;
+            }
+            if ((covered[column][word] & covered[column + 1][word] & covered[column + 2][word] &
+                 covered[column + 3][word] & bit) != 0) {
                 continue;
             }
             for (int k = column; k < column + 4; k++) {
@@ -216,7 +223,7 @@ static inline void walk_four_columns(Floats4& point, Floats4 step, float (*targe
 }
 #endif
 
-static void plane_points_walk(const PlaneWalk (&walks)[PLANE_BATCH]) {
+static void plane_points_walk(const PlaneWalk (&walks)[PLANE_BATCH], const bool (&live)[PLANE_BATCH]) {
     float x[PLANE_BATCH], y[PLANE_BATCH], stepX[PLANE_BATCH], stepY[PLANE_BATCH];
     for (int lane = 0; lane < PLANE_BATCH; lane++) {
         x[lane] = walks[lane].x;
@@ -226,6 +233,10 @@ static void plane_points_walk(const PlaneWalk (&walks)[PLANE_BATCH]) {
     }
 #ifdef RAYCASTER_FOUR_LANES
     for (int half = 0; half < PLANE_BATCH; half += 4) {
+        // Four rows none of which is drawn need no points.
+        if (!(live[half] || live[half + 1] || live[half + 2] || live[half + 3])) {
+            continue;
+        }
         Floats4 pointX = floats4_load_unaligned(x + half);
         Floats4 pointY = floats4_load_unaligned(y + half);
         Floats4 stepXs = floats4_load_unaligned(stepX + half);
@@ -236,6 +247,7 @@ static void plane_points_walk(const PlaneWalk (&walks)[PLANE_BATCH]) {
         }
     }
 #else
+    (void)live;
     for (int column = 0; column < SCREEN_WIDTH; column++) {
         for (int lane = 0; lane < PLANE_BATCH; lane++) {
             planePoints.x[lane][column] = x[lane];
@@ -386,7 +398,7 @@ static void draw_plane_rows(const PlaneRow* rows, int count, const uint8_t* laye
         if (!any) {
             continue;
         }
-        plane_points_walk(walks);
+        plane_points_walk(walks, live);
         for (int lane = 0; lane < PLANE_BATCH; lane++) {
             if (!live[lane]) {
                 continue;

@@ -665,6 +665,29 @@ TEST_F(RenderScenes, FastPathsDrawExactlyWhatThePlainFormDraws) {
     // field of 512 in view, nearer ones before and across farther ones.
     scenes::build_corridors(256);
     expect_same_as_reference(scenes::CORRIDOR_POSES);
+    // A camera too far out shows only the sky, in every row, also after a
+    // frame whose walls covered whole rows.
+    std::vector<uint32_t> sky(64 * 32);
+    for (size_t i = 0; i < sky.size(); i++) {
+        sky[i] = static_cast<uint32_t>(i) | 0xFF000000u;
+    }
+    worldSkyColours = sky.data();
+    worldSkyWidth = 64;
+    worldSkyHeight = 32;
+    world_has_sky = true;
+    for (uint32_t& p : viewPixels) {
+        p = UNTOUCHED;
+    }
+    render(2.0e6f, 5.0f, 0.3f);
+    Frame skyOnly = capture();
+    ASSERT_NE(skyOnly.pixels.back(), UNTOUCHED);  // the top row (the view is stored bottom-up)
+    const scenes::CameraPose& near = scenes::CORRIDOR_POSES[0];
+    render(near.x, near.y, near.rotation);
+    for (uint32_t& p : viewPixels) {
+        p = UNTOUCHED;
+    }
+    render(2.0e6f, 5.0f, 0.3f);
+    EXPECT_TRUE(capture().pixels == skyOnly.pixels);
     scenes::build_sprite_field();
     expect_same_as_reference(scenes::SPRITE_FIELD_POSES);
 }
