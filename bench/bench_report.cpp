@@ -540,6 +540,13 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
+    // Without the levels every level would time the same empty world and
+    // the report would look like one; say so and stop instead.
+    char looked[2048];
+    if (!platform_data_find(nullptr, looked, sizeof(looked))) {
+        fprintf(stderr, "bench_report: no Assets/ folder with the levels (looked in %s)\n", looked);
+        return 1;
+    }
     // The game prints a line per map load; the report goes to the real
     // standard output and the game's lines to /dev/null.
     fflush(stdout);
