@@ -5,7 +5,10 @@
 set -euo pipefail
 : "${WINDOW:?run me from run-game.sh --check}"
 : "${XDG_PICTURES_DIR:?run me from run-game.sh --check}"
-icon=$(xprop -id "$WINDOW" _NET_WM_ICON | head -c 200)
+# Read all of xprop's answer: cutting it short with head would end xprop by
+# SIGPIPE, which pipefail and set -e turn into a silent failure.
+icon=$(xprop -id "$WINDOW" _NET_WM_ICON)
+icon=${icon:0:200}
 case $icon in
   *"Icon (64 x 64)"* | *"= 64, 64,"*) echo "window icon: 64 x 64" ;;
   *) echo "the window has no 64 x 64 icon: ${icon:0:80}"; exit 1 ;;
