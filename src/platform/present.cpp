@@ -266,6 +266,7 @@ void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint
         return;
     }
     static ChannelTables tables;
+    static uint32_t wide[PRESENT_WIDE_MAX + 4];  // one enlarged row; see spread_wide
     static Color tablesTint = {0, 0, 0, 0};
     static PresentFormat tablesFormat = {-1, -1, -1, 0};
     if (!present_same_tint(tablesTint, tint) || tablesFormat.rshift != format.rshift ||
@@ -299,7 +300,6 @@ void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint
             continue;
         if (scale == 4 && stream_block_x4(words, sw, first, pitch))
             continue;
-        static uint32_t wide[PRESENT_WIDE_MAX + 4];
         if (sw * scale <= PRESENT_WIDE_MAX && spread_wide(words, sw, scale, wide)) {
             copy_rows(wide, sw * scale, first, pitch, scale);
             continue;
