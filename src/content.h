@@ -137,6 +137,37 @@ inline constexpr bool content_edge_blocks(const uint8_t* solidLayer, int x, int 
     return tile_inside(x, y) && solidLayer[tile_index(x, y)] != 0;
 }
 
+// The one collision test against the grid, for every mover (the player,
+// enemies, projectiles, gibs) and for the level compiler's walk from the
+// start to the exit: each axis is tested along the origin row or column,
+// half a tile ahead of the target in the direction of motion, and never
+// sees the other's result. The position actually reached.
+Vector2 content_move_from_to(const World& w, Vector2 from, Vector2 to);
+
+// Tile number of a coordinate, truncated toward zero (-0.4 is tile 0). A
+// coordinate that is not finite or lies far off the map gives a number
+// outside the grid, so it blocks instead of overflowing the conversion.
+int content_tile_of(float coordinate);
+
+// ---------------------------------------------------------------------------
+// Solid sprites: what stops the player besides the grid
+// ---------------------------------------------------------------------------
+
+// A point of the player within this distance of a solid sprite's centre (or
+// exactly at it) is pushed out to CONTENT_SOLID_PUSH from the centre. The
+// player is a point here: a sprite only closes the middle of its tile, and
+// the player walks round it where the grid leaves room.
+inline constexpr float CONTENT_SOLID_RADIUS = 0.25f;
+inline constexpr float CONTENT_SOLID_PUSH = 0.275f;
+
+// Whether a sprite record stops the player at all.
+inline constexpr bool content_sprite_blocks(const Sprite& sprite) {
+    return sprite.active != 0 && sprite.solid != 0;
+}
+
+// Distance of (x, y) from a sprite's centre, as the push measures it.
+float content_sprite_distance(const Sprite& sprite, float x, float y);
+
 // A "TRAP" event fired on tile (x, y) breaks every trap wall in the square
 // reaching this many tiles each way, clamped to the map.
 inline constexpr int CONTENT_TRAP_REACH = 10;

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "content.h"
 #include "world.h"
 
-// A solid sprite keeps the player this far from its centre once inside its
-// radius; the floor on the divisor keeps a point on the centre finite.
-static constexpr float SPRITE_SOLID_RADIUS = 0.25f;
-static constexpr float SPRITE_PUSH_DISTANCE = 0.275f;
+// The floor on the divisor keeps a point on a solid sprite's centre finite;
+// the radius and the push are the catalogue's, which the level compiler's
+// walk from the start to the exit shares.
 static constexpr float SPRITE_MIN_DISTANCE = 0.01f;
 
 void sprite_init(void) {
@@ -55,16 +55,14 @@ Sprite* sprite_get_free(int priority) {
 Vector2 sprite_collision(float x, float y) {
     Vector2 result = {x, y};
     for (const Sprite& sprite : world.sprites) {
-        if (!sprite.active || !sprite.solid) {
+        if (!content_sprite_blocks(sprite)) {
             continue;
         }
-        float dx = x - sprite.x;
-        float dy = y - sprite.y;
-        float d = sqrtf(dx * dx + dy * dy);
-        if (d <= SPRITE_SOLID_RADIUS) {
+        float d = content_sprite_distance(sprite, x, y);
+        if (d <= CONTENT_SOLID_RADIUS) {
             float m = d >= SPRITE_MIN_DISTANCE ? d : SPRITE_MIN_DISTANCE;
-            result.x = sprite.x + dx / m * SPRITE_PUSH_DISTANCE;
-            result.y = sprite.y + dy / m * SPRITE_PUSH_DISTANCE;
+            result.x = sprite.x + (x - sprite.x) / m * CONTENT_SOLID_PUSH;
+            result.y = sprite.y + (y - sprite.y) / m * CONTENT_SOLID_PUSH;
         }
     }
     return result;

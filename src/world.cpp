@@ -379,48 +379,10 @@ int world_get_light(int x, int y) {
 // Movement and area queries
 // ---------------------------------------------------------------------------
 
-// Tile number of a coordinate, truncated toward zero (-0.4 is tile 0). A
-// coordinate that is not finite or lies far off the map gives a number
-// outside the grid, so it blocks instead of overflowing the conversion.
-static int world_tile_of(float coordinate) {
-    constexpr float limit = 1000000.0f;
-    if (!(coordinate > -limit && coordinate < limit)) {
-        return -1000000;
-    }
-    return static_cast<int>(coordinate);
-}
-
-// Solid flag of a layer entry; edges of tiles outside the grid never block.
-static bool world_edge_solid(const uint8_t* solid, int x, int y) {
-    return content_edge_blocks(solid, x, y);
-}
-
-static bool world_wall_at(int x, int y) {
-    return content_tile_blocks(world, x, y);
-}
-
-// Each axis is tested along the origin row or column, half a tile ahead of
-// the target in the direction of motion, and never sees the other's result.
+// The grid rule lives in the catalogue, which the level compiler's walk
+// from the start to the exit shares.
 Vector2 world_move_from_to(Vector2 from, Vector2 to) {
-    float sx = to.x - from.x > 0.0f ? 0.5f : -0.5f;
-    float sy = to.y - from.y > 0.0f ? 0.5f : -0.5f;
-    int tx = world_tile_of(to.x + sx);
-    int ty = world_tile_of(to.y + sy);
-    int fx = world_tile_of(from.x);
-    int fy = world_tile_of(from.y);
-
-    Vector2 result = from;
-    int edgeX = sx > 0.0f ? tx - 1 : tx;
-    bool blockedX = (tx != fx && world_edge_solid(world.eastEdgeSolid, edgeX, fy)) || world_wall_at(tx, fy);
-    if (!blockedX) {
-        result.x = to.x;
-    }
-    int edgeY = sy > 0.0f ? ty - 1 : ty;
-    bool blockedY = (ty != fy && world_edge_solid(world.southEdgeSolid, fx, edgeY)) || world_wall_at(fx, ty);
-    if (!blockedY) {
-        result.y = to.y;
-    }
-    return result;
+    return content_move_from_to(world, from, to);
 }
 
 // The rectangle is clipped to the grid first; the order of the offers

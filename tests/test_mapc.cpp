@@ -11,7 +11,9 @@
 #include "content.h"
 #include "mapc.h"
 #include "messagePopup.h"
+#include "sprite.h"
 #include "test_support.h"
+#include "world.h"
 
 namespace {
 
@@ -155,6 +157,79 @@ end
             EXPECT_TRUE(compiled) << (errors.empty() ? "" : errors[0]);
         }
     }
+}
+
+// A solid prop stops the player's point within a quarter tile of its
+// centre, so it closes a way only where the grid leaves no room beside it.
+// Each verdict is held against the game itself: a player walking east along
+// the lane, by the game's own push and grid rule, gets past the prop exactly
+// when the level compiles.
+TEST(Mapc, SolidPropsCloseAWayOnlyWhereThePlayerCannotWalkRoundThem) {
+    const std::string level = R"(cell stone 1
+tile # wall=stone
+tile . floor=0
+trigger 1 once event "PLAYERSPAWN"
+trigger 2 once event "NEXTMAP"
+mark S trigger 1
+mark X trigger 2
+mark O sprite 190 solid
+grid tiles
+#########
+#..######
+#.......#
+#..######
+#########
+end
+grid marks
+
+
+.S..O..X
+end
+)";
+    const std::string shut = "#########\n#.......#\n#########";  // no room beside the corridor
+    const std::string room = "#.......#\n#.......#\n#.......#";
+    const std::string entrance = "#..######\n#.......#\n#..######";
+    const char* refused =
+        "corridor.lvl:19:5: \"NEXTMAP\" tile (7, 2) cannot be reached from the "
+        "\"PLAYERSPAWN\" tile (1, 2): the solid sprite 190 at (4, 2) closes the way";
+    struct Case {
+        const char* what;
+        std::string tiles, prop;
+        float lane;           // the walker's y; NaN: no walk
+        const char* refusal;  // nullptr: the level compiles
+    } cases[] = {
+        {"in a one-tile corridor", shut, "sprite 190 solid", 2.5f, refused},
+        {"beside a one-tile corridor's middle", shut, "sprite 190 solid at=0.5:0.2", 2.5f, nullptr},
+        {"in a room", room, "sprite 190 solid", 1.5f, nullptr},
+        {"in a corridor entered from a room, past it along the wall", entrance, "sprite 190 solid", 2.0f,
+         nullptr},
+        {"not solid", shut, "sprite 190", 2.5f, nullptr},
+        {"a solid pickup, taken a tile away", shut, "sprite 217 solid", NAN, nullptr},
+    };
+    static World saved;
+    memcpy(&saved, &world, sizeof(World));
+    for (const Case& c : cases) {
+        std::string text = level;
+        text.replace(text.find(entrance), entrance.size(), c.tiles);
+        text.replace(text.find("sprite 190 solid"), 16, c.prop);
+        auto map = std::make_unique<World>();
+        std::vector<std::string> errors;
+        bool compiled = mapc_compile("corridor.lvl", text, *map, errors);
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(compiled) << c.what << ": " << (errors.empty() ? "" : errors[0]);
+        } else {
+            ASSERT_EQ(errors.size(), 1u) << c.what;
+            EXPECT_EQ(errors[0], c.refusal) << c.what;
+        }
+        if (std::isnan(c.lane))
+            continue;
+        memcpy(&world, map.get(), sizeof(World));
+        Vector2 at = {1.5f, c.lane};
+        for (int step = 0; step < 200; step++)
+            at = world_move_from_to(at, sprite_collision(at.x + 0.0625f, at.y));
+        EXPECT_EQ(at.x >= 7.0f, c.refusal == nullptr) << c.what << ": the walker stopped at x " << at.x;
+    }
+    memcpy(&world, &saved, sizeof(World));
 }
 
 // One mistake is reported once: a definition that failed is not reported
