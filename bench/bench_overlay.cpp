@@ -1,5 +1,6 @@
 // Times the player's overlay for one frame: guns, casings, health read-out
-// and black bars drawn into the 320 x 240 render texture. Run from the
+// and black bars drawn into the 320 x 240 render texture, and a two-line
+// message over it, shown whole and fading. Run from the
 // repository root so Assets/ is found.
 //
 //   build/bench/bench_overlay --benchmark_repetitions=9 \
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "messagePopup.h"
 #include "player.h"
 
 namespace {
@@ -19,6 +21,7 @@ RenderTexture2D& overlay() {
         SetTargetFPS(0);
         player_ui_texture_elements = LoadTexture("Assets/ui.png");
         player_hand_texture_sheet_pistol = LoadTexture("Assets/pistol.png");
+        vantor_font_ui = LoadFont("Assets/YoungSerif-Regular.otf");
         return LoadRenderTexture(320, 240);
     }();
     return target;
@@ -76,6 +79,30 @@ void BM_RingAndCasings(benchmark::State& state) {
     run(state, 2, 8, true);
 }
 BENCHMARK(BM_RingAndCasings)->Unit(benchmark::kMicrosecond);
+
+// A message as long as the levels' own, drawn with its shadow: `remaining`
+// seconds left on its clock (1 or more: opaque; below: fading).
+void run_message(benchmark::State& state, float remaining) {
+    overlay();
+    const char* text = "The south gate is barred from outside.\nTry the door in the east wall.";
+    for (auto _ : state) {
+        messagepopup_show_message(text);
+        messageTimeRemaining = remaining;
+        BeginTextureMode(overlay());
+        messagepopup_render();
+        EndTextureMode();
+    }
+}
+
+void BM_Message(benchmark::State& state) {
+    run_message(state, 2.0f);
+}
+BENCHMARK(BM_Message)->Unit(benchmark::kMicrosecond);
+
+void BM_MessageFading(benchmark::State& state) {
+    run_message(state, 0.5f);
+}
+BENCHMARK(BM_MessageFading)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
