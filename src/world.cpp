@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "content.h"
 #include "enemy.h"
@@ -321,28 +324,72 @@ void world_calculate_light(void) {
 // strength from a corrupt map would make the sum infinite or overflow an int;
 // the stored level is kept within this bound instead.
 static constexpr int32_t WORLD_LIGHT_LIMIT = 1000000;
+// How far a light's window reaches each way: 11 x 11 tiles around a lamp,
+// 7 x 7 around the player's muzzle.
+static constexpr int WORLD_LAMP_REACH = 5;
+static constexpr int WORLD_MUZZLE_REACH = 3;
+
+// The light added to one column of a light's window: `n` tiles from
+// `column` down, at sideways distance `ax` from the light and `ay[k]` along
+// the column. Every tile gets trunc(level + strength * (1 / d)) with
+// d = ax + ay[k], in single precision as written; where SSE2 is there four
+// tiles at a time, each lane doing exactly the scalar arithmetic (the
+// division, the product and the sum rounded alike, the clamp and the
+// truncation alike).
+static void world_light_column(int32_t* column, float ax, const float* ay, int n, float strength) {
+#ifdef __SSE2__
+    if (n >= 4) {
+        // Every group reads its tiles before any is written, so the last
+        // group may overlap the one before it: both work out the same values.
+        int32_t sums[2 * WORLD_LAMP_REACH + 1];
+        const __m128 side = _mm_set1_ps(ax), by = _mm_set1_ps(strength), one = _mm_set1_ps(1.0f);
+        const __m128 high = _mm_set1_ps(static_cast<float>(WORLD_LIGHT_LIMIT)),
+                     low = _mm_set1_ps(-static_cast<float>(WORLD_LIGHT_LIMIT));
+        for (int from = 0; from < n; from += 4) {
+            int at = from + 4 <= n ? from : n - 4;
+            __m128 d = _mm_add_ps(side, _mm_loadu_ps(ay + at));
+            __m128i level = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + at));
+            __m128 sum = _mm_add_ps(_mm_cvtepi32_ps(level), _mm_mul_ps(by, _mm_div_ps(one, d)));
+            __m128i whole = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(sum, low), high));
+            whole = _mm_and_si128(whole, _mm_castps_si128(_mm_cmpord_ps(sum, sum)));  // NaN: 0
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + at), whole);
+        }
+        memcpy(column, sums, static_cast<size_t>(n) * sizeof(int32_t));
+        return;
+    }
+#endif
+    for (int k = 0; k < n; k++) {
+        float sum = static_cast<float>(column[k]) + strength * (1.0f / (ax + ay[k]));
+        column[k] = trunc_clamped(sum, WORLD_LIGHT_LIMIT);
+    }
+}
 
 // Adds a light of strength `strength` at (x, y) to the tiles of the window
 // reaching `radius` tiles around it. Positions that are not finite or lie so
 // far off the map that the window misses it are skipped before any
-// conversion to int.
+// conversion to int. The window's part off the map is cut, not wrapped.
 static void world_add_light(float x, float y, int strength, int radius) {
+    static_assert(WORLD_MUZZLE_REACH <= WORLD_LAMP_REACH, "the column buffers hold a lamp's window");
     float reach = static_cast<float>(radius + 2);
     if (!(x > -reach && x < MAP_SIZE + reach && y > -reach && y < MAP_SIZE + reach)) {
         return;
     }
     int cx = static_cast<int>(x);
     int cy = static_cast<int>(y);
-    for (int tx = cx - radius; tx <= cx + radius; tx++) {
-        for (int ty = cy - radius; ty <= cy + radius; ty++) {
-            if (!tile_inside(tx, ty)) {
-                continue;
-            }
-            float d = fabsf(x - static_cast<float>(tx) - 0.5f) + fabsf(y - static_cast<float>(ty) - 0.5f);
-            int32_t& level = worldSpriteLight[tile_index(tx, ty)];
-            float sum = static_cast<float>(level) + static_cast<float>(strength) * (1.0f / d);
-            level = trunc_clamped(sum, WORLD_LIGHT_LIMIT);
-        }
+    int x0 = cx - radius < 0 ? 0 : cx - radius, x1 = cx + radius >= MAP_SIZE ? MAP_SIZE - 1 : cx + radius;
+    int y0 = cy - radius < 0 ? 0 : cy - radius, y1 = cy + radius >= MAP_SIZE ? MAP_SIZE - 1 : cy + radius;
+    if (x0 > x1 || y0 > y1) {
+        return;
+    }
+    // d = |x - X - 0.5| + |y - Y - 0.5|: the two halves worked out once each.
+    float ay[2 * WORLD_LAMP_REACH + 1];
+    for (int ty = y0; ty <= y1; ty++) {
+        ay[ty - y0] = fabsf(y - static_cast<float>(ty) - 0.5f);
+    }
+    for (int tx = x0; tx <= x1; tx++) {
+        float ax = fabsf(x - static_cast<float>(tx) - 0.5f);
+        world_light_column(&worldSpriteLight[tile_index(tx, y0)], ax, ay, y1 - y0 + 1,
+                           static_cast<float>(strength));
     }
 }
 
@@ -358,12 +405,12 @@ void world_calculate_sprite_lighting(Vector2 playerAt, float playerEmission) {
     memset(worldSpriteLight, 0, sizeof(worldSpriteLight));
     for (const Sprite& sprite : world.sprites) {
         if (sprite.active && sprite.light != 0) {
-            world_add_light(sprite.x, sprite.y, sprite.light, 5);
+            world_add_light(sprite.x, sprite.y, sprite.light, WORLD_LAMP_REACH);
         }
     }
     int muzzle = world_player_light_strength(playerEmission);
     if (muzzle != 0) {
-        world_add_light(playerAt.x, playerAt.y, muzzle, 3);
+        world_add_light(playerAt.x, playerAt.y, muzzle, WORLD_MUZZLE_REACH);
     }
 }
 

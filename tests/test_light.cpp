@@ -132,6 +132,68 @@ TEST_F(Light, HostileLampsAreSkippedOrBounded) {
     EXPECT_EQ(world_get_light(40, 500), world_get_light(40, 127));
 }
 
+// The dynamic map is worked out a column of tiles at a time; it must hold
+// exactly what adding each light tile by tile, in table order, gives. Lamps
+// of every strength all over the map, cut by every border, on tile centres,
+// crowded on one spot and overlapping, with the muzzle among them.
+TEST_F(Light, DynamicMapIsTheTileByTileSumOfItsLights) {
+    static int32_t expected[MAP_TILES];
+    memset(expected, 0, sizeof(expected));
+    auto add = [](float x, float y, int strength, int radius) {
+        if (!(x > -(radius + 2.0f) && x < MAP_SIZE + radius + 2.0f && y > -(radius + 2.0f) &&
+              y < MAP_SIZE + radius + 2.0f)) {
+            return;
+        }
+        for (int tx = static_cast<int>(x) - radius; tx <= static_cast<int>(x) + radius; tx++) {
+            for (int ty = static_cast<int>(y) - radius; ty <= static_cast<int>(y) + radius; ty++) {
+                if (!tile_inside(tx, ty)) {
+                    continue;
+                }
+                float d = fabsf(x - static_cast<float>(tx) - 0.5f) + fabsf(y - static_cast<float>(ty) - 0.5f);
+                int32_t& level = expected[tile_index(tx, ty)];
+                level = trunc_clamped(static_cast<float>(level) + static_cast<float>(strength) * (1.0f / d),
+                                      1000000);
+            }
+        }
+    };
+    const float edges[] = {-6.9f, -4.2f, -0.5f,  0.0f,   0.3f,   1.5f,  2.75f,
+                           3.99f, 63.5f, 124.1f, 126.5f, 127.9f, 131.0f};
+    const int strengths[] = {32, 64, -64, 1, 255, INT_MAX};
+    int index = 0;
+    uint32_t seed = 12345;
+    for (float ex : edges) {
+        for (float ey : edges) {
+            seed = seed * 1103515245u + 12345u;
+            lamp(index++ % 500, ex, ey, strengths[(seed >> 16) % 6]);
+        }
+    }
+    for (int i = 0; i < 40; i++) {
+        seed = seed * 1103515245u + 12345u;
+        float x = static_cast<float>((seed >> 8) % 12800) / 100.0f;
+        seed = seed * 1103515245u + 12345u;
+        float y = static_cast<float>((seed >> 8) % 12800) / 100.0f;
+        lamp(index++ % 500, x, y, strengths[i % 2]);
+        lamp(index++ % 500, x + 0.125f, y, 32);  // its neighbour overlaps it
+    }
+    lamp(500, 20.5f, 20.5f, 64);  // on a tile centre, twice
+    lamp(501, 20.5f, 20.5f, 64);
+    world.sprites[502] = world.sprites[7];
+    world.sprites[502].active = 0;
+    for (const Sprite& sprite : world.sprites) {
+        if (sprite.active && sprite.light != 0) {
+            add(sprite.x, sprite.y, sprite.light, 5);
+        }
+    }
+    add(126.7f, 1.2f, 255, 3);
+    world_calculate_sprite_lighting(Vector2{126.7f, 1.2f}, 255.0f);
+    int differing = 0;
+    for (int i = 0; i < MAP_TILES; i++) {
+        differing += worldSpriteLight[i] != expected[i];
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(light_at(20, 20), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Atlas and sky
 // ---------------------------------------------------------------------------
