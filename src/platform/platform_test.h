@@ -73,6 +73,11 @@ unsigned long platform_test_sound_plays(unsigned int soundId);
 // The limiter on the mixed output is on from the start; off, the plain mix
 // goes to the device (for comparing the two).
 void platform_test_audio_limiter(bool on);
+// A limiter of its own, apart from the device's: reset starts it afresh, and
+// run limits count stereo float frames in place exactly as the mixed output
+// is limited, one callback's block at a time.
+void platform_test_limiter_reset(void);
+void platform_test_limiter_run(float* frames, int count);
 // The decoded samples of a loaded sound and their size in bytes; nullptr
 // (and 0) for no sound.
 const unsigned char* platform_test_sound_samples(unsigned int soundId, unsigned int* bytes);

@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -44,28 +45,67 @@ int voice_latest = -1;  // voice started most recently
 
 // --- the limiter ----------------------------------------------------------------
 
-constexpr int LIMIT_LOOKAHEAD = 64;         // frames
-constexpr float LIMIT_CEILING = 0.944f;     // -0.5 dBFS
-constexpr float LIMIT_RELEASE = 0.000378f;  // per frame: 1 - exp(-1 / (0.06 s * 44100))
+constexpr int LIMIT_LOOKAHEAD = 64;                // frames
+constexpr int LIMIT_WINDOW = LIMIT_LOOKAHEAD + 1;  // frames whose least need sets the gain
+constexpr float LIMIT_CEILING = 0.944f;            // -0.5 dBFS
+constexpr float LIMIT_RELEASE = 0.000378f;         // per frame: 1 - exp(-1 / (0.06 s * 44100))
+constexpr int LIMIT_QUEUE = 128;                   // a power of two above LIMIT_WINDOW
+// Frames in a row that need no gain after which every held window is 1 too.
+constexpr int LIMIT_SETTLED = LIMIT_WINDOW + LIMIT_LOOKAHEAD - 1;
 
 std::atomic<bool> limiter_on{true};  // tests turn it off to hear the plain mix
 
+// The least need over the window is kept as a queue of needs that rise from
+// front to back, each with the frame it belongs to: a new need drops every
+// later-queued need that is not below it, and the front leaves once its
+// frame is out of the window. The front is the least, for a few steps a
+// frame on average instead of a pass over the whole window.
 struct Limiter {
     float delay[LIMIT_LOOKAHEAD][2] = {};  // the frames still to come out
-    float need[LIMIT_LOOKAHEAD + 1] = {};  // the gain each recent frame needs
     float held[LIMIT_LOOKAHEAD] = {};      // the least gain of each window ending there
     float heldSum = LIMIT_LOOKAHEAD;
     float gain = 1.0f;
-    int at = 0;
+    int slot = 0;  // frame number modulo LIMIT_LOOKAHEAD
+    unsigned int frame = 0;
+    float queueNeed[LIMIT_QUEUE] = {};
+    unsigned int queueFrame[LIMIT_QUEUE] = {};
+    int queueFront = 0, queueLength = 0;
+    int quiet = 0;      // frames in a row that needed no gain, at most LIMIT_SETTLED
+    bool rest = false;  // every held window is 1, the sum is exact and the gain has stopped moving
 };
 Limiter limiter;
+Limiter limiter_alone;  // the tests' own, apart from the device's
 
-void limiter_reset(void) {
-    limiter = Limiter{};
-    for (float& g : limiter.need)
+// A queue holding only the frame before the next: every need in the window
+// is 1, and the latest of equal needs is the one to keep.
+void limiter_queue_calm(Limiter& l) {
+    l.queueFront = 0;
+    l.queueLength = 1;
+    l.queueNeed[0] = 1.0f;
+    l.queueFrame[0] = l.frame - 1;
+}
+
+void limiter_reset(Limiter& l) {
+    l = Limiter{};
+    for (float& g : l.held)
         g = 1.0f;
-    for (float& g : limiter.held)
-        g = 1.0f;
+    limiter_queue_calm(l);
+    l.quiet = LIMIT_SETTLED;
+    l.rest = true;
+}
+
+float limiter_least(Limiter& l, float need) {
+    while (l.frame - l.queueFrame[l.queueFront] >= static_cast<unsigned int>(LIMIT_WINDOW)) {
+        l.queueFront = (l.queueFront + 1) & (LIMIT_QUEUE - 1);
+        l.queueLength--;
+    }
+    while (l.queueLength > 0 && l.queueNeed[(l.queueFront + l.queueLength - 1) & (LIMIT_QUEUE - 1)] >= need)
+        l.queueLength--;
+    int back = (l.queueFront + l.queueLength) & (LIMIT_QUEUE - 1);
+    l.queueNeed[back] = need;
+    l.queueFrame[back] = l.frame;
+    l.queueLength++;
+    return l.queueNeed[l.queueFront];
 }
 
 // Frame by frame: the gain frame n needs is the ceiling over its peak; the
@@ -73,38 +113,61 @@ void limiter_reset(void) {
 // never exceeds the need of frame n-L (every window averaged holds it), so
 // frame n-L leaves the delay line scaled by at most what it needs and the
 // gain moves smoothly on the way down. On the way up it eases back.
-void limiter_run(float* frames, int count) {
-    Limiter& l = limiter;
+void limiter_step(Limiter& l, float* frame) {
+    float left = frame[0], right = frame[1];
+    float peak = std::fmax(std::fabs(left), std::fabs(right));
+    float need = peak > LIMIT_CEILING ? LIMIT_CEILING / peak : 1.0f;
+    l.quiet = need == 1.0f ? std::min(l.quiet + 1, LIMIT_SETTLED) : 0;
+    float least = limiter_least(l, need);
+    l.heldSum += least - l.held[l.slot];
+    l.held[l.slot] = least;
+    // The running sum drifts by rounding; one pass a window sets it again.
+    if (l.slot == 0) {
+        l.heldSum = 0.0f;
+        for (float g : l.held)
+            l.heldSum += g;
+    }
+    float smooth = std::fmin(1.0f, l.heldSum / LIMIT_LOOKAHEAD);
+    float eased = smooth < l.gain ? smooth : l.gain + (smooth - l.gain) * LIMIT_RELEASE;
+    // Settled once nothing in reach needs a gain and easing no longer moves
+    // it (it may stop a rounding step short of 1 and then stays there).
+    l.rest = l.quiet == LIMIT_SETTLED && l.heldSum == LIMIT_LOOKAHEAD && eased == l.gain;
+    l.gain = eased;
+    frame[0] = l.delay[l.slot][0] * l.gain;
+    frame[1] = l.delay[l.slot][1] * l.gain;
+    l.delay[l.slot][0] = left;
+    l.delay[l.slot][1] = right;
+    l.slot = (l.slot + 1) & (LIMIT_LOOKAHEAD - 1);
+    l.frame++;
+}
+
+// At rest a frame that needs no gain changes nothing but the delay line:
+// its window's least is 1, every held window stays 1 and the sum stays
+// exact, so the gain stays where it stopped. Such frames go through here;
+// the first one that needs a gain goes the long way.
+void limiter_run(Limiter& l, float* frames, int count) {
     for (int i = 0; i < count; i++) {
-        float left = frames[2 * i], right = frames[2 * i + 1];
-        float peak = std::fmax(std::fabs(left), std::fabs(right));
-        l.need[l.at % (LIMIT_LOOKAHEAD + 1)] = peak > LIMIT_CEILING ? LIMIT_CEILING / peak : 1.0f;
-        float least = 1.0f;
-        for (float g : l.need)
-            least = std::fmin(least, g);
-        int slot = l.at % LIMIT_LOOKAHEAD;
-        l.heldSum += least - l.held[slot];
-        l.held[slot] = least;
-        // The running sum drifts by rounding; one pass a window sets it again.
-        if (slot == 0) {
-            l.heldSum = 0.0f;
-            for (float g : l.held)
-                l.heldSum += g;
+        float* frame = frames + 2 * i;
+        if (l.rest) {
+            if (!(std::fabs(frame[0]) > LIMIT_CEILING) && !(std::fabs(frame[1]) > LIMIT_CEILING)) {
+                float left = frame[0], right = frame[1];
+                frame[0] = l.delay[l.slot][0] * l.gain;
+                frame[1] = l.delay[l.slot][1] * l.gain;
+                l.delay[l.slot][0] = left;
+                l.delay[l.slot][1] = right;
+                l.slot = (l.slot + 1) & (LIMIT_LOOKAHEAD - 1);
+                l.frame++;
+                continue;
+            }
+            limiter_queue_calm(l);
         }
-        float smooth = std::fmin(1.0f, l.heldSum / LIMIT_LOOKAHEAD);
-        l.gain = smooth < l.gain ? smooth : l.gain + (smooth - l.gain) * LIMIT_RELEASE;
-        float outLeft = l.delay[slot][0] * l.gain, outRight = l.delay[slot][1] * l.gain;
-        l.delay[slot][0] = left;
-        l.delay[slot][1] = right;
-        frames[2 * i] = outLeft;
-        frames[2 * i + 1] = outRight;
-        l.at = (l.at + 1) % (LIMIT_LOOKAHEAD * (LIMIT_LOOKAHEAD + 1));
+        limiter_step(l, frame);
     }
 }
 
 void SDLCALL limiter_postmix(void*, Uint8* stream, int bytes) {
     if (limiter_on.load(std::memory_order_relaxed))
-        limiter_run(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+        limiter_run(limiter, reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
 }
 
 int volume_to_mix(float v) {
@@ -139,7 +202,7 @@ void InitAudioDevice(void) {
         platform_warn("WARNING: AUDIO: no audio device, playing silently (%s)\n", SDL_GetError());
         return;
     }
-    limiter_reset();
+    limiter_reset(limiter);
     Mix_SetPostMix(limiter_postmix, nullptr);
     Mix_Init(MIX_INIT_OGG);
     Mix_AllocateChannels(PLATFORM_VOICES);
@@ -324,6 +387,14 @@ const unsigned char* platform_test_sound_samples(unsigned int soundId, unsigned 
 
 void platform_test_audio_limiter(bool on) {
     limiter_on.store(on, std::memory_order_relaxed);
+}
+
+void platform_test_limiter_reset(void) {
+    limiter_reset(limiter_alone);
+}
+
+void platform_test_limiter_run(float* frames, int count) {
+    limiter_run(limiter_alone, frames, count);
 }
 
 unsigned int platform_test_music_playing(void) {
