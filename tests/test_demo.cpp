@@ -92,6 +92,7 @@ std::vector<Seen> record_script(const std::string& path, int polls) {
     unsigned char settings[DEMO_SETTINGS_SIZE];
     demo_settings_pack(settings);
     platform_demo_record_header(1, settings, 0x0123456789abcdefull, "test.MAP");
+    EXPECT_EQ(platform_demo_seed(5), 7u) << "a window opened while recording takes the demo's seed";
     std::vector<Seen> seen;
     for (int t = 0; t < polls; t++) {
         script_input(t);
@@ -99,6 +100,7 @@ std::vector<Seen> record_script(const std::string& path, int polls) {
         seen.push_back(seen_now());
     }
     platform_demo_record_finish();
+    EXPECT_EQ(platform_demo_seed(5), 5u) << "and one opened after it does not";
     platform_test_reset_input();
     return seen;
 }

@@ -34,6 +34,10 @@ protected:
         playerDamageFlash = 0.0f;
         playerLightEmission = 0.0f;
         playerHandsActivation = 1.0f;
+        // Casings another test left in flight would move on their own.
+        for (Shell& shell : player_shell_fx) {
+            shell.frame = -1;
+        }
     }
     void TearDown() override {
         test_release_input();

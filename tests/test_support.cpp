@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,8 +64,11 @@ void test_release_input(void) {
 std::string test_scratch_path(const std::string& name) {
     static std::string folder;
     if (folder.empty()) {
-        folder = "/tmp/tolve-tests-" + std::to_string(getpid());
-        scratch_folder_make(folder);
+        folder = scratch_folder_make("/tmp/tolve-tests-" + std::to_string(getpid()) + "-");
+        if (folder.empty()) {
+            fprintf(stderr, "cannot make a scratch folder in /tmp: %s\n", strerror(errno));
+            exit(1);
+        }
     }
     return folder + "/" + name;
 }

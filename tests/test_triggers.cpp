@@ -8,6 +8,7 @@
 #include "enemy.h"
 #include "gib.h"
 #include "messagePopup.h"
+#include "sprite.h"
 #include "test_support.h"
 #include "test_voices.h"
 #include "trigger.h"
@@ -27,6 +28,9 @@ protected:
         memset(world.walls, 0, sizeof(world.walls));
         memset(world.triggerIds, 0, sizeof(world.triggerIds));
         memset(world.triggers, 0, sizeof(world.triggers));
+        // No sprites either: a table another test filled leaves none for
+        // the enemies made here.
+        sprite_init();
         messagepopup_clear();
         is_needing_next_map = false;
     }

@@ -312,6 +312,9 @@ void platform_demo_record_header(int32_t startLevel, const unsigned char setting
 }
 
 void platform_demo_record_finish(void) {
+    // A finished (or failed) recording no longer chooses the seed of a
+    // window opened after it.
+    rec_seed_chosen = false;
     if (rec_fd < 0) {
         return;
     }

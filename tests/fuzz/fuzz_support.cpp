@@ -91,9 +91,10 @@ void fuzz_start_game(void) {
         return;
     }
     platform_use_headless(PLATFORM_HEADLESS_ALWAYS);
-    fuzz_folder = "/tmp/tolve-fuzz-" + std::to_string(getpid());
-    if (!scratch_folder_make(fuzz_folder)) {
-        fuzz_fail("cannot make", fuzz_folder);
+    std::string prefix = "/tmp/tolve-fuzz-" + std::to_string(getpid()) + "-";
+    fuzz_folder = scratch_folder_make(prefix);
+    if (fuzz_folder.empty()) {
+        fuzz_fail("cannot make", prefix + "XXXXXX");
     }
     fuzz_make_assets(TOLVE_SOURCE_DIR);
     if (chdir(fuzz_folder.c_str()) != 0) {

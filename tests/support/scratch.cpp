@@ -24,13 +24,15 @@ void scratch_remove_all(void) {
 
 }  // namespace
 
-bool scratch_folder_make(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0) {
-        return false;
+std::string scratch_folder_make(const std::string& prefix) {
+    std::vector<char> name(prefix.begin(), prefix.end());
+    name.insert(name.end(), {'X', 'X', 'X', 'X', 'X', 'X', '\0'});
+    if (mkdtemp(name.data()) == nullptr) {
+        return "";
     }
     if (scratch_folders.empty()) {
         atexit(scratch_remove_all);
     }
-    scratch_folders.push_back(path);
-    return true;
+    scratch_folders.emplace_back(name.data());
+    return scratch_folders.back();
 }
