@@ -245,3 +245,31 @@ bool levelsource_reload(void) {
 const char* levelsource_error_text(void) {
     return levelsource_popup;
 }
+
+bool levelsource_take_map_option(CliParser* parser, const char* value) {
+    if (levelsource_is_source(value)) {
+        int errors = 0;
+        // A folder, a FIFO or a device is no source (nor read as one).
+        if (!cli_readable(value) || platform_file_size(value) < 0) {
+            cli_fail(parser, CLI_EXIT_FAILED, "--map: cannot read the level source \"%s\"", value);
+            return false;
+        }
+        if (!levelsource_open(value, parser->err, &errors)) {
+            cli_fail(parser, CLI_EXIT_FAILED, "--map: the level source \"%s\" does not compile (%d error%s)",
+                     value, errors, errors == 1 ? "" : "s");
+            return false;
+        }
+        return true;
+    }
+    long long size = cli_readable(value) ? platform_file_size(value) : -1;
+    if (size < 0) {
+        cli_fail(parser, CLI_EXIT_FAILED, "--map: cannot read the map file \"%s\"", value);
+        return false;
+    }
+    if (size != static_cast<long long>(WORLD_FILE_SIZE)) {
+        cli_fail(parser, CLI_EXIT_FAILED, "--map: \"%s\" is not a map file: %lld bytes, a map holds %zu",
+                 value, size, WORLD_FILE_SIZE);
+        return false;
+    }
+    return true;
+}

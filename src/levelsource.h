@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "cli.h"
+
 // The largest level source read: a whole source of every layer is a few
 // hundred kilobytes, so anything larger is not one.
 inline constexpr long long LEVELSOURCE_MAX_BYTES = 4 * 1024 * 1024;
@@ -24,6 +26,16 @@ bool levelsource_is_source(const char* path);
 // their number when given. The compiler's warnings ("file:line:column:
 // warning: ...") go to `err` either way, as they do at every reload.
 bool levelsource_open(const char* path, FILE* err, int* errorCount = nullptr);
+
+// The FILE given with --map, judged at start the same way by the game and
+// by every tool that plays a level (playbot, demo-hash, render-view). A
+// level source is compiled and held as the level played for that path
+// (levelsource_open); one that cannot be read or does not compile is
+// refused with the compiler's lines and then one line. Anything else must be
+// a readable file of a map's exact size, checked without reading it, rather
+// than played as an empty level. False once the refusal is printed, with
+// status 1 in the parser.
+bool levelsource_take_map_option(CliParser* parser, const char* value);
 
 // Starts watching the file `path` that --map plays (a source or a map) from
 // its present state; `recording` only changes what the reload line says.

@@ -108,40 +108,6 @@ static bool options_demo_file(CliParser* parser, const char** path) {
     return true;
 }
 
-// A map is refused at start unless it is a readable file of a map's exact
-// size (checked without reading it), rather than played as an empty level.
-// A level source (named *.lvl) is compiled here, and refused when it does
-// not: the compiler's lines, then one saying so.
-static bool options_map_file(CliParser* parser, const char* value, const char** path) {
-    if (levelsource_is_source(value)) {
-        int errors = 0;
-        // A folder, a FIFO or a device is no source (nor read as one).
-        if (!cli_readable(value) || platform_file_size(value) < 0) {
-            cli_fail(parser, CLI_EXIT_FAILED, "--map: cannot read the level source \"%s\"", value);
-            return false;
-        }
-        if (!levelsource_open(value, parser->err, &errors)) {
-            cli_fail(parser, CLI_EXIT_FAILED, "--map: the level source \"%s\" does not compile (%d error%s)",
-                     value, errors, errors == 1 ? "" : "s");
-            return false;
-        }
-        *path = value;
-        return true;
-    }
-    long long size = cli_readable(value) ? platform_file_size(value) : -1;
-    if (size < 0) {
-        cli_fail(parser, CLI_EXIT_FAILED, "--map: cannot read the map file \"%s\"", value);
-        return false;
-    }
-    if (size != static_cast<long long>(WORLD_FILE_SIZE)) {
-        cli_fail(parser, CLI_EXIT_FAILED, "--map: \"%s\" is not a map file: %lld bytes, a map holds %zu",
-                 value, size, WORLD_FILE_SIZE);
-        return false;
-    }
-    *path = value;
-    return true;
-}
-
 // Applies one option; false once a refusal is printed.
 static bool options_take(CliParser* parser, Options* options) {
     const char* value = parser->values[0];
@@ -153,7 +119,12 @@ static bool options_take(CliParser* parser, Options* options) {
         }
         options->level = static_cast<int>(number);
         return true;
-    case OPTION_MAP: return options_map_file(parser, value, &options->mapPath);
+    case OPTION_MAP:
+        if (!levelsource_take_map_option(parser, value)) {
+            return false;
+        }
+        options->mapPath = value;
+        return true;
     case OPTION_WINDOW: options->display = OPTIONS_DISPLAY_WINDOW; return true;
     case OPTION_FULLSCREEN: options->display = OPTIONS_DISPLAY_FULLSCREEN; return true;
     case OPTION_TIMEDEMO:

@@ -18,13 +18,15 @@ endif()
 if(TARGET render-view)
   foreach(missing map sheet)
     set(file no-such.MAP)
+    set(said "--map: cannot read the map file \"${file}\"")
     if(missing STREQUAL "sheet")
       set(file no-such.png)
+      set(said "cannot read \"${file}\"")
     endif()
     add_test(NAME render_view_fails_on_missing_${missing}
       COMMAND sh -c "\"$0\" \"$@\" 2>&1; echo status $?" $<TARGET_FILE:render-view> --root ${CMAKE_SOURCE_DIR}
         --${missing} ${file} --out ${CMAKE_BINARY_DIR}/render-view-missing.png)
     set_tests_properties(render_view_fails_on_missing_${missing} PROPERTIES
-      PASS_REGULAR_EXPRESSION "render-view: cannot read \"${file}\"\nstatus 1")
+      PASS_REGULAR_EXPRESSION "render-view: ${said}\nstatus 1")
   endforeach()
 endif()

@@ -150,7 +150,16 @@ row 1 err "^mapview: cannot read \"$missing.MAP\"\$" mapview "$missing.MAP" "$wo
 row 1 err "^mapview: $root/README.md is not a [0-9]+-byte map file\$" mapview "$root/README.md" "$work/out/m.png"
 row 1 err "^mapview: cannot read \"$missing.png\"\$" mapview "$root/Assets/PRISON.MAP" "$work/out/m.png" "$missing.png"
 row 1 err "^mapview: $root/README.md is not a picture this tool can read\$" mapview "$root/Assets/PRISON.MAP" "$work/out/m.png" "$root/README.md"
-row 1 err "^render-view: cannot read \"$missing.MAP\"\$" render-view --root "$root" --map "$missing.MAP" --out "$work/out/v.png"
+row 1 err "^render-view: --map: cannot read the map file \"$missing.MAP\"\$" render-view --root "$root" --map "$missing.MAP" --out "$work/out/v.png"
+# A level source given to a tool's --map is judged as the game judges it:
+# the compiler's lines, then one line naming it, status 1.
+printf 'trigger 1 once event "PLAYERSPAWN"\nwall\n' >"$work/out/bad.lvl"
+bad="the level source \"$work/out/bad.lvl\" does not compile \\([0-9]+ errors?\\)\$"
+row 1 err "^render-view: --map: cannot read the level source \"$missing.lvl\"\$" render-view --root "$root" --map "$missing.lvl"
+row 1 err "^render-view: --map: $bad" render-view --root "$root" --map "$work/out/bad.lvl" --out "$work/out/v.png"
+row 1 err "^playbot: --map: $bad" playbot --map "$work/out/bad.lvl"
+row 1 err "^demo-hash: --map: $bad" demo-hash --map "$work/out/bad.lvl" "$root/tests/demos/prison-start.tdem"
+grep -q "^$work/out/bad.lvl:2:1: " "$work/stderr" || fail "demo-hash --map: the compiler's line is missing"
 row 1 err "^frame-dump: cannot read the demo \"$missing.tdem\"\$" frame-dump --ticks 1 --demo "$missing.tdem" --view x.png
 row 1 err "^demo-hash: cannot read the demo \"$missing.tdem\"\$" demo-hash "$missing.tdem"
 row 1 err "^demo-hash: cannot read the demo \"$work\"\$" demo-hash "$work"
@@ -165,6 +174,11 @@ row 1 err "^render-view: cannot write $missing/v.png\$" render-view --root "$roo
 row --root 0 only '^[0-9]+ [0-9a-f]{16}$' demo-hash tests/demos/prison-start.tdem
 row --root 0 only '^render-view: Assets/PRISON.MAP at \(' render-view --out "$work/out/v.png"
 row --root 0 only '^playbot: ' playbot --levels 1
+# A source plays in every tool: the bot records on it, and the demo replays
+# on it to the same hashes.
+row --root 0 only '^render-view: docs/example.lvl at \(' render-view --map docs/example.lvl --out "$work/out/v.png"
+row --root 0 only '^playbot: ' playbot --map docs/example.lvl --levels 1 --record "$work/out/example.tdem"
+row --root 0 only '^demo-hash: .* matches at [0-9]+ checkpoints$' demo-hash --check --map docs/example.lvl "$work/out/example.tdem"
 [ -z "${path[render-view]:-}" ] || [ -s "$work/out/v.png" ] || fail "render-view wrote no picture"
 row --root 0 quiet '' mapview Assets/PRISON.MAP "$work/out/m.png" Assets/prison.png 4
 row --root 0 quiet '' frame-dump --ticks 2 --seed 1 --view "$work/out/f.png" --overlay "$work/out/f.rgba"

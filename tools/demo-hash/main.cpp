@@ -5,8 +5,8 @@
 //
 //   demo-hash [--check | --write] [--map FILE] DEMO
 //
-// --map replays on the map file FILE in place of the starting level's own
-// (a demo recorded with the game's --map); a demo made on another map than
+// --map replays on the map file or level source FILE in place of the
+// starting level's own (a demo recorded with the game's --map); a demo made on another map than
 // the one it would replay on is refused in one line naming both.
 //
 // It reads the game's data as the game does: Assets/ in the working
@@ -21,6 +21,7 @@
 
 #include "cli.h"
 #include "demo.h"
+#include "levelsource.h"
 #include "vantorline.h"
 
 namespace {
@@ -37,8 +38,9 @@ const CliOption OPTIONS[] = {
     {"--check", nullptr, "compare the hashes with those stored in DEMO.hashes"},
     {"--write", nullptr, "store the hashes in DEMO.hashes"},
     {"--map", "FILE",
-     "replay on the map file FILE in place of the starting\nlevel's own (a demo recorded with the game's "
-     "--map)"},
+     "replay on the map file or level source FILE in place\nof the starting level's own (a demo recorded "
+     "with "
+     "the\ngame's --map)"},
 };
 
 const CliProgram PROGRAM = {
@@ -129,6 +131,8 @@ int main(int argc, char** argv) {
             return cli_usage_error(&parser, "unexpected argument \"%s\"", parser.values[0]);
         if (next == CLI_ARGUMENT)
             demo = parser.values[0];
+        else if (next == OPTION_MAP && !levelsource_take_map_option(&parser, parser.values[0]))
+            return parser.status;
         else if (next == OPTION_MAP)
             map = parser.values[0];
         else if (mode != -1 && mode != next)
@@ -140,8 +144,6 @@ int main(int argc, char** argv) {
         return cli_usage_error(&parser, "no DEMO given");
     if (!cli_readable(demo))
         return cli_fail(&parser, CLI_EXIT_FAILED, "cannot read the demo \"%s\"", demo);
-    if (map != nullptr && platform_file_size(map) != static_cast<long long>(WORLD_FILE_SIZE))
-        return cli_fail(&parser, CLI_EXIT_FAILED, "--map: \"%s\" is not a readable map file", map);
     std::string hashPath = std::string(demo) + ".hashes";
     std::string want;
     if (mode == OPTION_CHECK) {

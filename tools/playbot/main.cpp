@@ -12,7 +12,7 @@
 //           [--after-restart TICKS] [--verbose]
 //
 // --record saves the run as a demo (src/platform/demo.h); --map plays a map
-// file in place of the --level level's own; --thorough visits
+// file or a level source in place of the --level level's own; --thorough visits
 // every pickup, message and spawner before the exit; --human plays as a
 // first-time player would (thorough, with a human's eyes and hand: see
 // bot.h), for measuring how hard and how long the levels are. --unarmed never
@@ -35,6 +35,7 @@
 #include "controls.h"
 #include "demo.h"
 #include "enemy.h"
+#include "levelsource.h"
 #include "platform/platform_test.h"
 #include "messagePopup.h"
 #include "player.h"
@@ -149,7 +150,9 @@ enum Option {
 
 const CliOption OPTIONS[] = {
     {"--record", "DEMO", "save the run as the demo DEMO, and its state hashes\nas DEMO.hashes"},
-    {"--map", "FILE", "play the map file FILE in place of the --level level's\nown map"},
+    {"--map", "FILE",
+     "play the map file FILE, or the level source FILE\n(named .lvl), in place of the --level level's own "
+     "map"},
     {"--budget", "TICKS",
      "fail when the levels are not done within TICKS ticks\n(1 to 100000000, default 30000)"},
     {"--seed", "N", "seed the random numbers with N (0 to 4294967295,\ndefault 1)"},
@@ -182,7 +185,7 @@ bool take(CliParser* parser, Options& o) {
     long number = 0;
     switch (parser->option) {
     case OPTION_RECORD: o.record = parser->values[0]; return true;
-    case OPTION_MAP: o.map = parser->values[0]; return true;
+    case OPTION_MAP: o.map = parser->values[0]; return levelsource_take_map_option(parser, o.map);
     case OPTION_BUDGET: return cli_long(parser, 0, 1, 100000000, &o.budget);
     case OPTION_SEED:
         if (!cli_long(parser, 0, 0, 0xFFFFFFFFL, &number))
@@ -274,10 +277,6 @@ int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     if (!vantor_find_data(nullptr, "playbot"))
         return 1;
-    if (o.map != nullptr && platform_file_size(o.map) != static_cast<long long>(WORLD_FILE_SIZE)) {
-        fprintf(stderr, "playbot: --map: \"%s\" is not a readable map file\n", o.map);
-        return 1;
-    }
     vantor_map_override = o.map;
     vantor_map_override_level = o.startLevel;
     if (o.record != nullptr && !platform_demo_record(o.record, static_cast<uint32_t>(o.seed)))

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "cli.h"
+#include "levelsource.h"
 #include "raycaster.h"
 #include "vantorline.h"
 #include "world.h"
@@ -53,7 +54,7 @@ enum Option {
 const CliOption OPTIONS[] = {
     {"--level", "N", "0 PRISON BREAK, 1 DOCK DANGER, 2 SHIP SHAPE (default 0)"},
     {"--sheet", "FILE", "sprite sheet to use instead of the level's own"},
-    {"--map", "FILE", "map file to use instead of the level's own"},
+    {"--map", "FILE", "map file, or level source (named .lvl), to use instead\nof the level's own"},
     {"--root", "DIR", "change to DIR first (the folder that holds Assets/)"},
     {"--at", "X Y",
      "position in tiles, each from 0 up to 128 (default:\n"
@@ -162,9 +163,19 @@ int main(int argc, char** argv) {
     if (!vantor_find_data(nullptr, "render-view")) {
         return 1;
     }
-    const VantorLevel& level = vantor_levels[options.level];
+    // A level source is compiled as the game compiles it, and its `theme`
+    // picks the sheet unless --sheet names one.
+    if (!options.map.empty()) {
+        CliParser parser;
+        cli_begin(&parser, &PROGRAM, argc, argv);
+        if (!levelsource_take_map_option(&parser, options.map.c_str()))
+            return parser.status;
+    }
+    bool themed = !options.map.empty() && levelsource_is_source(options.map.c_str()) &&
+                  vantor_map_override_theme >= 0 && vantor_map_override_theme < VANTOR_LEVEL_COUNT;
+    const VantorLevel& level = vantor_levels[themed ? vantor_map_override_theme : options.level];
     const char* sheetPath = options.sheet.empty() ? level.spritesheet : options.sheet.c_str();
-    const char* mapPath = options.map.empty() ? level.map : options.map.c_str();
+    const char* mapPath = options.map.empty() ? vantor_levels[options.level].map : options.map.c_str();
     // A view of a level that is not there would only mislead.
     for (const char* path : {mapPath, sheetPath}) {
         if (!cli_readable(path)) {
