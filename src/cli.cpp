@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_write.h"
+
 #ifndef TOLVE_VERSION
 #define TOLVE_VERSION "unknown"
 #endif
@@ -273,22 +275,7 @@ bool cli_readable(const char* path) {
 }
 
 bool cli_write_file(const char* path, const void* data, size_t size) {
-    char temporary[4096];
-    if (path == nullptr ||
-        snprintf(temporary, sizeof(temporary), "%s.tmp", path) >= static_cast<int>(sizeof(temporary))) {
-        return false;
-    }
-    FILE* file = fopen(temporary, "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool ok = fwrite(data, 1, size, file) == size;
-    ok = fclose(file) == 0 && ok;
-    ok = ok && rename(temporary, path) == 0;
-    if (!ok) {
-        remove(temporary);
-    }
-    return ok;
+    return platform_write_file(path, data, size);
 }
 
 int cli_read_arguments(CliParser* parser, const char** args, int most, int* count) {

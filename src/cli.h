@@ -115,7 +115,7 @@ bool cli_int(CliParser* parser, int which, int low, int high, int* value);
 
 // True when `path` names a regular file this process can open for reading.
 bool cli_readable(const char* path);
-// Writes `size` bytes to `path` under a temporary name beside it, then
-// renames it over: a failed write leaves the old file as it was (and no
-// temporary behind). False on any failure; the caller says so.
+// Writes `size` bytes to `path` with platform_write_file: whole or not at
+// all, the old file as it was after a failure (and no temporary behind).
+// False on any failure (errno says why); the caller says so.
 bool cli_write_file(const char* path, const void* data, size_t size);

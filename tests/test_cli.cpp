@@ -2,7 +2,9 @@
 // and plain arguments, the strict numbers, and the safe file write.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -185,19 +187,28 @@ TEST(Cli, NumbersAreWholeAndInRange) {
     EXPECT_FALSE(cli_parse_long(nullptr, 0, 1, nullptr));
 }
 
+// The tools' writer is the platform's careful one (test_file_write.cpp);
+// here only that it is the one used.
 TEST(Cli, AFileIsWrittenWholeOrNotAtAll) {
-    std::string path = test_write_file("cli-write.txt", "old", 3);
+    std::string room = test_scratch_path("cli-write");
+    ASSERT_EQ(mkdir(room.c_str(), 0700), 0);
+    std::string path = room + "/file.txt";
+    ASSERT_TRUE(cli_write_file(path.c_str(), "old", 3));
     ASSERT_TRUE(cli_write_file(path.c_str(), "new text", 8));
-    FILE* f = fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(test_read_stream(f), "new text");
-    struct stat st;
-    EXPECT_NE(stat((path + ".tmp").c_str(), &st), 0) << "the temporary name is gone";
+    EXPECT_EQ(test_read_file(path), "new text");
     // A folder where the file should go cannot be renamed over.
-    std::string folder = path + ".d";
-    mkdir(folder.c_str(), 0700);
+    std::string folder = room + "/folder";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    errno = 0;
     EXPECT_FALSE(cli_write_file(folder.c_str(), "x", 1));
-    EXPECT_NE(stat((folder + ".tmp").c_str(), &st), 0) << "no temporary left behind";
+    EXPECT_EQ(errno, EISDIR);
+    int entries = 0;
+    DIR* dir = opendir(room.c_str());
+    ASSERT_NE(dir, nullptr);
+    while (readdir(dir) != nullptr)
+        entries++;
+    closedir(dir);
+    EXPECT_EQ(entries, 4) << ". and .., the file and the folder: no temporary left behind";
     rmdir(folder.c_str());
     EXPECT_FALSE(cli_write_file("/nonexistent-folder/x", "x", 1));
     EXPECT_TRUE(cli_readable(path.c_str()));

@@ -3,10 +3,11 @@
 // is in image_pixels.cpp.
 #include <png.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
+#include "platform/file_write.h"
 #include "platform/internal.h"
 
 // Decodes a whole PNG file held in memory; nullptr when libpng refuses it
@@ -53,25 +54,43 @@ Image LoadImage(const char* fileName) {
     return Image{rgba, w, h, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
 }
 
-bool ExportImage(Image image, const char* fileName) {
-    if (image.data == nullptr || image.width <= 0 || image.height <= 0 || fileName == nullptr)
-        return false;
+unsigned char* platform_image_encode_png(Image image, size_t* size) {
+    *size = 0;
+    if (image.data == nullptr || image.width <= 0 || image.height <= 0)
+        return nullptr;
     png_image png;
     memset(&png, 0, sizeof(png));
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGBA;
-    // Written beside under a temporary name and renamed over, so a failed
-    // write never leaves a broken picture where a good one was.
-    std::string temporary = std::string(fileName) + ".tmp";
-    if (png_image_write_to_file(&png, temporary.c_str(), 0, image.data, 0, nullptr) == 0) {
-        remove(temporary.c_str());
-        return false;
+    // Asked once for the size, then written into a buffer of that size.
+    png_alloc_size_t length = 0;
+    if (png_image_write_to_memory(&png, nullptr, &length, 0, image.data, 0, nullptr) == 0 || length == 0)
+        return nullptr;
+    unsigned char* bytes = static_cast<unsigned char*>(malloc(length));
+    if (bytes == nullptr)
+        return nullptr;
+    if (png_image_write_to_memory(&png, bytes, &length, 0, image.data, 0, nullptr) == 0) {
+        free(bytes);
+        return nullptr;
     }
-    if (rename(temporary.c_str(), fileName) != 0) {
-        remove(temporary.c_str());
+    *size = length;
+    return bytes;
+}
+
+bool ExportImage(Image image, const char* fileName) {
+    if (fileName == nullptr)
         return false;
-    }
-    return true;
+    size_t size = 0;
+    unsigned char* bytes = platform_image_encode_png(image, &size);
+    if (bytes == nullptr)
+        return false;
+    // Whole or not at all: a failed write never leaves a broken picture
+    // where a good one was.
+    bool written = platform_write_file(fileName, bytes, size);
+    int error = errno;
+    free(bytes);
+    errno = error;
+    return written;
 }

@@ -35,6 +35,9 @@ void platform_draw_set_target(PlatformSurface* target);
 // --- images (image_pixels.cpp) ---------------------------------------------
 // The image of no picture, which loaders return on failure.
 Image platform_image_empty(void);
+// An 8-bit RGBA image as the bytes of a PNG file, malloc'd, its length in
+// `size` (image.cpp); nullptr when it cannot be encoded.
+unsigned char* platform_image_encode_png(Image image, size_t* size);
 
 // --- drawing onto any target (draw.cpp) --------------------------------------
 // Where a draw lands: rows of Color words (textures, the full-size frame) or

@@ -4,14 +4,16 @@
 // drawn into the full-size frame), whatever size the window has now. Only
 // the presentation is involved: the game's state never sees it.
 //
-// The file is written under a temporary name and linked to its final name
-// only once complete, which also never replaces an existing picture.
+// The file is written whole and flushed under a temporary name, and linked
+// to its final name only then, which also never replaces an existing picture.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <unistd.h>
 
+#include "platform/file_write.h"
 #include "platform/platform_test.h"
 #include "platform/window_internal.h"
 
@@ -65,21 +67,31 @@ bool platform_screenshot_save(const Color* pixels, int width, int height) {
         platform_warn("TOLVE: cannot save the picture: cannot create %s: %s\n", folder, strerror(errno));
         return false;
     }
-    snprintf(temp, sizeof(temp), "%s/.tolve-picture-%ld.tmp", folder, static_cast<long>(getpid()));
+    snprintf(path, sizeof(path), "%s/tolve-picture.png", folder);
+    snprintf(temp, sizeof(temp), "%s", path);
     Image image{const_cast<Color*>(pixels), width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
-    if (pixels == nullptr || !ExportImage(image, temp)) {
-        int error = errno;
-        unlink(temp);
+    size_t size = 0;
+    unsigned char* bytes = pixels != nullptr ? platform_image_encode_png(image, &size) : nullptr;
+    if (bytes == nullptr) {
+        platform_warn("TOLVE: cannot save the picture: cannot write %s: %s\n", temp,
+                      "the picture cannot be encoded");
+        return false;
+    }
+    bool written = platform_write_temporary(path, bytes, size, temp, sizeof(temp));
+    int error = errno;
+    free(bytes);
+    if (!written) {
         platform_warn("TOLVE: cannot save the picture: cannot write %s: %s\n", temp, strerror(error));
         return false;
     }
     bool placed = screenshot_place(temp, folder, path, sizeof(path));
-    int error = errno;
+    error = errno;
     unlink(temp);
     if (!placed) {
         platform_warn("TOLVE: cannot save the picture in %s: %s\n", folder, strerror(error));
         return false;
     }
+    platform_sync_folder_of(path);
     snprintf(screenshot_last, sizeof(screenshot_last), "%s", path);
     platform_print("TOLVE: saved the picture on screen as %s\n", path);
     return true;

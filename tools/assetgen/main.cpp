@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -38,16 +39,17 @@ static void write_font_licence(const std::string& path) {
     std::ifstream in(kFontLicence, std::ios::binary);
     if (!in)
         throw std::runtime_error(std::string("cannot read ") + kFontLicence);
-    std::ofstream out(path, std::ios::binary);
-    out << "YoungSerif-Regular.otf is EB Garamond 12 Regular by Georg Duffner, copied\n"
-           "unmodified from Debian's fonts-ebgaramond package ("
-        << kFontSource
-        << ").\n"
-           "Only the file name differs: it is the name the game loads. The font is\n"
-           "licensed under the SIL Open Font License 1.1; Debian's copyright file\n"
-           "for the package follows.\n\n"
-        << in.rdbuf();
-    if (!out)
+    std::ostringstream text;
+    text << "YoungSerif-Regular.otf is EB Garamond 12 Regular by Georg Duffner, copied\n"
+            "unmodified from Debian's fonts-ebgaramond package ("
+         << kFontSource
+         << ").\n"
+            "Only the file name differs: it is the name the game loads. The font is\n"
+            "licensed under the SIL Open Font License 1.1; Debian's copyright file\n"
+            "for the package follows.\n\n"
+         << in.rdbuf();
+    std::string bytes = text.str();
+    if (!cli_write_file(path.c_str(), bytes.data(), bytes.size()))
         throw std::runtime_error("cannot write " + path);
 }
 

@@ -20,6 +20,7 @@
 #include "audio.h"
 #include "cli.h"
 #include "controls.h"
+#include "platform/file_write.h"
 #include "vantorline.h"
 
 namespace {
@@ -306,48 +307,14 @@ bool settings_set(SettingsFile* s, const char* assignment) {
     return false;
 }
 
-// Writes the whole record to a new file beside the old one and renames it
-// over, so a write that fails (a full disk, a file size limit) leaves the
-// old file as it was. A link is followed: the file it names is replaced.
+// Writes the whole record with the shared careful writer: a write that
+// fails (a full disk, a file size limit) leaves the old file as it was. A
+// link is followed: the file it names is replaced.
 bool settings_write(const char* path, const SettingsFile& s) {
-    char resolved[PATH_MAX];
     struct stat st;
-    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && realpath(path, resolved) != nullptr) {
-        path = resolved;
-    }
     bool existed = stat(path, &st) == 0;
-    std::string temp = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    const char* failed = nullptr;
-    if (fd < 0) {
-        failed = strerror(errno);
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, existed ? (st.st_mode & 07777) : (0666 & ~mask));
-        const char* bytes = reinterpret_cast<const char*>(&s);
-        size_t done = 0;
-        while (done < sizeof(s)) {
-            ssize_t n = write(fd, bytes + done, sizeof(s) - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                failed = n < 0 ? strerror(errno) : "nothing written";
-                break;
-            }
-            done += static_cast<size_t>(n);
-        }
-        if (failed == nullptr && fsync(fd) != 0)
-            failed = strerror(errno);
-        if (close(fd) != 0 && failed == nullptr)
-            failed = strerror(errno);
-        if (failed == nullptr && rename(temp.c_str(), path) != 0)
-            failed = strerror(errno);
-        if (failed != nullptr)
-            unlink(temp.c_str());
-    }
-    if (failed != nullptr) {
-        fprintf(stderr, "tolve-settings: cannot write %s (%s); %s\n", path, failed,
+    if (!platform_write_file(path, &s, sizeof(s))) {
+        fprintf(stderr, "tolve-settings: cannot write %s (%s); %s\n", path, strerror(errno),
                 existed ? "the file is left as it was" : "nothing was written");
         return false;
     }
