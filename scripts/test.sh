@@ -58,7 +58,7 @@ cmake -S . -B build-view640 -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMP
 cmake --build build-view640 -j "$jobs" --target tolve_tests
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-view640 --output-on-failure -j "$jobs" --timeout 300 \
-  -R '^(ViewSize|RenderScenes|RenderSky|PixelBuffer|Frame|Weapons|Overlay|MessagePopup|PresentWindow)\.'
+  -R '^(ViewSize|RenderScenes|RenderSky|ShippedLevels/RenderLevels|PixelBuffer|Frame|Weapons|Overlay|MessagePopup|PresentWindow)\.'
 echo "== web build"
 if command -v emcc >/dev/null 2>&1 && command -v chromium >/dev/null 2>&1; then
   bash scripts/web.sh --build-only

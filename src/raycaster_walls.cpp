@@ -25,6 +25,9 @@ static inline int wall_texture_column(const ColumnHit& hit, float rayX, float ra
     return hit.unmirrored ? c : TEXEL_LAST - c;
 }
 
+// A span at least this tall draws from its shaded texture column.
+constexpr int SHADED_COLUMN_ROWS = TEXTURE_SIZE;
+
 // Rows top..bottom of a free span whose texels all show, from the shaded
 // texture column: four rows' texel rows come from one multiply, with the
 // products and conversions of the one-row form.
@@ -54,30 +57,149 @@ static void draw_opaque_wall_rows(int column, int top, int bottom, float step, i
     }
 }
 
-// A wall span none of whose rows is final yet: the nearest entry of its
-// column, the common case. A tall span reads each texel over several rows,
-// so it shades the texture column once up front instead of row by row.
-template <class RawRow, class Texel>
-static void draw_free_wall_span(int column, int top, int bottom, float step, int rowBase,
-                                const uint32_t* texels, const uint8_t* light, RawRow&& rawRow,
-                                Texel&& texel) {
-    if (bottom - top + 1 < 2 * TEXTURE_SIZE) {
-        draw_free_rows(column, top, bottom, rawRow, texel);
-        return;
+// The texture column a wall entry last read, shaded: the neighbouring
+// screen columns of a near wall read the same texture column in the same
+// light, so they share one shading of its 32 texels. Forgotten at the start
+// of every frame (the atlas and the light may have changed since).
+struct ShadedColumn {
+    const uint32_t* texels;  // the column's first texel; null when nothing is kept
+    int level;
+    uint32_t shows;  // bit v: texel v is not black
+    alignas(16) uint32_t colours[TEXTURE_SIZE];
+};
+static ShadedColumn shadedColumn;
+
+static void forget_shaded_column(void) {
+    shadedColumn.texels = nullptr;
+}
+
+static inline bool shaded_column_kept(const uint32_t* texels, int level) {
+    return shadedColumn.texels == texels && shadedColumn.level == level;
+}
+
+// The 32 texels of a texture column (every TEXTURE_SIZE-th word from
+// `texels`) shaded by a light level 0..100, and which of them show.
+static const ShadedColumn& shaded_column(const uint32_t* texels, int level) {
+    ShadedColumn& kept = shadedColumn;
+    if (shaded_column_kept(texels, level)) {
+        return kept;
     }
-    uint32_t colours[TEXTURE_SIZE];
+    kept.texels = texels;
+    kept.level = level;
     uint32_t shows = 0;
     for (int v = 0; v < TEXTURE_SIZE; v++) {
-        colours[v] = 0;
-        shows |= static_cast<uint32_t>(shaded_texel(texels[v * TEXTURE_SIZE], light, colours[v])) << v;
+        kept.colours[v] = texels[v * TEXTURE_SIZE];
+        shows |= static_cast<uint32_t>(!is_transparent(kept.colours[v])) << v;
     }
-    if (shows == ~0u) {
-        draw_opaque_wall_rows(column, top, bottom, step, rowBase, colours);
+    kept.shows = shows;
+    if (level < 100) {
+#ifdef RAYCASTER_FOUR_LANES
+        Floats4 factors = floats4_load(shadeFactors[level]);
+        for (int v = 0; v < TEXTURE_SIZE; v += 4) {
+            Ints4 channels[4];
+            colours4_channels(kept.colours + v, channels);
+            for (Ints4& c : channels) {
+                c = ints4_trunc_small(floats4_mul(floats4_from_ints(c), factors));  // 0..255
+            }
+            colours4_store(kept.colours + v, channels);
+        }
+#else
+        for (uint32_t& colour : kept.colours) {
+            colour = shade_level(colour, level);
+        }
+#endif
+    }
+    return kept;
+}
+
+// Rows top..bottom of a free span shorter than a texture: nearly every row
+// reads a texel of its own, so texels are fetched and shaded four rows at a
+// time, with the products and conversions of the one-row form.
+static void draw_short_wall_rows(int column, int top, int bottom, float step, int rowBase,
+                                 const uint32_t* texels, int level) {
+    uint32_t* base = screen_row(0) + column;
+    uint64_t drawn[COVER_WORDS] = {};
+    int y = top;
+#ifdef RAYCASTER_FOUR_LANES
+    Floats4 steps = floats4_splat(step);
+    Floats4 factors = floats4_load(shadeFactors[level]);
+    Ints4 rows = ints4_make(top + rowBase, top + rowBase + 1, top + rowBase + 2, top + rowBase + 3);
+    for (; y + 3 <= bottom; y += 4) {
+        alignas(16) int32_t raw[4];
+        alignas(16) uint32_t colours[4];
+        Ints4 whole = ints4_trunc_small(floats4_mul(steps, floats4_from_ints(rows)));
+        ints4_store(raw, ints4_and(whole, ints4_splat(TEXEL_LAST)));
+        rows = ints4_add(rows, ints4_splat(4));
+        for (int k = 0; k < 4; k++) {
+            colours[k] = texels[raw[k] * TEXTURE_SIZE];
+        }
+        uint32_t texel[4] = {colours[0], colours[1], colours[2], colours[3]};
+        Ints4 channels[4];
+        colours4_channels(colours, channels);
+        for (Ints4& c : channels) {
+            c = ints4_trunc_small(floats4_mul(floats4_from_ints(c), factors));  // 0..255
+        }
+        colours4_store(colours, channels);
+        for (int k = 0; k < 4; k++) {
+            if (!is_transparent(texel[k])) {
+                base[(y + k) * viewRowStep] = colours[k];
+                drawn[(y + k) >> 6] |= uint64_t{1} << ((y + k) & 63);
+            }
+        }
+    }
+#endif
+    for (; y <= bottom; y++) {
+        uint32_t texel =
+            texels[(static_cast<int>(step * static_cast<float>(y + rowBase)) & TEXEL_LAST) * TEXTURE_SIZE];
+        if (!is_transparent(texel)) {
+            base[y * viewRowStep] = shade_level(texel, level);
+            drawn[y >> 6] |= uint64_t{1} << (y & 63);
+        }
+    }
+    for (int word = top >> 6; word <= (bottom >> 6); word++) {
+        covered[column][word] |= drawn[word];
+    }
+}
+
+// A wall span none of whose rows is final yet: the nearest entry of its
+// column, the common case. A span at least as tall as a texture reads each
+// texel over a row or more, so it draws from the shaded texture column.
+template <class RawRow>
+static void draw_free_wall_span(int column, int top, int bottom, float step, int rowBase,
+                                const uint32_t* texels, int level, RawRow&& rawRow) {
+    if (bottom - top + 1 < SHADED_COLUMN_ROWS && !shaded_column_kept(texels, level)) {
+        draw_short_wall_rows(column, top, bottom, step, rowBase, texels, level);
+        return;
+    }
+    const ShadedColumn& shaded = shaded_column(texels, level);
+    if (shaded.shows == ~0u) {
+        draw_opaque_wall_rows(column, top, bottom, step, rowBase, shaded.colours);
         return;
     }
     draw_free_rows(column, top, bottom, rawRow, [&](int raw, uint32_t& colour) {
-        colour = colours[raw & TEXEL_LAST];
-        return ((shows >> (raw & TEXEL_LAST)) & 1u) != 0;
+        colour = shaded.colours[raw & TEXEL_LAST];
+        return ((shaded.shows >> (raw & TEXEL_LAST)) & 1u) != 0;
+    });
+}
+
+// A span some of whose rows are final already (or a high-wall band): its
+// free rows in stretches of one texel each. Few of them may be free, so the
+// texels are shaded as they are met, unless the texture column is kept
+// shaded already.
+template <class RawRow>
+static void draw_partly_free_span(int column, int top, int bottom, int h, const uint32_t* texels, int level,
+                                  RawRow&& rawRow) {
+    if (!shaded_column_kept(texels, level)) {
+        const uint8_t* light = shadeTable[level];
+        draw_texel_runs(column, top, bottom, h / TEXTURE_SIZE, rawRow, [&](int raw, uint32_t& colour) {
+            return shaded_texel(texels[(raw & TEXEL_LAST) * TEXTURE_SIZE], light, colour);
+        });
+        return;
+    }
+    const ShadedColumn& shaded = shaded_column(texels, level);
+    draw_texel_runs(column, top, bottom, h / TEXTURE_SIZE, rawRow, [&](int raw, uint32_t& colour) {
+        colour = shaded.colours[raw & TEXEL_LAST];
+        return ((shaded.shows >> (raw & TEXEL_LAST)) & 1u) != 0;
     });
 }
 
@@ -95,20 +217,17 @@ static void draw_wall_entry(int column, const ColumnHit& hit, float rayX, float 
     float step = 32.0f / static_cast<float>(h);
     const uint32_t* texels =
         &worldTextureColours[hit.texture * CELL_TEXELS + wall_texture_column(hit, rayX, rayY)];
-    const uint8_t* light = shade_row(hit.light);
+    int level = clamp_int(hit.light, 0, 100);
     int rowBase = half - HORIZON;
     // Row k of the span reads step * k, recomputed per row (not summed), so
     // clipped spans need no walk through their hidden rows. |t| stays
     // within about 33, so the conversion is always defined.
     auto rawRow = [&](int y) { return static_cast<int>(step * static_cast<float>(y + rowBase)); };
-    auto texel = [&](int raw, uint32_t& colour) {
-        return shaded_texel(texels[(raw & TEXEL_LAST) * TEXTURE_SIZE], light, colour);
-    };
     if (rows_all_free(column, top, bottom)) {
-        draw_free_wall_span(column, top, bottom, step, rowBase, texels, light, rawRow, texel);
+        draw_free_wall_span(column, top, bottom, step, rowBase, texels, level, rawRow);
         return;
     }
-    draw_texel_runs(column, top, bottom, h / TEXTURE_SIZE, rawRow, texel);
+    draw_partly_free_span(column, top, bottom, h, texels, level, rawRow);
 }
 
 // Kept out of line: inlined into the high-wall cast it slows the traversal.
@@ -134,14 +253,10 @@ __attribute__((noinline)) static void draw_high_wall_entry(int column, const Col
     }
     const uint32_t* texels =
         &worldTextureColours[hit.texture * CELL_TEXELS + wall_texture_column(hit, rayX, rayY)];
-    const uint8_t* light = shade_row(hit.light);
     // t stays within 0..64: the conversion is always defined.
-    draw_texel_runs(
-        column, top, bottom, h / TEXTURE_SIZE,
-        [&](int y) { return static_cast<int>(start + step * static_cast<float>(y - top)); },
-        [&](int raw, uint32_t& colour) {
-            return shaded_texel(texels[(raw & TEXEL_LAST) * TEXTURE_SIZE], light, colour);
-        });
+    draw_partly_free_span(column, top, bottom, h, texels, clamp_int(hit.light, 0, 100), [&](int y) {
+        return static_cast<int>(start + step * static_cast<float>(y - top));
+    });
 }
 
 // Distance of the crossing just made into (mapX, mapY).
@@ -294,6 +409,7 @@ static void draw_column_list(const ColumnList& list, int column, int from, bool 
 static ColumnList columnList;
 
 void main_pass(StartTile start) {
+    forget_shaded_column();
     mark_sprite_columns();
     for (int column = 0; column < SCREEN_WIDTH; column++) {
         bool sprites = spriteInColumn[column];
