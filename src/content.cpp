@@ -218,38 +218,6 @@ bool content_trigger_is_event(const Trigger& trigger, const char* text) {
     return trigger.type == TRIGGER_EVENT && strncmp(trigger.data, text, TRIGGER_DATA_SIZE) == 0;
 }
 
-int content_tile_of(float coordinate) {
-    constexpr float limit = 1000000.0f;
-    if (!(coordinate > -limit && coordinate < limit)) {
-        return -1000000;
-    }
-    return static_cast<int>(coordinate);
-}
-
-Vector2 content_move_from_to(const World& w, Vector2 from, Vector2 to) {
-    float sx = to.x - from.x > 0.0f ? 0.5f : -0.5f;
-    float sy = to.y - from.y > 0.0f ? 0.5f : -0.5f;
-    int tx = content_tile_of(to.x + sx);
-    int ty = content_tile_of(to.y + sy);
-    int fx = content_tile_of(from.x);
-    int fy = content_tile_of(from.y);
-
-    Vector2 result = from;
-    int edgeX = sx > 0.0f ? tx - 1 : tx;
-    bool blockedX =
-        (tx != fx && content_edge_blocks(w.eastEdgeSolid, edgeX, fy)) || content_tile_blocks(w, tx, fy);
-    if (!blockedX) {
-        result.x = to.x;
-    }
-    int edgeY = sy > 0.0f ? ty - 1 : ty;
-    bool blockedY =
-        (ty != fy && content_edge_blocks(w.southEdgeSolid, fx, edgeY)) || content_tile_blocks(w, fx, ty);
-    if (!blockedY) {
-        result.y = to.y;
-    }
-    return result;
-}
-
 float content_sprite_distance(const Sprite& sprite, float x, float y) {
     float dx = x - sprite.x;
     float dy = y - sprite.y;

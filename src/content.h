@@ -137,17 +137,45 @@ inline constexpr bool content_edge_blocks(const uint8_t* solidLayer, int x, int 
     return tile_inside(x, y) && solidLayer[tile_index(x, y)] != 0;
 }
 
+// Tile number of a coordinate, truncated toward zero (-0.4 is tile 0). A
+// coordinate that is not finite or lies far off the map gives a number
+// outside the grid, so it blocks instead of overflowing the conversion.
+inline int content_tile_of(float coordinate) {
+    constexpr float limit = 1000000.0f;
+    if (!(coordinate > -limit && coordinate < limit)) {
+        return -1000000;
+    }
+    return static_cast<int>(coordinate);
+}
+
 // The one collision test against the grid, for every mover (the player,
 // enemies, projectiles, gibs) and for the level compiler's walk from the
 // start to the exit: each axis is tested along the origin row or column,
 // half a tile ahead of the target in the direction of motion, and never
 // sees the other's result. The position actually reached.
-Vector2 content_move_from_to(const World& w, Vector2 from, Vector2 to);
+inline Vector2 content_move_from_to(const World& w, Vector2 from, Vector2 to) {
+    float sx = to.x - from.x > 0.0f ? 0.5f : -0.5f;
+    float sy = to.y - from.y > 0.0f ? 0.5f : -0.5f;
+    int tx = content_tile_of(to.x + sx);
+    int ty = content_tile_of(to.y + sy);
+    int fx = content_tile_of(from.x);
+    int fy = content_tile_of(from.y);
 
-// Tile number of a coordinate, truncated toward zero (-0.4 is tile 0). A
-// coordinate that is not finite or lies far off the map gives a number
-// outside the grid, so it blocks instead of overflowing the conversion.
-int content_tile_of(float coordinate);
+    Vector2 result = from;
+    int edgeX = sx > 0.0f ? tx - 1 : tx;
+    bool blockedX =
+        (tx != fx && content_edge_blocks(w.eastEdgeSolid, edgeX, fy)) || content_tile_blocks(w, tx, fy);
+    if (!blockedX) {
+        result.x = to.x;
+    }
+    int edgeY = sy > 0.0f ? ty - 1 : ty;
+    bool blockedY =
+        (ty != fy && content_edge_blocks(w.southEdgeSolid, fx, edgeY)) || content_tile_blocks(w, fx, ty);
+    if (!blockedY) {
+        result.y = to.y;
+    }
+    return result;
+}
 
 // ---------------------------------------------------------------------------
 // Solid sprites: what stops the player besides the grid

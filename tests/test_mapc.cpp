@@ -197,6 +197,7 @@ end
         std::string tiles, prop;
         float lane;           // the walker's y; NaN: no walk
         const char* refusal;  // nullptr: the level compiles
+        std::string onStart;  // a sprite on the start tile too
     } cases[] = {
         {"in a one-tile corridor", shut, "sprite 190 solid", 2.5f, refused},
         {"beside a one-tile corridor's middle", shut, "sprite 190 solid at=0.5:0.2", 2.5f, nullptr},
@@ -205,6 +206,8 @@ end
          nullptr},
         {"not solid", shut, "sprite 190", 2.5f, nullptr},
         {"a solid pickup, taken a tile away", shut, "sprite 217 solid", NAN, nullptr},
+        {"on the start tile: the player is pushed off it", shut, "sprite 190", 2.5f, nullptr,
+         "sprite 190 solid"},
     };
     static World saved;
     memcpy(&saved, &world, sizeof(World));
@@ -212,6 +215,8 @@ end
         std::string text = level;
         text.replace(text.find(entrance), entrance.size(), c.tiles);
         text.replace(text.find("sprite 190 solid"), 16, c.prop);
+        if (!c.onStart.empty())
+            text.replace(text.find("mark S trigger 1"), 16, "mark S trigger 1, " + c.onStart);
         auto map = std::make_unique<World>();
         std::vector<std::string> errors;
         bool compiled = mapc_compile("corridor.lvl", text, *map, errors);

@@ -115,7 +115,9 @@ void Compiler::walk_steps(Walk& walk) {
                 q = walk_neighbour(p, at.x == to.x ? dx : 0, at.y == to.y ? dy : 0);
                 if (q == p || walk.reached[q])
                     continue;
-                if (walk.props && walk.blocker[q] >= 0) {
+                // Only a player standing within a sprite's reach (placed
+                // there at the start) is pushed out, whichever way it steps.
+                if (walk.props && walk.blocker[q] >= 0 && walk.blocker[p] < 0) {
                     walk.met[walk.blocker[q]] = 1;
                     continue;
                 }
@@ -203,9 +205,11 @@ void Compiler::check_reachability() {
         return;
     std::string unreachable = exit + " tile " + tile_name(exits[0]) + " cannot be reached from the " + start +
                               " tile " + tile_name(spawn[0]);
+    // Props are to blame when the walk without them gets there.
+    bool metProps = std::find(walk->met.begin(), walk->met.end(), 1) != walk->met.end();
     auto free = std::make_unique<Walk>();
     free->props = false;
-    int s = walk_to_exit(*free, spawn[0], exits) ? closing_sprite(*walk, *free) : -1;
+    int s = metProps && walk_to_exit(*free, spawn[0], exits) ? closing_sprite(*walk, *free) : -1;
     if (s < 0 || static_cast<size_t>(s) >= sprites.size()) {
         error(tile_pos(exits[0]), unreachable);
         return;
