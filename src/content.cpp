@@ -1,7 +1,5 @@
 #include "content.h"
 
-#include <cmath>
-
 #include "audio.h"
 
 // One row per EnemyKind, in its order. The rocketeer wears the dog's cells
@@ -216,10 +214,4 @@ SpawnType content_spawn_by_name(const char* name) {
 
 bool content_trigger_is_event(const Trigger& trigger, const char* text) {
     return trigger.type == TRIGGER_EVENT && strncmp(trigger.data, text, TRIGGER_DATA_SIZE) == 0;
-}
-
-float content_sprite_distance(const Sprite& sprite, float x, float y) {
-    float dx = x - sprite.x;
-    float dy = y - sprite.y;
-    return sqrtf(dx * dx + dy * dy);
 }

@@ -9,6 +9,7 @@
 // (assetgen) can still take the cell numbers from it.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -194,7 +195,11 @@ inline constexpr bool content_sprite_blocks(const Sprite& sprite) {
 }
 
 // Distance of (x, y) from a sprite's centre, as the push measures it.
-float content_sprite_distance(const Sprite& sprite, float x, float y);
+inline float content_sprite_distance(const Sprite& sprite, float x, float y) {
+    float dx = x - sprite.x;
+    float dy = y - sprite.y;
+    return sqrtf(dx * dx + dy * dy);
+}
 
 // A "TRAP" event fired on tile (x, y) breaks every trap wall in the square
 // reaching this many tiles each way, clamped to the map.

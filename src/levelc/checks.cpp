@@ -71,6 +71,16 @@ int walk_neighbour(int point, int dx, int dy) {
     return x < 0 || y < 0 || x >= WALK_SIZE || y >= WALK_SIZE ? -1 : x * WALK_SIZE + y;
 }
 
+// Whether every point a step (dx, dy) from `point` can end on is reached
+// already: the step itself, or one axis of it when the grid stops the other.
+bool walk_known(const Walk& walk, int point, int dx, int dy) {
+    if (!walk.reached[walk_neighbour(point, dx, dy)])
+        return false;
+    if (dx == 0 || dy == 0)
+        return true;
+    return walk.reached[walk_neighbour(point, dx, 0)] && walk.reached[walk_neighbour(point, 0, dy)];
+}
+
 }  // namespace
 
 // Marks the points within each solid sprite's reach: there the player's push
@@ -107,7 +117,7 @@ void Compiler::walk_steps(Walk& walk) {
         for (int dx = -1; dx <= 1; dx++) {
             for (int dy = -1; dy <= 1; dy++) {
                 int q = walk_neighbour(p, dx, dy);
-                if (q < 0 || q == p)
+                if (q < 0 || q == p || walk_known(walk, p, dx, dy))
                     continue;
                 Vector2 to = {walk_coordinate(q / WALK_SIZE), walk_coordinate(q % WALK_SIZE)};
                 Vector2 at = content_move_from_to(*walk.grid, from, to);
