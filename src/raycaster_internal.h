@@ -151,16 +151,20 @@ inline Ints4 colour_channels(uint32_t word) {
     return _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
 }
 
-// The channels of four colour words (16-byte aligned), one word per result.
-inline void colours4_channels(const uint32_t* words, Ints4 (&channels)[4]) {
+// The channels of four colour words, one word per result.
+inline void colours4_channels(Ints4 bytes, Ints4 (&channels)[4]) {
     __m128i zero = _mm_setzero_si128();
-    __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(words));
     __m128i low = _mm_unpacklo_epi8(bytes, zero);
     __m128i high = _mm_unpackhi_epi8(bytes, zero);
     channels[0] = _mm_unpacklo_epi16(low, zero);
     channels[1] = _mm_unpackhi_epi16(low, zero);
     channels[2] = _mm_unpacklo_epi16(high, zero);
     channels[3] = _mm_unpackhi_epi16(high, zero);
+}
+
+// The same from four words in memory (16-byte aligned).
+inline void colours4_channels(const uint32_t* words, Ints4 (&channels)[4]) {
+    colours4_channels(_mm_load_si128(reinterpret_cast<const __m128i*>(words)), channels);
 }
 
 // Channels 0..255 back into a colour word.
@@ -179,6 +183,37 @@ inline void colours4_store(uint32_t* out, const Ints4 (&channels)[4]) {
 // Rows become columns: lane k of the results is row k of the arguments.
 inline void floats4_transpose(Floats4& a, Floats4& b, Floats4& c, Floats4& d) {
     _MM_TRANSPOSE4_PS(a, b, c, d);
+}
+
+// Lane 0 as a whole number, and which lanes of a and b are equal (bit k for
+// lane k).
+inline int ints4_first(Ints4 v) {
+    return _mm_cvtsi128_si32(v);
+}
+inline int ints4_equal_bits(Ints4 a, Ints4 b) {
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b)));
+}
+inline void words4_store(uint32_t* p, Ints4 v) {  // any alignment
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// Four 16-bit multipliers (R, G, B, alpha) of each of two colour words.
+inline Ints4 multipliers2_load(const uint16_t* first, const uint16_t* second) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(second)));
+}
+
+// Four colour words with each channel c replaced by the whole part of
+// 2c * m / 65536, m its lane's multiplier: `low` for words 0 and 1, `high`
+// for 2 and 3. The alpha multipliers are 0 and the words' own alpha is kept.
+inline void colours4_products(Ints4 bytes, Ints4 low, Ints4 high, uint32_t* out) {
+    __m128i zero = _mm_setzero_si128();
+    __m128i first = _mm_unpacklo_epi8(bytes, zero);
+    __m128i second = _mm_unpackhi_epi8(bytes, zero);
+    first = _mm_mulhi_epu16(_mm_add_epi16(first, first), low);
+    second = _mm_mulhi_epu16(_mm_add_epi16(second, second), high);
+    __m128i alpha = _mm_and_si128(bytes, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_packus_epi16(first, second), alpha));
 }
 
 #elif defined(__wasm_simd128__)
@@ -263,12 +298,15 @@ inline Ints4 colour_channels(uint32_t word) {
     return widen_word_bytes<0>(wasm_i32x4_splat(static_cast<int>(word)));
 }
 
-inline void colours4_channels(const uint32_t* words, Ints4 (&channels)[4]) {
-    v128_t bytes = wasm_v128_load(words);
+inline void colours4_channels(Ints4 bytes, Ints4 (&channels)[4]) {
     channels[0] = widen_word_bytes<0>(bytes);
     channels[1] = widen_word_bytes<1>(bytes);
     channels[2] = widen_word_bytes<2>(bytes);
     channels[3] = widen_word_bytes<3>(bytes);
+}
+
+inline void colours4_channels(const uint32_t* words, Ints4 (&channels)[4]) {
+    colours4_channels(wasm_v128_load(words), channels);
 }
 
 inline uint32_t colour_from_channels(Ints4 channels) {
@@ -290,6 +328,36 @@ inline void floats4_transpose(Floats4& a, Floats4& b, Floats4& c, Floats4& d) {
     b = wasm_i64x2_shuffle(ab01, cd01, 1, 3);
     c = wasm_i64x2_shuffle(ab23, cd23, 0, 2);
     d = wasm_i64x2_shuffle(ab23, cd23, 1, 3);
+}
+
+inline int ints4_first(Ints4 v) {
+    return wasm_i32x4_extract_lane(v, 0);
+}
+inline int ints4_equal_bits(Ints4 a, Ints4 b) {
+    return static_cast<int>(wasm_i32x4_bitmask(wasm_i32x4_eq(a, b)));
+}
+inline void words4_store(uint32_t* p, Ints4 v) {
+    wasm_v128_store(p, v);
+}
+
+inline Ints4 multipliers2_load(const uint16_t* first, const uint16_t* second) {
+    return wasm_i64x2_shuffle(wasm_v128_load64_zero(first), wasm_v128_load64_zero(second), 0, 2);
+}
+
+// The high 16 bits of the eight 16-bit products a * b.
+inline v128_t u16x8_product_high(v128_t a, v128_t b) {
+    v128_t low = wasm_u32x4_extmul_low_u16x8(a, b);
+    v128_t high = wasm_u32x4_extmul_high_u16x8(a, b);
+    return wasm_i16x8_shuffle(low, high, 1, 3, 5, 7, 9, 11, 13, 15);
+}
+
+inline void colours4_products(Ints4 bytes, Ints4 low, Ints4 high, uint32_t* out) {
+    v128_t first = wasm_u16x8_extend_low_u8x16(bytes);
+    v128_t second = wasm_u16x8_extend_high_u8x16(bytes);
+    first = u16x8_product_high(wasm_i16x8_add(first, first), low);
+    second = u16x8_product_high(wasm_i16x8_add(second, second), high);
+    v128_t alpha = wasm_v128_and(bytes, wasm_i32x4_splat(static_cast<int>(0xFF000000u)));
+    wasm_v128_store(out, wasm_v128_or(wasm_u8x16_narrow_i16x8(first, second), alpha));
 }
 #endif
 

@@ -128,6 +128,12 @@ struct PlainPoint {
     // The same steps four points at a time; every conversion and product
     // rounds as the single form's does.
     static void at4(Floats4 x, Floats4 y, FourPoints& points) {
+        Ints4 tile, texel;
+        lanes(x, y, tile, texel);
+        ints4_store(points.tile, tile);
+        ints4_store(points.texel, texel);
+    }
+    static void lanes(Floats4 x, Floats4 y, Ints4& tile, Ints4& texel) {
         Ints4 mapMask = ints4_splat(MAP_SIZE - 1);
         Ints4 texelMask = ints4_splat(TEXEL_LAST);
         Floats4 scale = floats4_splat(32.0f);
@@ -137,8 +143,8 @@ struct PlainPoint {
                             texelMask);
         Ints4 v = ints4_and(point_trunc<SMALL>(floats4_mul(scale, floats4_sub(y, floats4_from_ints(ty)))),
                             texelMask);
-        ints4_store(points.tile, ints4_or(ints4_shl<7>(tx), ty));
-        ints4_store(points.texel, ints4_or(ints4_shl<5>(v), u));
+        tile = ints4_or(ints4_shl<7>(tx), ty);
+        texel = ints4_or(ints4_shl<5>(v), u);
     }
 #endif
     static void at(float x, float y, int& tile, int& texel) {
@@ -157,6 +163,12 @@ template <bool SMALL>
 struct NonNegativePoint {
 #ifdef RAYCASTER_FOUR_LANES
     static void at4(Floats4 x, Floats4 y, FourPoints& points) {
+        Ints4 tile, texel;
+        lanes(x, y, tile, texel);
+        ints4_store(points.tile, tile);
+        ints4_store(points.texel, texel);
+    }
+    static void lanes(Floats4 x, Floats4 y, Ints4& tile, Ints4& texel) {
         Floats4 scale = floats4_splat(32.0f);
         Ints4 fx = point_trunc<SMALL>(floats4_mul(scale, x));
         Ints4 fy = point_trunc<SMALL>(floats4_mul(scale, y));
@@ -166,8 +178,8 @@ struct NonNegativePoint {
         Ints4 tileY = ints4_and(ints4_sar<5>(fy), ints4_splat(MAP_SIZE - 1));
         Ints4 u = ints4_and(fx, texelMask);
         Ints4 v = ints4_and(fy, texelMask);
-        ints4_store(points.tile, ints4_or(tileX, tileY));
-        ints4_store(points.texel, ints4_or(ints4_shl<5>(v), u));
+        tile = ints4_or(tileX, tileY);
+        texel = ints4_or(ints4_shl<5>(v), u);
     }
 #endif
     static void at(float x, float y, int& tile, int& texel) {
@@ -291,6 +303,31 @@ static inline void plane_pixel(uint32_t* row, int column, int tile, int texel, c
 }
 
 #ifdef RAYCASTER_FOUR_LANES
+// Shading by whole numbers: trunc(c * level / 100) is trunc(2c * m / 65536)
+// with m = ceil(32768 * level / 100) for every channel c of 0..255 (the
+// rounding of m adds less than 255 / 32768, under 0.01, and a product's
+// fraction is either 0 or at least 0.01). The single-precision products of
+// shade_level round a few whole products down instead; levels where any
+// channel differs are marked and keep those products.
+alignas(16) static uint16_t shadeMultipliers[101][4];
+static uint8_t shadeLevelInexact[101];
+static bool shadeMultipliersReady = false;
+
+static void shade_multipliers_setup(void) {
+    for (int level = 0; level <= 100; level++) {
+        int m = (32768 * level + 99) / 100;
+        uint16_t* lanes = shadeMultipliers[level];
+        lanes[0] = lanes[1] = lanes[2] = static_cast<uint16_t>(m);
+        lanes[3] = 0;
+        bool inexact = false;
+        for (int channel = 0; channel < 256; channel++) {
+            inexact = inexact || (2 * channel * m) >> 16 != shadeTable[level][channel];
+        }
+        shadeLevelInexact[level] = inexact;
+    }
+    shadeMultipliersReady = true;
+}
+
 // Four floor points whose pixels are all free, fetched and then shaded
 // together: the same products as shade_level, four pixels per multiply run.
 static inline void floor_four(uint32_t* row, int column, const FourPoints& points) {
@@ -345,6 +382,152 @@ static void walk_plane_row(int y, const uint8_t* layer, int lane) {
     }
 }
 
+#ifdef RAYCASTER_FOUR_LANES
+// The tile of a layer that a row met last: neighbouring points mostly share
+// a tile, and four free pixels on one tile are drawn from these alone.
+struct PlaneTile {
+    int tile = -1;
+    int texture = 0;
+    const uint32_t* texels = worldTextureColours;
+    int level = 100;
+    Ints4 low, high;  // whole-number multipliers, two words each
+    Floats4 factor;
+};
+
+static inline void plane_tile_update(PlaneTile& cached, int tile, const uint8_t* layer) {
+    cached.tile = tile;
+    cached.texture = layer[tile];
+    cached.texels = worldTextureColours + cached.texture * CELL_TEXELS;
+    int level = frameLight[tile];
+    // Full light keeps the texel; an inexact level keeps the float products.
+    cached.level = level == 100 ? 100 : (shadeLevelInexact[level] ? -level : level);
+    cached.low = cached.high = multipliers2_load(shadeMultipliers[level], shadeMultipliers[level]);
+    cached.factor = floats4_load(shadeFactors[level]);
+}
+
+// Four texels of the tile's texture.
+static inline Ints4 tile_texels(Ints4 texel, const PlaneTile& cached) {
+    alignas(16) int32_t index[4];
+    ints4_store(index, texel);
+    return ints4_make(static_cast<int>(cached.texels[index[0]]), static_cast<int>(cached.texels[index[1]]),
+                      static_cast<int>(cached.texels[index[2]]), static_cast<int>(cached.texels[index[3]]));
+}
+
+// Four colours shaded by the tile's light into `out`.
+static inline void shade_on_tile(uint32_t* out, Ints4 colours, const PlaneTile& cached) {
+    if (cached.level == 100) {
+        words4_store(out, colours);
+    } else if (cached.level >= 0) {
+        colours4_products(colours, cached.low, cached.high, out);
+    } else {
+        Ints4 channels[4];
+        colours4_channels(colours, channels);
+        for (int k = 0; k < 4; k++) {
+            channels[k] = ints4_trunc_small(floats4_mul(floats4_from_ints(channels[k]), cached.factor));
+        }
+        colours4_store(out, channels);
+    }
+}
+
+// A floor row below the horizon (no coverage bits kept: only the sky comes
+// later, above it).
+template <class Point>
+static void floor_row(int y, int lane) {
+    uint32_t* row = screen_row(y);
+    int word = y >> 6;
+    uint64_t bit = uint64_t{1} << (y & 63);
+    PlaneTile cached;
+    for (int column = 0; column < SCREEN_WIDTH; column += 4) {
+        uint64_t taken = covered[column][word] & covered[column + 1][word] & covered[column + 2][word] &
+                         covered[column + 3][word] & bit;
+        if (taken != 0) {
+            continue;
+        }
+        Ints4 tile, texel;
+        Point::lanes(floats4_load(&planePoints.x[lane][column]), floats4_load(&planePoints.y[lane][column]),
+                     tile, texel);
+        bool fourFree = ((covered[column][word] | covered[column + 1][word] | covered[column + 2][word] |
+                          covered[column + 3][word]) &
+                         bit) == 0;
+        int first = ints4_first(tile);
+        if (fourFree && ints4_equal_bits(tile, ints4_splat(first)) == 0xF) {
+            if (first != cached.tile) {
+                plane_tile_update(cached, first, world.floors);
+            }
+            shade_on_tile(row + column, tile_texels(texel, cached), cached);
+            continue;
+        }
+        FourPoints points;
+        ints4_store(points.tile, tile);
+        ints4_store(points.texel, texel);
+        if (fourFree) {
+            floor_four(row, column, points);
+            continue;
+        }
+        for (int k = 0; k < 4; k++) {
+            plane_pixel<true>(row, column + k, points.tile[k], points.texel[k], world.floors, word, bit,
+                              false);
+        }
+    }
+}
+
+// A ceiling row: a tile of 0 and black texels leave the pixel, and drawn
+// pixels become final.
+template <class Point>
+static void ceiling_row(int y, const uint8_t* layer, int lane) {
+    uint32_t* row = screen_row(y);
+    int word = y >> 6;
+    uint64_t bit = uint64_t{1} << (y & 63);
+    PlaneTile cached;
+    for (int column = 0; column < SCREEN_WIDTH; column += 4) {
+        uint64_t taken = covered[column][word] & covered[column + 1][word] & covered[column + 2][word] &
+                         covered[column + 3][word] & bit;
+        if (taken != 0) {
+            continue;
+        }
+        Ints4 tile, texel;
+        Point::lanes(floats4_load(&planePoints.x[lane][column]), floats4_load(&planePoints.y[lane][column]),
+                     tile, texel);
+        bool fourFree = ((covered[column][word] | covered[column + 1][word] | covered[column + 2][word] |
+                          covered[column + 3][word]) &
+                         bit) == 0;
+        int first = ints4_first(tile);
+        if (fourFree && ints4_equal_bits(tile, ints4_splat(first)) == 0xF) {
+            if (first != cached.tile) {
+                plane_tile_update(cached, first, layer);
+            }
+            if (cached.texture == 0) {
+                continue;
+            }
+            Ints4 colours = tile_texels(texel, cached);
+            int black = ints4_equal_bits(ints4_and(colours, ints4_splat(0x00FFFFFF)), ints4_splat(0));
+            if (black == 0) {
+                shade_on_tile(row + column, colours, cached);
+                for (int k = 0; k < 4; k++) {
+                    covered[column + k][word] |= bit;
+                }
+                continue;
+            }
+            alignas(16) uint32_t shaded[4];
+            shade_on_tile(shaded, colours, cached);
+            for (int k = 0; k < 4; k++) {
+                if (!(black & (1 << k))) {
+                    row[column + k] = shaded[k];
+                    covered[column + k][word] |= bit;
+                }
+            }
+            continue;
+        }
+        FourPoints points;
+        ints4_store(points.tile, tile);
+        ints4_store(points.texel, texel);
+        for (int k = 0; k < 4; k++) {
+            plane_pixel<false>(row, column + k, points.tile[k], points.texel[k], layer, word, bit, true);
+        }
+    }
+}
+#endif
+
 // Whether every point of a row's walk along one axis stays below 100,000 in
 // size, with room for the rounding of the running sum: 32 times that, plus a
 // tile's offset, is below 2^22. Every row of a camera in play does.
@@ -356,7 +539,30 @@ static bool walk_stays_small(float start, float step) {
 // Draws a row by the point rule its walk allows, with the cheaper
 // conversions where they are cheaper and every value is small enough.
 template <bool SOLID>
-static void walk_row(int y, const uint8_t* layer, int lane, bool nonNegative, bool small) {
+static void walk_row(int y, const uint8_t* layer, int lane, bool nonNegative, bool small, bool fine) {
+    (void)fine;  // the one-lane build draws every row point by point
+#ifdef RAYCASTER_FOUR_LANES
+    // Rows whose points are far apart change tile too often for the look-up
+    // per tile to pay; the horizon row keeps its coverage bits.
+    if (fine && SOLID && y > HORIZON) {
+        if (SMALL_TRUNC_IS_CHEAPER && small) {
+            nonNegative ? floor_row<NonNegativePoint<true>>(y, lane) : floor_row<PlainPoint<true>>(y, lane);
+        } else {
+            nonNegative ? floor_row<NonNegativePoint<false>>(y, lane) : floor_row<PlainPoint<false>>(y, lane);
+        }
+        return;
+    }
+    if (fine && !SOLID) {
+        if (SMALL_TRUNC_IS_CHEAPER && small) {
+            nonNegative ? ceiling_row<NonNegativePoint<true>>(y, layer, lane)
+                        : ceiling_row<PlainPoint<true>>(y, layer, lane);
+        } else {
+            nonNegative ? ceiling_row<NonNegativePoint<false>>(y, layer, lane)
+                        : ceiling_row<PlainPoint<false>>(y, layer, lane);
+        }
+        return;
+    }
+#endif
     if constexpr (SMALL_TRUNC_IS_CHEAPER) {
         if (small) {
             nonNegative ? walk_plane_row<NonNegativePoint<true>, SOLID>(y, layer, lane)
@@ -368,6 +574,10 @@ static void walk_row(int y, const uint8_t* layer, int lane, bool nonNegative, bo
     nonNegative ? walk_plane_row<NonNegativePoint<false>, SOLID>(y, layer, lane)
                 : walk_plane_row<PlainPoint<false>, SOLID>(y, layer, lane);
 }
+
+// Rows whose neighbouring points lie closer than this (in tiles, x and y
+// together) are drawn tile by tile; four of their points mostly share one.
+constexpr float FINE_STEP = 1.0f / 32.0f;
 
 // One plane row to draw: its screen row and the distance of its points.
 struct PlaneRow {
@@ -408,8 +618,9 @@ static void draw_plane_rows(const PlaneRow* rows, int count, const uint8_t* laye
             bool nonNegative =
                 walk_stays_non_negative(walk.x, walk.stepX) && walk_stays_non_negative(walk.y, walk.stepY);
             bool small = walk_stays_small(walk.x, walk.stepX) && walk_stays_small(walk.y, walk.stepY);
-            solid ? walk_row<true>(y, layer, lane, nonNegative, small)
-                  : walk_row<false>(y, layer, lane, nonNegative, small);
+            bool fine = std::fabs(walk.stepX) + std::fabs(walk.stepY) < FINE_STEP;
+            solid ? walk_row<true>(y, layer, lane, nonNegative, small, fine)
+                  : walk_row<false>(y, layer, lane, nonNegative, small, fine);
         }
     }
 }
@@ -419,6 +630,11 @@ static void draw_plane_rows(const PlaneRow* rows, int count, const uint8_t* laye
 // the high ceiling, 1/2 below it for the floor) meets screen row HORIZON + i
 // (or above it, HORIZON - i) at distance h * WALL_ROWS / i.
 void draw_high_ceiling_and_floor(const PlaneRays& rays) {
+#ifdef RAYCASTER_FOUR_LANES
+    if (!shadeMultipliersReady) {
+        shade_multipliers_setup();
+    }
+#endif
     PlaneRow rows[HORIZON + 1];
     if (highCeilingBox.maxX >= 0) {
         for (int i = 0; i <= HORIZON; i++) {
@@ -440,6 +656,11 @@ void draw_ceiling(const PlaneRays& rays) {
     if (ceilingBox.maxX < 0) {
         return;
     }
+#ifdef RAYCASTER_FOUR_LANES
+    if (!shadeMultipliersReady) {
+        shade_multipliers_setup();
+    }
+#endif
     PlaneRow rows[HORIZON - 1];
     for (int y = CENTRE_ROW - 1; y >= 0; y--) {
         rows[CENTRE_ROW - 1 - y] =

@@ -692,6 +692,35 @@ TEST_F(RenderScenes, FastPathsDrawExactlyWhatThePlainFormDraws) {
     expect_same_as_reference(scenes::SPRITE_FIELD_POSES);
 }
 
+// Floors and ceilings shaded at every light level (and below 0 and above
+// 100) from textures holding every channel value: whole-number shading must
+// give what the single-precision products give, a few of which round a whole
+// product down (150 at level 42, 75 at 84), and full light keeps the texel.
+TEST_F(RenderScenes, PlanesAtEveryLightLevelMatchThePlainForm) {
+    scenes::build_arena();
+    for (int cell = 0; cell < 32; cell++) {
+        for (int i = 0; i < CELL_TEXELS; i++) {
+            int c = (i + cell * 37) & 255;
+            worldTextureColours[cell * CELL_TEXELS + i] =
+                scenes::rgba(c, (c * 7 + 3) & 255, (c * 13 + 5) & 255, (i * 5) & 255);
+        }
+    }
+    for (int x = 0; x < MAP_SIZE; x++) {
+        for (int y = 0; y < MAP_SIZE; y++) {
+            // Runs of a level along x and steps of one across y, so four
+            // neighbouring points share a tile and a level as often as not.
+            world.lightMap[tile_index(x, y)] = (x / 3 + y * 17) % 104 - 2;
+            if ((x + y) % 5 == 0) {
+                scenes::set_tile(world.ceilings, x, y, 24 + (x + y) % 8);
+            }
+        }
+    }
+    const scenes::CameraPose poses[] = {{20.5f, 20.5f, 0.3f}, {64.2f, 70.7f, 1.5707964f},
+                                        {90.1f, 33.3f, 3.9f}, {47.5f, 40.5f, 2.2f},
+                                        {5.5f, 120.5f, 5.1f}, {100.5f, 100.5f, 0.0f}};
+    expect_same_as_reference(poses);
+}
+
 // Golden frames: regenerate after a deliberate change of the picture with
 //   TOLVE_UPDATE_GOLDEN=1 build/tests/tolve_tests --gtest_filter='RenderGolden.*'
 // run from the repository root.
