@@ -592,21 +592,32 @@ TEST_F(PresentWindow, AcceleratedOverlaysMatchTheSurfacePath) {
 // compared with the same frame drawn whole through the full-size frame.
 TEST_F(PresentWindow, UnchangedRowsAreSkippedAndChangesStillShow) {
     static RenderTexture2D view = LoadRenderTexture(320, 240);
+    // Overlays: 0 none, 1 and 2 translucent bars at two heights, 3 a turned gun.
     struct Step {
         const char* what;
         int x, y;  // a view pixel made blue before the frame, or -1
         Color tint;
-        bool overlay;
+        int overlay;
+        int rowsAtMost;  // window rows written by the kept frame, or -1 for any
     } steps[] = {
-        {"first", -1, 0, WHITE, false},
-        {"the same again", -1, 0, WHITE, false},
-        {"one pixel changed", 100, 50, WHITE, false},
-        {"the last row changed", 319, 239, WHITE, false},
-        {"the first row changed", 0, 0, WHITE, false},
-        {"tinted", -1, 0, Color{255, 128, 128, 255}, false},
-        {"tinted again", 7, 120, Color{255, 128, 128, 255}, false},
-        {"an overlay", -1, 0, WHITE, true},
-        {"the overlay gone", -1, 0, WHITE, false},
+        {"first", -1, 0, WHITE, 0, -1},
+        {"the same again", -1, 0, WHITE, 0, 0},
+        {"one pixel changed", 100, 50, WHITE, 0, 4},
+        {"the last row changed", 319, 239, WHITE, 0, 4},
+        {"the first row changed", 0, 0, WHITE, 0, 4},
+        {"tinted", -1, 0, Color{255, 128, 128, 255}, 0, -1},
+        {"tinted again", 7, 120, Color{255, 128, 128, 255}, 0, 4},
+        {"an overlay", -1, 0, WHITE, 1, -1},
+        // Window rows 300-399 lie in picture rows 75-99: those and a row each side.
+        {"the overlay again", -1, 0, WHITE, 1, 27 * 4},
+        {"a pixel changed under the overlay", 60, 80, WHITE, 1, 27 * 4},
+        {"a pixel changed above the overlay", 60, 10, WHITE, 1, -1},
+        {"the overlay moved down", -1, 0, WHITE, 2, -1},
+        {"the moved overlay again", -1, 0, WHITE, 2, 23 * 4},
+        {"a turned overlay", -1, 0, WHITE, 3, -1},
+        {"the turned overlay again", -1, 0, WHITE, 3, 380},
+        {"the overlay gone", -1, 0, WHITE, 0, -1},
+        {"nothing over it, the same again", -1, 0, WHITE, 0, 0},
     };
     std::vector<Color> picture(320 * 240);
     auto frame = [&](const Step& step, bool logical) {
@@ -616,8 +627,13 @@ TEST_F(PresentWindow, UnchangedRowsAreSkippedAndChangesStillShow) {
             DrawRectangle(0, 0, 1, 1, BLANK);
         DrawTexturePro(view.texture, Rectangle{0, 0, 320, -240}, Rectangle{0, 0, 1280, 960}, Vector2{0, 0}, 0,
                        step.tint);
-        if (step.overlay)
+        if (step.overlay == 1)
             DrawRectangle(200, 300, 400, 100, Color{0, 255, 0, 160});
+        if (step.overlay == 2)
+            DrawRectangle(600, 700, 300, 80, Color{255, 0, 0, 160});
+        if (step.overlay == 3)
+            DrawTexturePro(player_hand_texture_sheet_pistol, Rectangle{0, 0, -64, 64},
+                           Rectangle{900, 500, 256, 256}, Vector2{128, 128}, 33.0f, WHITE);
         EndDrawing();
     };
     auto mark = [&](const Step& step) {
@@ -641,6 +657,8 @@ TEST_F(PresentWindow, UnchangedRowsAreSkippedAndChangesStillShow) {
         EXPECT_TRUE(platform_test_frame_kept());
         int w = 0, h = 0;
         EXPECT_EQ(pixels_apart(window_copy(&w, &h), want[i], 0), 0) << steps[i].what;
+        if (steps[i].rowsAtMost >= 0)
+            EXPECT_LE(platform_test_rows_written(), steps[i].rowsAtMost) << steps[i].what;
     }
 }
 

@@ -2,6 +2,7 @@
 // overlays until the presentation shows it at the window's own size. Shared
 // by the native and the web window; it touches no device.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/internal.h"
 
@@ -133,4 +134,44 @@ void platform_frame_replay(const PlatformCanvas& canvas, const PresentPlacement&
         o.origin = Vector2{o.origin.x * k, o.origin.y * k};
         frame_draw_overlay(clipped, o);
     }
+}
+
+bool platform_frame_overlay_rows(const PresentPlacement& at, int* top, int* bottom) {
+    const PlatformSurface* frame = platform_frame.logical;
+    *top = *bottom = at.y;
+    if (platform_frame.overlay_count == 0 || frame == nullptr || frame->width <= 0 || at.width <= 0)
+        return false;
+    // The same mapping as the replay, in double so no edge rounds inwards.
+    double k = static_cast<double>(at.width) / frame->width;
+    double low = at.y + at.height, high = at.y;
+    for (int i = 0; i < platform_frame.overlay_count; i++) {
+        const PlatformOverlay& o = platform_frame.overlays[i];
+        double y = at.y + o.dest.y * k, h = o.dest.height * k;
+        double oy = o.origin.y * k, ox = o.origin.x * k, w = o.dest.width * k;
+        double from = y - oy, to = y - oy + h;  // a rectangle ignores its origin and rotation
+        if (o.texture != 0 && o.rotation != 0.0f) {
+            // Turned about (dest.x, dest.y): no farther from it than its farthest corner.
+            double r = std::max(std::hypot(ox, oy), std::hypot(w - ox, h - oy));
+            r = std::max(r, std::max(std::hypot(ox, h - oy), std::hypot(w - ox, oy)));
+            from = y - r;
+            to = y + r;
+        } else if (o.texture == 0) {
+            from = y;
+            to = y + h;
+        }
+        if (!std::isfinite(from) || !std::isfinite(to)) {
+            from = at.y;  // nothing to bound it by: the whole picture
+            to = at.y + at.height;
+        }
+        low = std::min(low, from);
+        high = std::max(high, to);
+    }
+    // A pixel is covered by its centre, so a row beyond each edge is enough.
+    low = std::max(std::floor(low) - 1.0, static_cast<double>(at.y));
+    high = std::min(std::ceil(high) + 1.0, static_cast<double>(at.y + at.height));
+    if (!(high > low))
+        return false;
+    *top = static_cast<int>(low);
+    *bottom = static_cast<int>(high);
+    return true;
 }

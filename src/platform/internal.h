@@ -104,6 +104,9 @@ void platform_frame_texture_changing(unsigned int texture);
 PlatformSurface* platform_window_frame(void);
 // Draws the kept overlays onto a canvas whose picture lies at `at`.
 void platform_frame_replay(const PlatformCanvas& canvas, const PresentPlacement& at);
+// The window rows [*top, *bottom) that replaying the kept overlays can touch
+// (within the picture at `at`); false when they touch none.
+bool platform_frame_overlay_rows(const PresentPlacement& at, int* top, int* bottom);
 
 // --- window (window.cpp) ---------------------------------------------------
 // The window was resized, uncovered or restored: its next frame is written

@@ -3,6 +3,7 @@
 // scale, and only the rows that changed written and sent.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,15 +21,18 @@ size_t window_convert_size = 0;
 
 // The base picture last written into the window surface (rows from the
 // top), so a row that did not change is not written, nor sent, again.
+// Overlays drawn over it cover the rows [cover_top, cover_bottom) of the
+// picture, which are written again next frame whatever the picture does.
 struct StillPicture {
     Color* rows;
     size_t capacity;  // in colours
-    bool valid;       // the surface shows exactly `rows` at `at` with `tint`, nothing over it
+    bool valid;       // the surface shows exactly `rows` at `at` with `tint`, outside the covered rows
     int width, height;
     PresentPlacement at;
     Color tint;
+    int cover_top, cover_bottom;
 };
-StillPicture window_still = {nullptr, 0, false, 0, 0, {0, 0, 0, 0, 1}, WHITE};
+StillPicture window_still = {nullptr, 0, false, 0, 0, {0, 0, 0, 0, 1}, WHITE, 0, 0};
 int window_damage_top = 0, window_damage_bottom = 0;  // window rows written this frame
 
 // While most rows of the picture keep changing (the view walking or
@@ -71,10 +75,12 @@ bool window_same_placement(const PresentPlacement& a, const PresentPlacement& b)
 }
 
 // The base picture into the window, leaving alone the rows that are the same
-// as what the window already shows when `incremental`. Source rows index
-// texture memory, as in every blit; a flipped source reads memory bottom-up.
+// as what the window already shows when `incremental`; the picture rows
+// [coverTop, coverBottom) get overlays drawn over them this frame and are
+// written in any case. Source rows index texture memory, as in every blit; a
+// flipped source reads memory bottom-up.
 void window_blit_base(const PlatformSurface* base, void* pixels, int pitch, const PresentPlacement& at,
-                      const PresentFormat& format, bool incremental) {
+                      const PresentFormat& format, bool incremental, int coverTop, int coverBottom) {
     int w = base->width, h = base->height;
     Color tint = platform_frame.base.tint;
     size_t need = static_cast<size_t>(w) * h;
@@ -96,13 +102,26 @@ void window_blit_base(const PlatformSurface* base, void* pixels, int pitch, cons
     }
     bool same = window_still.valid && window_still.width == w && window_still.height == h &&
                 window_same_placement(window_still.at, at) && present_same_tint(window_still.tint, tint);
-    int first = -1, last = -1, changed = 0;
+    // Rows under this frame's overlays or under the last frame's are written
+    // whatever they hold.
+    int forcedTop = coverTop, forcedBottom = coverBottom;
+    if (same && window_still.cover_bottom > window_still.cover_top) {
+        forcedTop =
+            forcedBottom > forcedTop ? std::min(forcedTop, window_still.cover_top) : window_still.cover_top;
+        forcedBottom = std::max(forcedBottom, window_still.cover_bottom);
+    }
+    int first = -1, last = -1, changed = 0, compared = 0;
     size_t rowBytes = static_cast<size_t>(w) * sizeof(Color);
     for (int y = 0; y < h; y++) {
         const Color* row = base->pixels + static_cast<size_t>(platform_frame.base.flip_y ? h - 1 - y : y) * w;
         Color* kept = window_still.rows + static_cast<size_t>(y) * w;
-        if (same && memcmp(row, kept, rowBytes) == 0)
-            continue;
+        bool forced = y >= forcedTop && y < forcedBottom;
+        if (!forced) {
+            compared++;
+            if (same && memcmp(row, kept, rowBytes) == 0)
+                continue;
+            changed++;
+        }
         // A changed row's neighbours mostly change too: their pages are asked
         // for ahead, and a picture at rest asks for none.
         if (y + PRESENT_WARM_AHEAD < h)
@@ -112,11 +131,11 @@ void window_blit_base(const PlatformSurface* base, void* pixels, int pitch, cons
                      kept);
         first = first < 0 ? y : first;
         last = y;
-        changed++;
     }
-    if (same && changed * 4 >= h * 3)
+    if (same && changed > 0 && changed * 4 >= compared * 3)
         window_motion_left = WINDOW_MOTION_FRAMES;
-    window_still = StillPicture{window_still.rows, window_still.capacity, true, w, h, at, tint};
+    window_still =
+        StillPicture{window_still.rows, window_still.capacity, true, w, h, at, tint, coverTop, coverBottom};
     window_damage_top = first < 0 ? 0 : at.y + first * at.scale;
     window_damage_bottom = first < 0 ? 0 : at.y + (last + 1) * at.scale;
 }
@@ -133,15 +152,17 @@ void window_draw_picture(const PlatformSurface* base, void* pixels, int pitch, i
         window_blit_logical(pixels, pitch, at, format);
         return;
     }
-    // Overlays over the picture: written whole, and whole again next frame.
-    bool overlays = platform_frame.overlay_count > 0;
-    window_blit_base(base, pixels, pitch, at, format, incremental && !overlays);
+    // The picture rows the overlays can touch, whole blocks of the scale.
+    int top = 0, bottom = 0, coverTop = 0, coverBottom = 0;
+    bool overlays = platform_frame_overlay_rows(at, &top, &bottom);
+    if (overlays) {
+        coverTop = (top - at.y) / at.scale;
+        coverBottom = std::min(base->height, (bottom - at.y + at.scale - 1) / at.scale);
+    }
+    window_blit_base(base, pixels, pitch, at, format, incremental, coverTop, coverBottom);
     if (overlays) {
         PlatformCanvas canvas{static_cast<unsigned char*>(pixels), pitch, 0, 0, w, h, &format};
         platform_frame_replay(canvas, at);
-        window_still.valid = false;
-        window_damage_top = at.y;
-        window_damage_bottom = at.y + at.height;
     }
 }
 
