@@ -67,6 +67,26 @@ void BM_PresentFrameMoving(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentFrameMoving)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A picture at rest under a HUD bar and a gun, as while standing still in
+// play: only the rows the overlays cover need writing again.
+void BM_PresentFrameUnderOverlays(benchmark::State& state) {
+    choose_path(state);
+    static RenderTexture2D view = LoadRenderTexture(320, 240);
+    std::vector<Color> picture(320 * 240);
+    for (size_t i = 0; i < picture.size(); i++)
+        picture[i] = Color{static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8), 77, 255};
+    UpdateTexture(view.texture, picture.data());
+    for (auto _ : state) {
+        BeginDrawing();
+        DrawTexturePro(view.texture, Rectangle{0, 0, 320, -240}, Rectangle{0, 0, 1280, 960}, Vector2{0, 0}, 0,
+                       WHITE);
+        DrawRectangle(480, 640, 320, 320, Color{60, 60, 60, 255});  // the gun
+        DrawRectangle(0, 880, 1280, 80, Color{0, 0, 0, 160});       // the HUD
+        EndDrawing();
+    }
+}
+BENCHMARK(BM_PresentFrameUnderOverlays)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_PresentFrameTinted(benchmark::State& state) {
     choose_path(state);
     playerDamageFlash = 0.5f;
