@@ -89,6 +89,24 @@ void convert_row(const Color* row, int sw, const ChannelTables& t, uint32_t alph
     }
 }
 
+#if defined(__SSE2__)
+// Four untinted colours (RGBA in memory) as four window words: each channel
+// masked out and shifted into its place, in registers.
+struct PlainShifts {
+    __m128i low, alpha, r, g, b;
+};
+inline PlainShifts plain_shifts(const PresentFormat& f) {
+    return PlainShifts{_mm_set1_epi32(0xFF), _mm_set1_epi32(static_cast<int>(f.alpha)),
+                       _mm_cvtsi32_si128(f.rshift), _mm_cvtsi32_si128(f.gshift), _mm_cvtsi32_si128(f.bshift)};
+}
+inline __m128i plain_words(__m128i s, const PlainShifts& k) {
+    __m128i r = _mm_and_si128(s, k.low), g = _mm_and_si128(_mm_srli_epi32(s, 8), k.low),
+            b = _mm_and_si128(_mm_srli_epi32(s, 16), k.low);
+    return _mm_or_si128(_mm_or_si128(_mm_sll_epi32(r, k.r), _mm_sll_epi32(g, k.g)),
+                        _mm_or_si128(_mm_sll_epi32(b, k.b), k.alpha));
+}
+#endif
+
 // The same for an untinted row, without tables: the channels moved into
 // place, and in the colour's own byte order a plain copy with the alpha
 // bits set, which the compiler turns into four-word operations.
@@ -101,7 +119,15 @@ void convert_plain_row(const Color* row, int sw, const PresentFormat& f, uint32_
         }
         return;
     }
-    for (int x = 0; x < sw; x++) {
+    int x = 0;
+#if defined(__SSE2__)
+    const PlainShifts k = plain_shifts(f);
+    for (; x + 4 <= sw; x += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words + x), plain_words(s, k));
+    }
+#endif
+    for (; x < sw; x++) {
         words[x] = (static_cast<uint32_t>(row[x].r) << f.rshift) |
                    (static_cast<uint32_t>(row[x].g) << f.gshift) |
                    (static_cast<uint32_t>(row[x].b) << f.bshift) | f.alpha;
@@ -146,17 +172,12 @@ bool stream_plain_x4(const Color* row, int sw, const PresentFormat& f, unsigned 
 #if defined(__SSE2__)
     if ((reinterpret_cast<uintptr_t>(first) & 15) != 0 || (pitch & 15) != 0 || sw % 4 != 0)
         return false;
-    const __m128i low = _mm_set1_epi32(0xFF), alpha = _mm_set1_epi32(static_cast<int>(f.alpha));
-    const __m128i rs = _mm_cvtsi32_si128(f.rshift), gs = _mm_cvtsi32_si128(f.gshift),
-                  bs = _mm_cvtsi32_si128(f.bshift);
+    const PlainShifts k = plain_shifts(f);
     for (int x = 0; x < sw; x += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
         if (keep != nullptr)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(keep + x), s);
-        __m128i r = _mm_and_si128(s, low), g = _mm_and_si128(_mm_srli_epi32(s, 8), low),
-                b = _mm_and_si128(_mm_srli_epi32(s, 16), low);
-        __m128i w = _mm_or_si128(_mm_or_si128(_mm_sll_epi32(r, rs), _mm_sll_epi32(g, gs)),
-                                 _mm_or_si128(_mm_sll_epi32(b, bs), alpha));
+        __m128i w = plain_words(s, k);
         unsigned char* at = first + static_cast<ptrdiff_t>(x) * 16;
         stream_block(at, pitch, _mm_shuffle_epi32(w, 0x00));
         stream_block(at + 16, pitch, _mm_shuffle_epi32(w, 0x55));
