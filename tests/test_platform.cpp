@@ -548,6 +548,62 @@ TEST_F(Platform, NewlineStartsTheNextLineAtTheLeftEdge) {
     EXPECT_GT(lit, 10) << "the letter was drawn";
 }
 
+// A line of text that stays up is drawn from layers kept the second time it
+// is drawn; every frame must still come out as drawing its glyphs one by one
+// does: over a background that changes each frame, through tints that fade,
+// with glyphs that overlap (negative spacing), cut by the target's edges,
+// and after the text changes in the same buffer.
+TEST_F(Platform, KeptTextDrawsWhatItsGlyphsWould) {
+    Font font = LoadFont(test_font_path());
+    ASSERT_NE(font.id, 0u);
+    RenderTexture2D target = LoadRenderTexture(160, 90);
+    struct Case {
+        const char* text;
+        Vector2 at;
+        float size, spacing;
+        Color tint;
+    };
+    char changing[] = "Fresh air at last.\nOff the edge";
+    const Case cases[] = {
+        {"The crypt. The dead here\nhave their own idols.", {4, 20}, 8, 0.5f, WHITE},
+        {"The crypt. The dead here\nhave their own idols.", {6, 22}, 8, 0.5f, Color{0, 0, 0, 200}},
+        {"WAVY", {10.37f, 5.61f}, 30, -9, Color{255, 120, 40, 255}},  // glyphs overlap
+        {changing, {-13.5f, 70}, 24, 1, Color{200, 255, 255, 130}},   // cut by two edges
+    };
+    auto frame = [&](int n, bool keep) {
+        platform_test_keep_text(keep);
+        std::vector<Color> noise(160 * 90);
+        for (size_t i = 0; i < noise.size(); i++) {
+            uint32_t v = static_cast<uint32_t>((i + 7 * n) * 2654435761u);
+            noise[i] = Color{static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v >> 16),
+                             static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v | 0x80)};
+        }
+        UpdateTexture(target.texture, noise.data());
+        BeginTextureMode(target);
+        for (const Case& c : cases) {
+            Color tint = c.tint;
+            tint.a = static_cast<unsigned char>(tint.a - (n > 3 ? 9 * n : 0));  // fading
+            DrawTextEx(font, c.text, c.at, c.size, c.spacing, tint);
+        }
+        EndTextureMode();
+        int w = 0, h = 0;
+        const Color* p = platform_test_texture_pixels(target.texture, &w, &h);
+        return std::vector<Color>(p, p + static_cast<size_t>(w) * h);
+    };
+    for (int n = 0; n < 8; n++) {
+        if (n == 6) {
+            changing[0] = 'W';  // the same buffer, new text
+        }
+        std::vector<Color> kept = frame(n, true), glyphs = frame(n, false);
+        int apart = 0;
+        for (size_t i = 0; i < kept.size(); i++) {
+            apart += !same(kept[i], glyphs[i]);
+        }
+        EXPECT_EQ(apart, 0) << "frame " << n;
+    }
+    platform_test_keep_text(true);
+}
+
 // The shipped font at 16 pixels: these widths are where the title and every
 // message sit on screen, so a change of rasteriser must not move them.
 TEST_F(Platform, ShippedFontKeepsItsMeasures) {

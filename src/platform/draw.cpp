@@ -1,6 +1,7 @@
 // Software drawing: textures are CPU pictures, and every draw call is a
 // nearest-neighbour blit with tint and "source over" alpha blending into the
 // current target (the window frame, or a render texture in texture mode).
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -120,6 +121,64 @@ struct WordRows {
         uint32_t* words = reinterpret_cast<uint32_t*>(row) + x;
         for (int i = 0; i < n; i++)
             blend_word(words + i, src[i], *f);
+    }
+};
+
+// A run of draws kept as layers (see platform_layer_record_begin): layer 0
+// holds, for every pixel of the box, the first texel a draw left there;
+// `extras` the later ones, in the order they came. Blending layer 0 and then
+// the extras in order is blending every texel in the order drawn, pixel by
+// pixel, since a pixel's blend never looks at its neighbours and a clear
+// texel leaves it as it is.
+constexpr int DRAW_LAYER_TEXELS = 16384;
+constexpr int DRAW_LAYER_ROWS = 512;
+constexpr int DRAW_LAYER_EXTRAS = 1024;
+
+struct DrawLayerExtra {
+    int at;  // index into the box
+    Color texel;
+};
+
+struct DrawLayer {
+    int x0, y0, width, height;  // the box, in target pixels
+    Color texels[DRAW_LAYER_TEXELS];
+    int first[DRAW_LAYER_ROWS], last[DRAW_LAYER_ROWS];  // each row's texels; last < first: none
+    int extra_count;
+    DrawLayerExtra extras[DRAW_LAYER_EXTRAS];
+};
+
+DrawLayer draw_layers[PLATFORM_LAYER_SLOTS];
+DrawLayer* draw_recording = nullptr;  // the layer being recorded, if any
+bool draw_recording_failed = false;
+PlatformCanvas draw_recording_canvas;
+
+// Rows that record into `draw_recording` instead of blending; the texels
+// come untinted (the tint is applied when the layer is drawn).
+struct LayerRows {
+    static void blend_span(unsigned char* row, int x, const Color* src, int n, const PresentFormat*) {
+        DrawLayer& layer = *draw_recording;
+        long y = (row - draw_recording_canvas.top) / draw_recording_canvas.pitch;
+        long ly = y - layer.y0;
+        for (int i = 0; i < n; i++) {
+            if (src[i].a == 0)
+                continue;
+            long lx = static_cast<long>(x) + i - layer.x0;
+            if (ly < 0 || ly >= layer.height || lx < 0 || lx >= layer.width) {
+                draw_recording_failed = true;
+                return;
+            }
+            int at = static_cast<int>(ly * layer.width + lx);
+            if (layer.texels[at].a == 0) {
+                layer.texels[at] = src[i];
+                layer.first[ly] = std::min(layer.first[ly], static_cast<int>(lx));
+                layer.last[ly] = std::max(layer.last[ly], static_cast<int>(lx));
+            } else if (layer.extra_count < DRAW_LAYER_EXTRAS) {
+                layer.extras[layer.extra_count++] = DrawLayerExtra{at, src[i]};
+            } else {
+                draw_recording_failed = true;
+                return;
+            }
+        }
     }
 };
 
@@ -454,6 +513,17 @@ void platform_canvas_texture(const PlatformCanvas& canvas, const PlatformSurface
         c = 0.0;
     if (std::fabs(s) < 1e-9)
         s = 0.0;
+    if (draw_recording != nullptr && canvas.top == draw_recording_canvas.top) {
+        const Tint plain(WHITE);
+        if (c == 1.0 && s == 0.0) {
+            double left = static_cast<double>(dest.x) - origin.x,
+                   top = static_cast<double>(dest.y) - origin.y;
+            blit_upright<LayerRows>(src, canvas, source, left, top, dest.width, dest.height, plain);
+        } else {
+            blit_rotated<LayerRows>(src, canvas, source, dest, origin, c, s, plain);
+        }
+        return;
+    }
     const Tint lut(tint);
     bool words = canvas.format != nullptr;
     if (c == 1.0 && s == 0.0) {
@@ -609,4 +679,71 @@ void DrawRectangle(int posX, int posY, int width, int height, Color color) {
     PlatformCanvas canvas;
     if (draw_target_canvas(&canvas))
         platform_canvas_rectangle(canvas, rect, color);
+}
+
+const PlatformSurface* platform_draw_target(void) {
+    return draw_target;
+}
+
+bool platform_layer_record_begin(int slot, int x0, int y0, int x1, int y1) {
+    PlatformCanvas canvas;
+    if (slot < 0 || slot >= PLATFORM_LAYER_SLOTS || draw_target == nullptr || !draw_target_canvas(&canvas))
+        return false;
+    x0 = std::max(x0, canvas.clip_x0);
+    y0 = std::max(y0, canvas.clip_y0);
+    x1 = std::max(std::min(x1, canvas.clip_x1), x0);
+    y1 = std::max(std::min(y1, canvas.clip_y1), y0);
+    long w = x1 - x0, h = y1 - y0;
+    if (h > DRAW_LAYER_ROWS || w * h > DRAW_LAYER_TEXELS)
+        return false;
+    DrawLayer& layer = draw_layers[slot];
+    layer.x0 = x0;
+    layer.y0 = y0;
+    layer.width = static_cast<int>(w);
+    layer.height = static_cast<int>(h);
+    memset(layer.texels, 0, static_cast<size_t>(w * h) * sizeof(Color));
+    for (int row = 0; row < layer.height; row++) {
+        layer.first[row] = layer.width;
+        layer.last[row] = -1;
+    }
+    layer.extra_count = 0;
+    draw_recording = &layer;
+    draw_recording_failed = false;
+    draw_recording_canvas = canvas;
+    return true;
+}
+
+bool platform_layer_record_end(void) {
+    bool kept = draw_recording != nullptr && !draw_recording_failed;
+    draw_recording = nullptr;
+    return kept;
+}
+
+void platform_layer_draw(int slot, Color tint) {
+    PlatformCanvas canvas;
+    if (slot < 0 || slot >= PLATFORM_LAYER_SLOTS || tint.a == 0 || draw_target == nullptr ||
+        !draw_target_canvas(&canvas))
+        return;
+    const DrawLayer& layer = draw_layers[slot];
+    const Tint t(tint);
+    for (int row = 0; row < layer.height; row++) {
+        if (layer.last[row] < layer.first[row])
+            continue;
+        int n = layer.last[row] - layer.first[row] + 1;
+        const Color* span = layer.texels + static_cast<size_t>(row) * layer.width + layer.first[row];
+        if (!t.plain) {
+            tint_colours(draw_span, span, n, t);
+            span = draw_span;
+        }
+        ColourRows::blend_span(canvas_row(canvas, layer.y0 + row), layer.x0 + layer.first[row], span, n,
+                               nullptr);
+    }
+    for (int i = 0; i < layer.extra_count; i++) {
+        const DrawLayerExtra& extra = layer.extras[i];
+        Color texel = extra.texel;
+        if (!t.plain)
+            tint_colours(&texel, &texel, 1, t);
+        int row = extra.at / layer.width, column = extra.at % layer.width;
+        blend_pixel(reinterpret_cast<Color*>(canvas_row(canvas, layer.y0 + row)) + layer.x0 + column, texel);
+    }
 }

@@ -31,6 +31,23 @@ unsigned int platform_texture_from_pixels(const void* rgba, int width, int heigh
 PlatformSurface* platform_texture_surface(unsigned int id);
 // Points later drawing at the window frame (nullptr) or a texture.
 void platform_draw_set_target(PlatformSurface* target);
+// The texture drawing goes to; nullptr while it goes to the window.
+const PlatformSurface* platform_draw_target(void);
+
+// A run of draws onto a texture kept as layers, so the same run drawn again
+// costs only its blending: what a line of text costs while it stays up.
+// Between begin and end, the texture draws onto the current target are
+// recorded into slot `slot` (untinted) instead of drawn; the box
+// [x0, x1) x [y0, y1) must hold everything they leave. Begin is false when
+// the box does not fit a slot (nothing is recorded then), end when a draw
+// left the box or the slot ran out of room (the slot is then unusable).
+// Drawing the slot through a tint blends onto the current target exactly
+// what the recorded draws would have with that tint. Which run a slot
+// holds is the caller's to know.
+inline constexpr int PLATFORM_LAYER_SLOTS = 4;
+bool platform_layer_record_begin(int slot, int x0, int y0, int x1, int y1);
+bool platform_layer_record_end(void);
+void platform_layer_draw(int slot, Color tint);
 
 // --- images (image_pixels.cpp) ---------------------------------------------
 // The image of no picture, which loaders return on failure.

@@ -51,6 +51,10 @@ int platform_test_rows_written(void);
 int platform_test_window_icon_size(void);
 // Frames presented since start-up.
 unsigned long platform_test_presented_count(void);
+// Text drawn onto a texture is kept as layers from the second time the same
+// line is drawn (on from the start); off, every glyph is drawn every time
+// (for comparing the two).
+void platform_test_keep_text(bool on);
 // A texture's colour words in memory order (a render texture's rows are
 // bottom-up); nullptr for no texture.
 const Color* platform_test_texture_pixels(Texture2D texture, int* width, int* height);
