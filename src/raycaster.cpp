@@ -73,8 +73,26 @@ static void camera_setup(float x, float y, float rotation) {
     }
 }
 
+// Each tile's level for this frame, clamped to 0..100. Sixteen tiles at a
+// time where SSE2 is there: the sums are saturated to 16 bits, then to
+// 0..255, then held to 100, which is the same clamp for every int.
 void frame_light_setup(void) {
-    for (int i = 0; i < MAP_TILES; i++) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i most = _mm_set1_epi8(100);
+    auto sums = [](int at) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(worldSpriteLight + at));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(world.lightMap + at));
+        return _mm_add_epi32(a, b);
+    };
+    for (; i + 16 <= MAP_TILES; i += 16) {
+        __m128i low = _mm_packs_epi32(sums(i), sums(i + 4)),
+                high = _mm_packs_epi32(sums(i + 8), sums(i + 12));
+        __m128i levels = _mm_min_epu8(_mm_packus_epi16(low, high), most);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(frameLight + i), levels);
+    }
+#endif
+    for (; i < MAP_TILES; i++) {
         int light = worldSpriteLight[i] + world.lightMap[i];
         frameLight[i] = static_cast<uint8_t>(clamp_int(light, 0, 100));
     }
@@ -92,16 +110,43 @@ void full_rows_update(void) {
 }
 
 // Widens the box by the tiles of nonzero entries of a layer, shifted by
-// (growX, growY) as well when those are not 0. Works on 8 tiles at a time.
+// (growX, growY) as well when those are not 0. Works on a column of tiles
+// at a time: 16 tiles at once where SSE2 is there, else 8.
 static void box_add_layer(TileBox& box, const uint8_t* layer, int growX, int growY) {
-    constexpr int WORDS = MAP_SIZE / 8;
-    uint64_t rowsUsed[WORDS] = {};
+    uint8_t rowsUsed[MAP_SIZE];
+#ifdef __SSE2__
+    constexpr int LANES = MAP_SIZE / 16;
+    __m128i rows[LANES];
+    for (__m128i& r : rows) {
+        r = _mm_setzero_si128();
+    }
+    const __m128i zero = _mm_setzero_si128();
+    for (int x = 0; x < MAP_SIZE; x++) {
+        const __m128i* column = reinterpret_cast<const __m128i*>(layer + tile_index(x, 0));
+        __m128i any = zero;
+        for (int k = 0; k < LANES; k++) {
+            __m128i tiles = _mm_loadu_si128(column + k);
+            rows[k] = _mm_or_si128(rows[k], tiles);
+            any = _mm_or_si128(any, tiles);
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF) {
+            box.minX = std::min(box.minX, x);
+            box.maxX = std::max(box.maxX, x + growX);
+        }
+    }
+    for (int k = 0; k < LANES; k++) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rowsUsed + 16 * k), rows[k]);
+    }
+#else
+    memset(rowsUsed, 0, sizeof(rowsUsed));
     for (int x = 0; x < MAP_SIZE; x++) {
         uint64_t any = 0;
-        for (int k = 0; k < WORDS; k++) {
-            uint64_t word;
-            memcpy(&word, layer + tile_index(x, 0) + k * 8, sizeof(word));
-            rowsUsed[k] |= word;
+        for (int k = 0; k < MAP_SIZE; k += 8) {
+            uint64_t word, used;
+            memcpy(&word, layer + tile_index(x, k), sizeof(word));
+            memcpy(&used, rowsUsed + k, sizeof(used));
+            used |= word;
+            memcpy(rowsUsed + k, &used, sizeof(used));
             any |= word;
         }
         if (any != 0) {
@@ -109,8 +154,9 @@ static void box_add_layer(TileBox& box, const uint8_t* layer, int growX, int gro
             box.maxX = std::max(box.maxX, x + growX);
         }
     }
+#endif
     for (int y = 0; y < MAP_SIZE; y++) {
-        if (((rowsUsed[y / 8] >> (8 * (y % 8))) & 0xFF) != 0) {
+        if (rowsUsed[y] != 0) {
             box.minY = std::min(box.minY, y);
             box.maxY = std::max(box.maxY, y + growY);
         }

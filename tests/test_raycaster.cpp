@@ -721,6 +721,21 @@ TEST_F(RenderScenes, PlanesAtEveryLightLevelMatchThePlainForm) {
     expect_same_as_reference(poses);
 }
 
+// Each tile's level is clamped to 0..100 for the whole frame at once; the
+// plain form clamps it where it shades. Levels far outside that range on
+// both sides, and those at its ends, must shade alike.
+TEST_F(RenderScenes, LightLevelsOutsideTheRangeShadeAsThePlainForm) {
+    scenes::build_arena();
+    const int32_t levels[] = {-1000000, -70000, -32769, -101, -1,    0,     1,     57,     99,
+                              100,      101,    255,    256,  32767, 32768, 65536, 1000000};
+    constexpr int KINDS = sizeof(levels) / sizeof(levels[0]);
+    for (int i = 0; i < MAP_TILES; i++) {
+        world.lightMap[i] = levels[i % KINDS] / 2;
+        worldSpriteLight[i] = levels[(i / KINDS + i) % KINDS] / 2;
+    }
+    expect_same_as_reference(scenes::ARENA_POSES);
+}
+
 // Golden frames: regenerate after a deliberate change of the picture with
 //   TOLVE_UPDATE_GOLDEN=1 build/tests/tolve_tests --gtest_filter='RenderGolden.*'
 // run from the repository root.
