@@ -278,6 +278,69 @@ static inline int crossed_edge(const Traversal& t, int side, float rayX, float r
     return owner >= 0 && owner < MAP_SIZE ? world.southEdges[tile_index(t.mapX, owner)] : 0;
 }
 
+// The loops below step a traversal held in locals and write it back once:
+// stepping the record itself, the compiler merges the two branches' stores
+// into one through a chosen address and keeps the position in memory, which
+// puts a store and a reload on every step.
+
+// Steps on while the ray is inside empty blocks; returns the kind of the
+// last side crossed.
+static inline int step_past_empty_blocks(Traversal& t) {
+    int mapX = t.mapX, mapY = t.mapY;
+    float sideX = t.sideX, sideY = t.sideY;
+    int side;
+    do {
+        if (sideY <= sideX) {
+            sideY += t.deltaY;
+            mapY += t.stepY;
+            side = HIT_Y_SIDE;
+        } else {
+            sideX += t.deltaX;
+            mapX += t.stepX;
+            side = HIT_X_SIDE;
+        }
+    } while (in_empty_block(mapX, mapY));
+    t.mapX = mapX;
+    t.mapY = mapY;
+    t.sideX = sideX;
+    t.sideY = sideY;
+    return side;
+}
+
+// Steps on until the ray enters a tile with a high wall (true) or has left
+// the map or the high walls' box (false); `side` is the kind of the last
+// side crossed.
+static inline bool step_to_band(Traversal& t, int& side) {
+    int mapX = t.mapX, mapY = t.mapY;
+    float sideX = t.sideX, sideY = t.sideY;
+    bool found;
+    for (;;) {
+        if (sideY <= sideX) {
+            sideY += t.deltaY;
+            mapY += t.stepY;
+            side = HIT_Y_SIDE;
+        } else {
+            sideX += t.deltaX;
+            mapX += t.stepX;
+            side = HIT_X_SIDE;
+        }
+        if (!tile_inside(mapX, mapY) || (t.stepX > 0 ? mapX > highWallBox.maxX : mapX < highWallBox.minX) ||
+            (t.stepY > 0 ? mapY > highWallBox.maxY : mapY < highWallBox.minY)) {
+            found = false;
+            break;
+        }
+        if (world.highWalls[tile_index(mapX, mapY)] != 0) {
+            found = true;
+            break;
+        }
+    }
+    t.mapX = mapX;
+    t.mapY = mapY;
+    t.sideX = sideX;
+    t.sideY = sideY;
+    return found;
+}
+
 StartTile camera_start_tile(void) {
     return StartTile{trunc_clamped(camera.px, WALL_HEIGHT_LIMIT),
                      trunc_clamped(camera.py, WALL_HEIGHT_LIMIT)};
@@ -314,8 +377,8 @@ static int cast_main_column(ColumnList& list, int column, StartTile start, float
     wallsHidden = false;
     while (list.count < CELL_ENTRY_LIMIT) {
         int side = traversal_step(t);
-        while (anyBlockEmpty && in_empty_block(t.mapX, t.mapY)) {
-            side = traversal_step(t);
+        if (anyBlockEmpty && in_empty_block(t.mapX, t.mapY)) {
+            side = step_past_empty_blocks(t);
         }
         if (!tile_inside(t.mapX, t.mapY) || traversal_left_box(t, mainBox)) {
             break;
@@ -361,14 +424,11 @@ static void cast_high_wall_column(ColumnList& list, int column, StartTile start)
     traversal_setup(t, camera.px, camera.py, start.x, start.y, rayX, rayY);
     list.count = 0;
     while (list.count < CELL_ENTRY_LIMIT) {
-        int side = traversal_step(t);
-        if (!tile_inside(t.mapX, t.mapY) || traversal_left_box(t, highWallBox)) {
+        int side;
+        if (!step_to_band(t, side)) {
             break;
         }
         int band = world.highWalls[tile_index(t.mapX, t.mapY)];
-        if (band == 0) {
-            continue;
-        }
         float distance = crossing_distance(t, side, rayX, rayY);
         list_record(list, side, distance, band, 0, frameLight[tile_index(t.mapX, t.mapY)]);
         // Nearest first, as the list would be drawn; so the checks below
