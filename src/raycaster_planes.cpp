@@ -432,23 +432,26 @@ static inline void shade_on_tile(uint32_t* out, Ints4 colours, const PlaneTile& 
 // A floor row below the horizon (no coverage bits kept: only the sky comes
 // later, above it).
 template <class Point>
-static void floor_row(int y, int lane) {
+static void floor_row(int y, int lane, bool rowFree) {
     uint32_t* row = screen_row(y);
     int word = y >> 6;
     uint64_t bit = uint64_t{1} << (y & 63);
     PlaneTile cached;
     for (int column = 0; column < SCREEN_WIDTH; column += 4) {
-        uint64_t taken = covered[column][word] & covered[column + 1][word] & covered[column + 2][word] &
-                         covered[column + 3][word] & bit;
-        if (taken != 0) {
-            continue;
+        bool fourFree = true;
+        if (!rowFree) {
+            uint64_t taken = covered[column][word] & covered[column + 1][word] & covered[column + 2][word] &
+                             covered[column + 3][word] & bit;
+            if (taken != 0) {
+                continue;
+            }
+            fourFree = ((covered[column][word] | covered[column + 1][word] | covered[column + 2][word] |
+                         covered[column + 3][word]) &
+                        bit) == 0;
         }
         Ints4 tile, texel;
         Point::lanes(floats4_load(&planePoints.x[lane][column]), floats4_load(&planePoints.y[lane][column]),
                      tile, texel);
-        bool fourFree = ((covered[column][word] | covered[column + 1][word] | covered[column + 2][word] |
-                          covered[column + 3][word]) &
-                         bit) == 0;
         int first = ints4_first(tile);
         if (fourFree && ints4_equal_bits(tile, ints4_splat(first)) == 0xF) {
             if (first != cached.tile) {
@@ -474,23 +477,26 @@ static void floor_row(int y, int lane) {
 // A ceiling row: a tile of 0 and black texels leave the pixel, and drawn
 // pixels become final.
 template <class Point>
-static void ceiling_row(int y, const uint8_t* layer, int lane) {
+static void ceiling_row(int y, const uint8_t* layer, int lane, bool rowFree) {
     uint32_t* row = screen_row(y);
     int word = y >> 6;
     uint64_t bit = uint64_t{1} << (y & 63);
     PlaneTile cached;
     for (int column = 0; column < SCREEN_WIDTH; column += 4) {
-        uint64_t taken = covered[column][word] & covered[column + 1][word] & covered[column + 2][word] &
-                         covered[column + 3][word] & bit;
-        if (taken != 0) {
-            continue;
+        bool fourFree = true;
+        if (!rowFree) {
+            uint64_t taken = covered[column][word] & covered[column + 1][word] & covered[column + 2][word] &
+                             covered[column + 3][word] & bit;
+            if (taken != 0) {
+                continue;
+            }
+            fourFree = ((covered[column][word] | covered[column + 1][word] | covered[column + 2][word] |
+                         covered[column + 3][word]) &
+                        bit) == 0;
         }
         Ints4 tile, texel;
         Point::lanes(floats4_load(&planePoints.x[lane][column]), floats4_load(&planePoints.y[lane][column]),
                      tile, texel);
-        bool fourFree = ((covered[column][word] | covered[column + 1][word] | covered[column + 2][word] |
-                          covered[column + 3][word]) &
-                         bit) == 0;
         int first = ints4_first(tile);
         if (fourFree && ints4_equal_bits(tile, ints4_splat(first)) == 0xF) {
             if (first != cached.tile) {
@@ -539,26 +545,30 @@ static bool walk_stays_small(float start, float step) {
 // Draws a row by the point rule its walk allows, with the cheaper
 // conversions where they are cheaper and every value is small enough.
 template <bool SOLID>
-static void walk_row(int y, const uint8_t* layer, int lane, bool nonNegative, bool small, bool fine) {
+static void walk_row(int y, const uint8_t* layer, int lane, bool nonNegative, bool small, bool fine,
+                     bool rowFree) {
     (void)fine;  // the one-lane build draws every row point by point
+    (void)rowFree;
 #ifdef RAYCASTER_FOUR_LANES
     // Rows whose points are far apart change tile too often for the look-up
     // per tile to pay; the horizon row keeps its coverage bits.
     if (fine && SOLID && y > HORIZON) {
         if (SMALL_TRUNC_IS_CHEAPER && small) {
-            nonNegative ? floor_row<NonNegativePoint<true>>(y, lane) : floor_row<PlainPoint<true>>(y, lane);
+            nonNegative ? floor_row<NonNegativePoint<true>>(y, lane, rowFree)
+                        : floor_row<PlainPoint<true>>(y, lane, rowFree);
         } else {
-            nonNegative ? floor_row<NonNegativePoint<false>>(y, lane) : floor_row<PlainPoint<false>>(y, lane);
+            nonNegative ? floor_row<NonNegativePoint<false>>(y, lane, rowFree)
+                        : floor_row<PlainPoint<false>>(y, lane, rowFree);
         }
         return;
     }
     if (fine && !SOLID) {
         if (SMALL_TRUNC_IS_CHEAPER && small) {
-            nonNegative ? ceiling_row<NonNegativePoint<true>>(y, layer, lane)
-                        : ceiling_row<PlainPoint<true>>(y, layer, lane);
+            nonNegative ? ceiling_row<NonNegativePoint<true>>(y, layer, lane, rowFree)
+                        : ceiling_row<PlainPoint<true>>(y, layer, lane, rowFree);
         } else {
-            nonNegative ? ceiling_row<NonNegativePoint<false>>(y, layer, lane)
-                        : ceiling_row<PlainPoint<false>>(y, layer, lane);
+            nonNegative ? ceiling_row<NonNegativePoint<false>>(y, layer, lane, rowFree)
+                        : ceiling_row<PlainPoint<false>>(y, layer, lane, rowFree);
         }
         return;
     }
@@ -589,6 +599,15 @@ struct PlaneRow {
 // bounds the nonzero tiles of a layer with transparent 0.
 static void draw_plane_rows(const PlaneRow* rows, int count, const uint8_t* layer, const TileBox* box,
                             const PlaneRays& rays, bool solid) {
+    // Rows with a final pixel in some column; the others skip the coverage
+    // tests. A pass takes each pixel of its rows at most once, so this holds
+    // for the whole pass.
+    uint64_t touched[COVER_WORDS] = {};
+    for (const uint64_t* bits : covered) {
+        for (int word = 0; word < COVER_WORDS; word++) {
+            touched[word] |= bits[word];
+        }
+    }
     for (int first = 0; first < count; first += PLANE_BATCH) {
         PlaneWalk walks[PLANE_BATCH] = {};
         bool live[PLANE_BATCH] = {};
@@ -619,8 +638,9 @@ static void draw_plane_rows(const PlaneRow* rows, int count, const uint8_t* laye
                 walk_stays_non_negative(walk.x, walk.stepX) && walk_stays_non_negative(walk.y, walk.stepY);
             bool small = walk_stays_small(walk.x, walk.stepX) && walk_stays_small(walk.y, walk.stepY);
             bool fine = std::fabs(walk.stepX) + std::fabs(walk.stepY) < FINE_STEP;
-            solid ? walk_row<true>(y, layer, lane, nonNegative, small, fine)
-                  : walk_row<false>(y, layer, lane, nonNegative, small, fine);
+            bool rowFree = !((touched[y >> 6] >> (y & 63)) & 1u);
+            solid ? walk_row<true>(y, layer, lane, nonNegative, small, fine, rowFree)
+                  : walk_row<false>(y, layer, lane, nonNegative, small, fine, rowFree);
         }
     }
 }
