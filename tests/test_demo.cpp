@@ -263,6 +263,7 @@ TEST(Demo, SettingsGoThroughTheHeaderAndBack) {
 
 TEST(Demo, StateHashSeesThePlayerSpritesTriggersSensitivityAndSounds) {
     test_init_game_once();
+    controls_set_defaults();  // a speed that 0.5 added and taken away gives back
     vantor_game_in_progress = false;
     testing::internal::CaptureStdout();
     vantorline_tick();

@@ -157,6 +157,7 @@ TEST_F(LevelCycle, SpaceWhileAliveDoesNothing) {
 // log of sounds played since start-up), so that only what the enemy table
 // carries over can tell two runs apart.
 void start_player_and_sprites_afresh(void) {
+    playerScene = 0;  // alive, as at start-up, whatever the last test left
     playerDamageFlash = playerLightEmission = 0.0f;
     playerFrame = 0;
     playerRingVelocity = playerRingRotation = 0.0f;

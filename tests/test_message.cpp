@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "messagePopup.h"
+#include "player.h"
 #include "platform/platform_test.h"
 #include "test_support.h"
 #include "vantorline.h"
@@ -225,6 +226,7 @@ namespace {
 // centred in the window.
 TEST(GameStart, FirstFrameShowsTheTitle) {
     test_init_game_once();
+    playerDamageFlash = 0.0f;  // as at start-up: a hit left by another test tints the frame red
     vantor_game_in_progress = false;
     vantor_current_level_index = 0;
     test_console_begin();

@@ -93,6 +93,7 @@ protected:
         ASSERT_NE(player_ui_texture_elements.id, 0u);
         platform_test_reset_input();
         PlatformPollInput();
+        player_hand_count_at_start_of_map = 1;  // one gun, whatever the last test gave
         player_reset();
         playerHandsActivation = 1.0f;
         playerFrame = 1;  // the clock does not step in the first drawn frame

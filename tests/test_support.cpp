@@ -24,8 +24,17 @@ void test_init_game_once(void) {
         return;
     }
     started = true;
+    // Started from the repository, whichever test comes first: one that has
+    // gone into a scratch folder would leave the whole process without the
+    // font, the sounds and the pictures.
+    char here[4096];
+    bool moved = getcwd(here, sizeof(here)) != nullptr && chdir(TOLVE_SOURCE_DIR) == 0;
     vantorline_init();
     SetTargetFPS(0);
+    if (moved && chdir(here) != 0) {
+        fprintf(stderr, "cannot go back to %s: %s\n", here, strerror(errno));
+        exit(1);
+    }
 }
 
 void test_open_platform_once(void) {
