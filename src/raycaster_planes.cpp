@@ -17,6 +17,18 @@ static bool span_meets_tiles(float low, float high, int first, int last) {
     return lowestCopy <= highestCopy;
 }
 
+// The rows in which some column has a final pixel (bit y of word y / 64).
+static void rows_touched(uint64_t (&touched)[COVER_WORDS]) {
+    for (uint64_t& word : touched) {
+        word = 0;
+    }
+    for (const uint64_t* bits : covered) {
+        for (int word = 0; word < COVER_WORDS; word++) {
+            touched[word] |= bits[word];
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Sky, floors and ceilings
 // ---------------------------------------------------------------------------
@@ -39,6 +51,19 @@ void draw_sky(void) {
         int wrapped = texel % worldSkyWidth;
         skyColumn[column] = wrapped < 0 ? wrapped + worldSkyWidth : wrapped;
     }
+    // Stretches of columns over neighbouring sky texels: a row no column has
+    // taken is copied a stretch at a time (a wide sky at the shipped view's
+    // size has one or two).
+    static int runStart[SCREEN_WIDTH + 1];
+    int runs = 0;
+    for (int column = 0; column < SCREEN_WIDTH; column++) {
+        if (column == 0 || skyColumn[column] != skyColumn[column - 1] + 1) {
+            runStart[runs++] = column;
+        }
+    }
+    runStart[runs] = SCREEN_WIDTH;
+    uint64_t touched[COVER_WORDS];
+    rows_touched(touched);
     for (int y = 0; y < HORIZON; y++) {
         // A sky shorter than the band repeats its last row downward.
         int skyRow = y / VIEW_SCALE < worldSkyHeight ? y / VIEW_SCALE : worldSkyHeight - 1;
@@ -47,6 +72,14 @@ void draw_sky(void) {
         int word = y >> 6;
         uint64_t bit = uint64_t{1} << (y & 63);
         if (fullRows[word] & bit) {
+            continue;
+        }
+        if ((touched[word] & bit) == 0 && runs <= 4) {
+            for (int run = 0; run < runs; run++) {
+                int first = runStart[run];
+                memcpy(row + first, source + skyColumn[first],
+                       static_cast<size_t>(runStart[run + 1] - first) * sizeof(uint32_t));
+            }
             continue;
         }
         for (int column = 0; column < SCREEN_WIDTH; column += 4) {
@@ -602,12 +635,8 @@ static void draw_plane_rows(const PlaneRow* rows, int count, const uint8_t* laye
     // Rows with a final pixel in some column; the others skip the coverage
     // tests. A pass takes each pixel of its rows at most once, so this holds
     // for the whole pass.
-    uint64_t touched[COVER_WORDS] = {};
-    for (const uint64_t* bits : covered) {
-        for (int word = 0; word < COVER_WORDS; word++) {
-            touched[word] |= bits[word];
-        }
-    }
+    uint64_t touched[COVER_WORDS];
+    rows_touched(touched);
     for (int first = 0; first < count; first += PLANE_BATCH) {
         PlaneWalk walks[PLANE_BATCH] = {};
         bool live[PLANE_BATCH] = {};
