@@ -548,6 +548,71 @@ TEST_F(Platform, NewlineStartsTheNextLineAtTheLeftEdge) {
     EXPECT_GT(lit, 10) << "the letter was drawn";
 }
 
+// Turned pictures draw only the run of each row that falls on the picture,
+// copying texture rows and columns straight at the usual half and quarter
+// turns; every pixel must come out as looking each one up and testing it
+// does. Turns of every kind, mirrored, scaled, off the target's edges, and
+// from source rectangles that reach past the texture.
+TEST_F(Platform, TurnedPicturesDrawWhatPixelByPixelLookUpDraws) {
+    constexpr int W = 37, H = 23, T = 96;
+    std::vector<Color> texels(W * H), under(T * T);
+    for (size_t i = 0; i < texels.size(); i++) {
+        uint32_t v = static_cast<uint32_t>(i * 2654435761u);
+        texels[i] =
+            Color{static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v >> 16),
+                  static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(i % 5 == 0 ? 0 : v)};
+    }
+    for (size_t i = 0; i < under.size(); i++) {
+        under[i] = Color{static_cast<unsigned char>(i * 7), static_cast<unsigned char>(i * 13), 90, 255};
+    }
+    RenderTexture2D source = LoadRenderTexture(W, H), target = LoadRenderTexture(T, T);
+    UpdateTexture(source.texture, texels.data());
+    struct Way {
+        Rectangle source, dest;
+        Vector2 origin;
+        float rotation;
+        Color tint;
+    };
+    const Way ways[] = {
+        {{0, 0, W, H}, {48, 48, W, H}, {18, 11}, 180, WHITE},
+        {{0, 0, -W, H}, {48, 48, W, H}, {0, 0}, 180, WHITE},
+        {{0, 0, W, -H}, {60, 10, W, H}, {0, 0}, 90, WHITE},
+        {{0, 0, -W, H}, {30, 70, W, H}, {5, 5}, -90, Color{255, 128, 64, 200}},
+        {{0, 0, W, H}, {40, 40, W, H}, {0, 0}, 270, WHITE},
+        {{0, 0, W, H}, {60, 20, W, H}, {3, 4}, 90, WHITE},
+        {{3, 2, 20, 15}, {50, 50, 40, 30}, {20, 15}, 180, WHITE},   // scaled x2
+        {{0, 0, W, H}, {50, 50, 18.5f, 11.5f}, {9, 6}, 90, WHITE},  // scaled down
+        {{0, 0, W, H}, {48, 48, 60, 40}, {30, 20}, 33.3f, WHITE},
+        {{-5, -3, W + 9, H + 7}, {48, 48, W + 9, H + 7}, {20, 14}, 45, WHITE},  // past the texture
+        {{30, 18, 20, 20}, {10, 90, 40, 40}, {0, 0}, 200, WHITE},               // off the target
+        {{0, 0, W, H}, {20, 14, W, H}, {0, 0}, 179.9f, WHITE},
+        {{0, 0, -W, -H}, {40, 80, 3 * W, 3 * H}, {0, 0}, 301, Color{90, 255, 255, 255}},
+        {{0.5f, 0.25f, 16.5f, 9.75f}, {48, 48, 33, 19.5f}, {16, 10}, 90, WHITE},
+        {{0, 0, W, H}, {48.37f, 47.81f, W, H}, {18, 11}, 359.99f, WHITE},
+    };
+    auto draw = [&](const Way& way, bool plain) {
+        platform_test_plain_walks(plain);
+        UpdateTexture(target.texture, under.data());
+        BeginTextureMode(target);
+        DrawTexturePro(source.texture, way.source, way.dest, way.origin, way.rotation, way.tint);
+        EndTextureMode();
+        int w = 0, h = 0;
+        const Color* p = platform_test_texture_pixels(target.texture, &w, &h);
+        return std::vector<Color>(p, p + static_cast<size_t>(w) * h);
+    };
+    for (const Way& way : ways) {
+        std::vector<Color> runs = draw(way, false), plain = draw(way, true);
+        int apart = 0, drawn = 0;
+        for (size_t i = 0; i < runs.size(); i++) {
+            apart += !same(runs[i], plain[i]);
+            drawn += !same(plain[i], under[i]);
+        }
+        EXPECT_EQ(apart, 0) << "turned " << way.rotation;
+        EXPECT_GT(drawn, 0) << "turned " << way.rotation;
+    }
+    platform_test_plain_walks(false);
+}
+
 // A line of text that stays up is drawn from layers kept the second time it
 // is drawn; every frame must still come out as drawing its glyphs one by one
 // does: over a background that changes each frame, through tints that fade,

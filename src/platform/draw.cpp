@@ -254,7 +254,62 @@ inline int clamp_int(double v, int lo, int hi) {
 struct FixedWalk {
     int64_t first, step, lo, hi;
     bool inside(int64_t p) const { return static_cast<uint64_t>(p - lo) < static_cast<uint64_t>(hi - lo); }
+    // [*a, *b): the pixels 0..n - 1 whose positions first + i * step are
+    // inside, one run since the positions move one way.
+    void range(int n, int* a, int* b) const {
+        int64_t from = 0, to = 0;
+        if (step == 0) {
+            to = inside(first) ? n : 0;
+        } else if (step > 0) {
+            from = ceil_div(lo - first, step);
+            to = ceil_div(hi - first, step);
+        } else {
+            from = floor_div(first - hi, -step) + 1;
+            to = floor_div(first - lo, -step) + 1;
+        }
+        from = std::clamp<int64_t>(from, 0, n);
+        *a = static_cast<int>(from);
+        *b = static_cast<int>(std::clamp<int64_t>(to, from, n));
+    }
+    static int64_t floor_div(int64_t x, int64_t d) {  // d > 0
+        int64_t q = x / d;
+        return q * d > x ? q - 1 : q;
+    }
+    static int64_t ceil_div(int64_t x, int64_t d) { return -floor_div(-x, d); }
 };
+
+// Every walk of the test hook draws pixel by pixel, testing each position.
+bool draw_plain_walks = false;
+
+// The texels at pixels a .. a + n - 1 of two walks that stay inside the
+// picture there. A walk along a texture row or column at one texel per
+// pixel, the usual half and quarter turns, is a copy or a fixed stride.
+void gather_walk(const PlatformSurface* src, const FixedWalk& wx, const FixedWalk& wy, int a, int n,
+                 Color* out) {
+    int64_t u = wx.first + a * wx.step, v = wy.first + a * wy.step;
+    const ptrdiff_t width = src->width;
+    if (wy.step == 0) {
+        const Color* texels = src->pixels + static_cast<ptrdiff_t>(v >> 16) * width;
+        if (wx.step == 65536) {
+            memcpy(out, texels + (u >> 16), static_cast<size_t>(n) * sizeof(Color));
+        } else if (wx.step == -65536) {
+            reverse_colours(out, texels + (u >> 16) - (n - 1), n);
+        } else {
+            for (int i = 0; i < n; i++, u += wx.step)
+                out[i] = texels[u >> 16];
+        }
+        return;
+    }
+    if (wx.step == 0 && (wy.step == 65536 || wy.step == -65536)) {
+        const Color* texel = src->pixels + static_cast<ptrdiff_t>(v >> 16) * width + (u >> 16);
+        ptrdiff_t stride = wy.step > 0 ? width : -width;
+        for (int i = 0; i < n; i++, texel += stride)
+            out[i] = *texel;
+        return;
+    }
+    for (int i = 0; i < n; i++, u += wx.step, v += wy.step)
+        out[i] = src->pixels[static_cast<ptrdiff_t>(v >> 16) * width + (u >> 16)];
+}
 
 // Source texels along one axis of a blit: the texel under a destination
 // pixel centre at offset `at` (pixels) into the destination span, or -1 when
@@ -435,13 +490,26 @@ void blit_rotated(const PlatformSurface* src, const PlatformCanvas& dst, Rectang
             down.walk(-rx0 * s + ry * c + oy, -s, to - from, src->height, &wy)) {
             if (wx.hi <= wx.lo || wy.hi <= wy.lo)
                 continue;  // the rectangle lies off the texture
-            int64_t u = wx.first, v = wy.first;
-            for (int i = 0; i < to - from; i++, u += wx.step, v += wy.step) {
-                bool inside = wx.inside(u) && wy.inside(v);
-                draw_span[i] =
-                    inside ? src->pixels[static_cast<size_t>(v >> 16) * src->width + (u >> 16)] : DRAW_CLEAR;
+            if (draw_plain_walks) {
+                int64_t u = wx.first, v = wy.first;
+                for (int i = 0; i < to - from; i++, u += wx.step, v += wy.step) {
+                    bool inside = wx.inside(u) && wy.inside(v);
+                    draw_span[i] = inside ? src->pixels[static_cast<size_t>(v >> 16) * src->width + (u >> 16)]
+                                          : DRAW_CLEAR;
+                }
+                blend_gathered<Rows>(row, from, to - from, tint, dst.format);
+                continue;
             }
-            blend_gathered<Rows>(row, from, to - from, tint, dst.format);
+            // Only the pixels whose texels lie on the picture: the rest are
+            // clear and would leave the row as it is.
+            int ax, bx, ay, by;
+            wx.range(to - from, &ax, &bx);
+            wy.range(to - from, &ay, &by);
+            int a = std::max(ax, ay), b = std::min(bx, by);
+            if (a < b) {
+                gather_walk(src, wx, wy, a, b - a, draw_span);
+                blend_gathered<Rows>(row, from + a, b - a, tint, dst.format);
+            }
             continue;
         }
         for (int px = from; px < to; px++) {
@@ -746,4 +814,8 @@ void platform_layer_draw(int slot, Color tint) {
         int row = extra.at / layer.width, column = extra.at % layer.width;
         blend_pixel(reinterpret_cast<Color*>(canvas_row(canvas, layer.y0 + row)) + layer.x0 + column, texel);
     }
+}
+
+void platform_test_plain_walks(bool on) {
+    draw_plain_walks = on;
 }

@@ -51,6 +51,10 @@ int platform_test_rows_written(void);
 int platform_test_window_icon_size(void);
 // Frames presented since start-up.
 unsigned long platform_test_presented_count(void);
+// Turned pictures are drawn a run of texels at a time (from the start);
+// on, every pixel of the turned rectangle's rows is looked up and tested
+// on its own (for comparing the two).
+void platform_test_plain_walks(bool on);
 // Text drawn onto a texture is kept as layers from the second time the same
 // line is drawn (on from the start); off, every glyph is drawn every time
 // (for comparing the two).
