@@ -78,7 +78,11 @@ TEST_F(FileWrite, ANewFileGetsTheModeFopenWouldGiveAndAnOldOneKeepsItsOwn) {
     EXPECT_EQ(names(), (std::vector<std::string>{"new-18", "new-2", "new-63", "old"})) << "no temporary left";
 }
 
-TEST_F(FileWrite, ALinkIsFollowedAndStaysALink) {
+TEST_F(FileWrite, ALinkIsFollowedAndStaysALinkAndAnyNameTheFolderTakesIsWritten) {
+    const std::string longest(255, 'n');  // the longest name of a file here
+    put(at(longest), "long");
+    EXPECT_EQ(test_read_file(at(longest)), "long");
+    ASSERT_EQ(unlink(at(longest).c_str()), 0);
     put(at("target"), "old");
     ASSERT_EQ(symlink("target", at("link").c_str()), 0);
     put(at("link"), "new");

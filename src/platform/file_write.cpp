@@ -16,6 +16,7 @@ namespace {
 // Tries at most this many names before giving up (each taken one means
 // another writer of the same file from a process of the same id elsewhere).
 constexpr int WRITE_NAME_TRIES = 100;
+constexpr size_t WRITE_NAME_KEPT = 128;
 
 // Names handed out by this process; with the process id it makes a name
 // no other writer of the same folder uses at the same time.
@@ -40,9 +41,12 @@ int write_create_beside(const char* path, char* temporary, size_t size) {
     const char* slash = strrchr(path, '/');
     int folderLength = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
     const char* name = path + folderLength;
+    // At most the first WRITE_NAME_KEPT characters of the name, so that any
+    // name the folder takes leaves room for the rest.
+    int nameLength = static_cast<int>(strnlen(name, WRITE_NAME_KEPT));
     for (int attempt = 0; attempt < WRITE_NAME_TRIES; attempt++) {
         unsigned serial = write_names_made.fetch_add(1) + 1;
-        int length = snprintf(temporary, size, "%.*s.%s.%ld-%u.tmp", folderLength, path, name,
+        int length = snprintf(temporary, size, "%.*s.%.*s.%ld-%u.tmp", folderLength, path, nameLength, name,
                               static_cast<long>(getpid()), serial);
         if (length < 0 || static_cast<size_t>(length) >= size) {
             errno = ENAMETOOLONG;
