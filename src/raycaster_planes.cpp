@@ -442,8 +442,9 @@ static inline void plane_tile_update(PlaneTile& cached, int tile, const uint8_t*
 static inline Ints4 tile_texels(Ints4 texel, const PlaneTile& cached) {
     alignas(16) int32_t index[4];
     ints4_store(index, texel);
-    return ints4_make(static_cast<int>(cached.texels[index[0]]), static_cast<int>(cached.texels[index[1]]),
-                      static_cast<int>(cached.texels[index[2]]), static_cast<int>(cached.texels[index[3]]));
+    // Texel numbers are 0..1023: as unsigned they index without widening.
+    auto at = [&](int k) { return static_cast<int>(cached.texels[static_cast<uint32_t>(index[k])]); };
+    return ints4_make(at(0), at(1), at(2), at(3));
 }
 
 // Four colours shaded by the tile's light into `out`.
