@@ -199,13 +199,13 @@ end
         const char* refusal;  // nullptr: the level compiles
         std::string onStart;  // a sprite on the start tile too
     } cases[] = {
-        {"in a one-tile corridor", shut, "sprite 190 solid", 2.5f, refused},
-        {"beside a one-tile corridor's middle", shut, "sprite 190 solid at=0.5:0.2", 2.5f, nullptr},
-        {"in a room", room, "sprite 190 solid", 1.5f, nullptr},
+        {"in a one-tile corridor", shut, "sprite 190 solid", 2.5f, refused, ""},
+        {"beside a one-tile corridor's middle", shut, "sprite 190 solid at=0.5:0.2", 2.5f, nullptr, ""},
+        {"in a room", room, "sprite 190 solid", 1.5f, nullptr, ""},
         {"in a corridor entered from a room, past it along the wall", entrance, "sprite 190 solid", 2.0f,
-         nullptr},
-        {"not solid", shut, "sprite 190", 2.5f, nullptr},
-        {"a solid pickup, taken a tile away", shut, "sprite 217 solid", NAN, nullptr},
+         nullptr, ""},
+        {"not solid", shut, "sprite 190", 2.5f, nullptr, ""},
+        {"a solid pickup, taken a tile away", shut, "sprite 217 solid", NAN, nullptr, ""},
         {"on the start tile: the player is pushed off it", shut, "sprite 190", 2.5f, nullptr,
          "sprite 190 solid"},
     };
