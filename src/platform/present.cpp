@@ -239,7 +239,10 @@ bool spread_wide(const uint32_t* words, int sw, int scale, uint32_t* wide) {
 
 // Copies the n words of `wide` into each of `rows` window rows from
 // `first`. Plain copies: measured against streaming stores at x2 to x9,
-// the library's copy was faster at every scale.
+// the library's copy was faster at every scale; and in the paced game at x6
+// under X, streaming took about 0.1 ms a frame off the game but added as
+// much to the X server, which then reads the rows from memory instead of
+// the cache.
 void copy_rows(const uint32_t* wide, int n, unsigned char* first, int pitch, int rows) {
     for (int r = 0; r < rows; r++)
         memcpy(first + static_cast<ptrdiff_t>(r) * pitch, wide, static_cast<size_t>(n) * sizeof(uint32_t));

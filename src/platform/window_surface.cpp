@@ -220,7 +220,9 @@ void window_surface_present(void) {
         // Whole rows, bars included (they are black already, so no pixel
         // changes): the X server copies full-width rows of its shared image
         // on a fast path, and a narrower rectangle costs it about twice the
-        // time per frame.
+        // time per frame (a third more at 2560 x 1440). The whole window
+        // instead, the rows above and below the picture as well, costs it
+        // more again.
         SDL_Rect rect{0, window_damage_top, surface->w, window_damage_bottom - window_damage_top};
         SDL_UpdateWindowSurfaceRects(handle, &rect, 1);
     }
