@@ -278,26 +278,140 @@ static inline int crossed_edge(const Traversal& t, int side, float rayX, float r
     return owner >= 0 && owner < MAP_SIZE ? world.southEdges[tile_index(t.mapX, owner)] : 0;
 }
 
+// What a view ray entering a tile meets there, one byte per tile: a step
+// through a busy block then loads one byte instead of a wall and an edge
+// layer. Rebuilt at the start of every main pass, since triggers open walls
+// during play.
+enum : uint8_t {
+    MEETS_WALL = 1,
+    MEETS_EDGE_GOING_EAST = 2,    // the east edge of the tile to the west
+    MEETS_EDGE_GOING_WEST = 4,    // the tile's own east edge
+    MEETS_EDGE_GOING_SOUTH = 8,   // the south edge of the tile to the north
+    MEETS_EDGE_GOING_NORTH = 16,  // the tile's own south edge
+    MEETS_EMPTY_BLOCK = 32,       // the tile lies in an empty block (no other bit is set)
+};
+static uint8_t tileMeets[MAP_TILES];
+
+// Sixteen tiles of a column at once; the generic vectors become SSE2 on x86
+// and 128-bit SIMD in WebAssembly.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+static inline Bytes16 bytes16_load(const uint8_t* from) {
+    Bytes16 v;
+    memcpy(&v, from, sizeof(v));
+    return v;
+}
+
+// `bit` in every lane whose byte is not 0.
+static inline Bytes16 bit_where_set(Bytes16 v, uint8_t bit) {
+    return __builtin_bit_cast(Bytes16, v != 0) & bit;
+}
+
+__attribute__((noinline)) static void tile_meets_setup(void) {
+    static_assert(MAP_SIZE % 16 == 0, "a column of tiles is a whole number of 16-tile groups");
+    alignas(16) uint8_t emptyBlocks[MAP_SIZE];
+    const Bytes16 none = {};
+    for (int x = 0; x < MAP_SIZE; x++) {
+        if ((x & ((1 << BLOCK_SHIFT) - 1)) == 0) {
+            for (int block = 0; block < BLOCKS; block++) {
+                memset(emptyBlocks + (block << BLOCK_SHIFT),
+                       blockBusy[x >> BLOCK_SHIFT][block] ? 0 : MEETS_EMPTY_BLOCK, 1 << BLOCK_SHIFT);
+            }
+        }
+        const uint8_t* walls = world.walls + tile_index(x, 0);
+        const uint8_t* east = world.eastEdges + tile_index(x, 0);
+        const uint8_t* south = world.southEdges + tile_index(x, 0);
+        for (int y = 0; y < MAP_SIZE; y += 16) {
+            Bytes16 meets = bit_where_set(bytes16_load(walls + y), MEETS_WALL) |
+                            bit_where_set(bytes16_load(east + y), MEETS_EDGE_GOING_WEST) |
+                            bit_where_set(bytes16_load(south + y), MEETS_EDGE_GOING_NORTH) |
+                            bytes16_load(emptyBlocks + y);
+            if (x > 0) {
+                meets |= bit_where_set(bytes16_load(east - MAP_SIZE + y), MEETS_EDGE_GOING_EAST);
+            }
+            // The south edges of the tiles one row up: for the first group
+            // the column's own sixteen moved down a lane (row 0 has none).
+            Bytes16 above = y > 0 ? bytes16_load(south + y - 1)
+                                  : __builtin_shufflevector(none, bytes16_load(south), 0, 16, 17, 18, 19, 20,
+                                                            21, 22, 23, 24, 25, 26, 27, 28, 29, 30);
+            meets |= bit_where_set(above, MEETS_EDGE_GOING_SOUTH);
+            memcpy(tileMeets + tile_index(x, y), &meets, sizeof(meets));
+        }
+    }
+}
+
 // The loops below step a traversal held in locals and write it back once:
 // stepping the record itself, the compiler merges the two branches' stores
 // into one through a chosen address and keeps the position in memory, which
 // puts a store and a reload on every step.
 
-// Steps on while the ray is inside empty blocks; returns the kind of the
-// last side crossed.
-static inline int step_past_empty_blocks(Traversal& t) {
+// Steps on until the ray enters a tile whose bits for the side crossed
+// (meetsX for an x-side, meetsY for a y-side) are not all 0, and returns
+// those bits; 0 when it has left the map. `side` is the kind of the last
+// side crossed.
+static inline int step_to_meeting(Traversal& t, int meetsX, int meetsY, int& side) {
     int mapX = t.mapX, mapY = t.mapY;
     float sideX = t.sideX, sideY = t.sideY;
-    int side;
-    do {
+    int found;
+    for (;;) {
+        int meets;
         if (sideY <= sideX) {
             sideY += t.deltaY;
             mapY += t.stepY;
             side = HIT_Y_SIDE;
+            meets = meetsY;
         } else {
             sideX += t.deltaX;
             mapX += t.stepX;
             side = HIT_X_SIDE;
+            meets = meetsX;
+        }
+        // A negative coordinate has its top bit set: one test for both.
+        if (static_cast<unsigned>(mapX | mapY) >= static_cast<unsigned>(MAP_SIZE)) {
+            found = 0;
+            break;
+        }
+        found = tileMeets[tile_index(mapX, mapY)] & meets;
+        if (found != 0) {
+            break;
+        }
+    }
+    t.mapX = mapX;
+    t.mapY = mapY;
+    t.sideX = sideX;
+    t.sideY = sideY;
+    return found;
+}
+
+// Steps on while the ray is inside empty blocks (it is in one now); returns
+// the kind of the last side crossed. Inside a block only the count of steps
+// left to its far side along each axis is kept, so a step is the same sums
+// and comparison as ever with no look at the map; the next block is looked
+// at once the ray leaves this one.
+static inline int step_past_empty_blocks(Traversal& t) {
+    constexpr int BLOCK_LAST = (1 << BLOCK_SHIFT) - 1;
+    int mapX = t.mapX, mapY = t.mapY;
+    float sideX = t.sideX, sideY = t.sideY;
+    int side;
+    do {
+        int leftX = t.stepX > 0 ? BLOCK_LAST - (mapX & BLOCK_LAST) : mapX & BLOCK_LAST;
+        int leftY = t.stepY > 0 ? BLOCK_LAST - (mapY & BLOCK_LAST) : mapY & BLOCK_LAST;
+        for (;;) {
+            if (sideY <= sideX) {
+                sideY += t.deltaY;
+                mapY += t.stepY;
+                side = HIT_Y_SIDE;
+                if (--leftY < 0) {
+                    break;
+                }
+            } else {
+                sideX += t.deltaX;
+                mapX += t.stepX;
+                side = HIT_X_SIDE;
+                if (--leftX < 0) {
+                    break;
+                }
+            }
         }
     } while (in_empty_block(mapX, mapY));
     t.mapX = mapX;
@@ -375,19 +489,29 @@ static int cast_main_column(ColumnList& list, int column, StartTile start, float
     list.count = 0;
     int drawn = 0;
     wallsHidden = false;
+    int meetsX =
+        MEETS_WALL | MEETS_EMPTY_BLOCK | (rayX > 0.0f ? MEETS_EDGE_GOING_EAST : MEETS_EDGE_GOING_WEST);
+    int meetsY =
+        MEETS_WALL | MEETS_EMPTY_BLOCK | (rayY > 0.0f ? MEETS_EDGE_GOING_SOUTH : MEETS_EDGE_GOING_NORTH);
     while (list.count < CELL_ENTRY_LIMIT) {
-        int side = traversal_step(t);
-        if (anyBlockEmpty && in_empty_block(t.mapX, t.mapY)) {
-            side = step_past_empty_blocks(t);
-        }
-        if (!tile_inside(t.mapX, t.mapY) || traversal_left_box(t, mainBox)) {
+        int side;
+        int meets = step_to_meeting(t, meetsX, meetsY, side);
+        if (meets == 0) {
             break;
+        }
+        // A tile that holds a wall or an edge lies inside the box, so the
+        // box needs testing only where a ray runs on through empty blocks.
+        if ((meets & MEETS_EMPTY_BLOCK) != 0) {
+            side = step_past_empty_blocks(t);
+            if (!tile_inside(t.mapX, t.mapY) || traversal_left_box(t, mainBox)) {
+                break;
+            }
+            if ((tileMeets[tile_index(t.mapX, t.mapY)] & (side == HIT_X_SIDE ? meetsX : meetsY)) == 0) {
+                continue;
+            }
         }
         int wall = world.walls[tile_index(t.mapX, t.mapY)];
         int edge = crossed_edge(t, side, rayX, rayY);
-        if ((wall | edge) == 0) {
-            continue;
-        }
         float distance = crossing_distance(t, side, rayX, rayY);
         int light = frameLight[tile_index(t.mapX, t.mapY)];
         if (wall != 0) {
@@ -470,6 +594,7 @@ static ColumnList columnList;
 
 void main_pass(StartTile start) {
     forget_shaded_column();
+    tile_meets_setup();
     mark_sprite_columns();
     for (int column = 0; column < SCREEN_WIDTH; column++) {
         bool sprites = spriteInColumn[column];
