@@ -30,10 +30,16 @@ static int visibleSpriteCount = 0;
 // begin[i] .. begin[i + 1] - 1 and reads texture row row[i]. Rows the sum
 // takes past 31 keep row 31. Worked out once per sprite and frame, when the
 // sprite is first drawn.
+// A sprite shorter than this changes texture row nearly every screen row, so
+// it is drawn row by row (each row's texture row from `texelRow`, indexed
+// from the square's top) rather than in runs.
+constexpr int SPRITE_ROW_BY_ROW = 2 * TEXTURE_SIZE;
+
 struct SpriteRows {
     int count;
     int begin[TEXTURE_SIZE + 1];
     int row[TEXTURE_SIZE];
+    uint8_t texelRow[SPRITE_ROW_BY_ROW];
 };
 static SpriteRows spriteRows[MAX_SPRITES];
 static bool spriteRowsReady[MAX_SPRITES];
@@ -183,10 +189,13 @@ static const SpriteRows& sprite_rows(const Sprite& sprite, int rows) {
     table.count = 0;
     for (int k = 0; k < rows; k++, t += step) {
         int v = std::min(static_cast<int>(t), TEXEL_LAST);
+        if (rows < SPRITE_ROW_BY_ROW) {
+            table.texelRow[k] = static_cast<uint8_t>(v);
+        }
         if (table.count == 0 || table.row[table.count - 1] != v) {
             table.begin[table.count] = k;
             table.row[table.count++] = v;
-            if (v == TEXEL_LAST) {
+            if (v == TEXEL_LAST && rows >= SPRITE_ROW_BY_ROW) {
                 break;  // every later row reads row 31 too
             }
         }
@@ -194,6 +203,31 @@ static const SpriteRows& sprite_rows(const Sprite& sprite, int rows) {
     table.begin[table.count] = rows;
     spriteRowsReady[index] = true;
     return table;
+}
+
+// Rows first..last of a short sprite's column, each free one from its own
+// texel: texelRow[y - top] is row y's texture row, `light` null for a
+// sprite drawn unshaded.
+static void draw_short_sprite_rows(int column, int first, int last, int top, const uint8_t* texelRow,
+                                   const uint32_t* texels, bool flash, const uint8_t* light) {
+    uint32_t* base = screen_row(0) + column;
+    for (int word = first >> 6; word <= (last >> 6); word++) {
+        uint64_t free = row_mask(word, first, last) & ~covered[column][word];
+        uint64_t drawn = 0;
+        while (free != 0) {
+            int bit = __builtin_ctzll(free);
+            free &= free - 1;
+            int y = word * 64 + bit;
+            uint32_t texel = texels[texelRow[y - top] * TEXTURE_SIZE];
+            if (is_transparent(texel)) {
+                continue;
+            }
+            uint32_t colour = flash ? 0xFFFFFFFFu : texel;
+            base[y * viewRowStep] = light == nullptr ? colour : shade(colour, light);
+            drawn |= uint64_t{1} << bit;
+        }
+        covered[column][word] |= drawn;
+    }
 }
 
 void draw_sprite_entry(int column, const ColumnHit& hit) {
@@ -214,6 +248,11 @@ void draw_sprite_entry(int column, const ColumnHit& hit) {
     bool selfLit = hit.light > 100;
     const uint8_t* light = shade_row(hit.light);
     bool flash = sprite.flash != 0;
+    if (end - top < SPRITE_ROW_BY_ROW) {
+        draw_short_sprite_rows(column, first, last - 1, top, rows.texelRow, texels, flash,
+                               selfLit || light == shadeTable[100] ? nullptr : light);
+        return;
+    }
     int run = 0;
     while (top + rows.begin[run + 1] <= first) {
         run++;

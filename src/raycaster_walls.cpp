@@ -307,7 +307,7 @@ static inline Bytes16 bit_where_set(Bytes16 v, uint8_t bit) {
     return __builtin_bit_cast(Bytes16, v != 0) & bit;
 }
 
-__attribute__((noinline)) static void tile_meets_setup(void) {
+static void tile_meets_setup(void) {
     static_assert(MAP_SIZE % 16 == 0, "a column of tiles is a whole number of 16-tile groups");
     alignas(16) uint8_t emptyBlocks[MAP_SIZE];
     const Bytes16 none = {};
