@@ -463,6 +463,17 @@ static inline void shade_on_tile(uint32_t* out, Ints4 colours, const PlaneTile& 
     }
 }
 
+// Whether any of columns column..column+3 is still free on the row of
+// `bit`, and in `allFree` whether all four are.
+static inline bool four_columns_open(int column, int word, uint64_t bit, bool& allFree) {
+    uint64_t taken = covered[column][word] & covered[column + 1][word] & covered[column + 2][word] &
+                     covered[column + 3][word] & bit;
+    allFree = ((covered[column][word] | covered[column + 1][word] | covered[column + 2][word] |
+                covered[column + 3][word]) &
+               bit) == 0;
+    return taken == 0;
+}
+
 // A floor row below the horizon (no coverage bits kept: only the sky comes
 // later, above it).
 template <class Point>
@@ -473,15 +484,8 @@ static void floor_row(int y, int lane, bool rowFree) {
     PlaneTile cached;
     for (int column = 0; column < SCREEN_WIDTH; column += 4) {
         bool fourFree = true;
-        if (!rowFree) {
-            uint64_t taken = covered[column][word] & covered[column + 1][word] & covered[column + 2][word] &
-                             covered[column + 3][word] & bit;
-            if (taken != 0) {
-                continue;
-            }
-            fourFree = ((covered[column][word] | covered[column + 1][word] | covered[column + 2][word] |
-                         covered[column + 3][word]) &
-                        bit) == 0;
+        if (!rowFree && !four_columns_open(column, word, bit, fourFree)) {
+            continue;
         }
         Ints4 tile, texel;
         Point::lanes(floats4_load(&planePoints.x[lane][column]), floats4_load(&planePoints.y[lane][column]),
@@ -518,15 +522,8 @@ static void ceiling_row(int y, const uint8_t* layer, int lane, bool rowFree) {
     PlaneTile cached;
     for (int column = 0; column < SCREEN_WIDTH; column += 4) {
         bool fourFree = true;
-        if (!rowFree) {
-            uint64_t taken = covered[column][word] & covered[column + 1][word] & covered[column + 2][word] &
-                             covered[column + 3][word] & bit;
-            if (taken != 0) {
-                continue;
-            }
-            fourFree = ((covered[column][word] | covered[column + 1][word] | covered[column + 2][word] |
-                         covered[column + 3][word]) &
-                        bit) == 0;
+        if (!rowFree && !four_columns_open(column, word, bit, fourFree)) {
+            continue;
         }
         Ints4 tile, texel;
         Point::lanes(floats4_load(&planePoints.x[lane][column]), floats4_load(&planePoints.y[lane][column]),

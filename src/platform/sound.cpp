@@ -108,6 +108,18 @@ float limiter_least(Limiter& l, float need) {
     return l.queueNeed[l.queueFront];
 }
 
+// The frame that has waited the look-ahead leaves the delay line at the
+// current gain, and this one takes its place.
+inline void limiter_delay(Limiter& l, float* frame) {
+    float left = frame[0], right = frame[1];
+    frame[0] = l.delay[l.slot][0] * l.gain;
+    frame[1] = l.delay[l.slot][1] * l.gain;
+    l.delay[l.slot][0] = left;
+    l.delay[l.slot][1] = right;
+    l.slot = (l.slot + 1) & (LIMIT_LOOKAHEAD - 1);
+    l.frame++;
+}
+
 // Frame by frame: the gain frame n needs is the ceiling over its peak; the
 // least of those over the window n-L..n, averaged over the last L windows,
 // never exceeds the need of frame n-L (every window averaged holds it), so
@@ -133,12 +145,7 @@ void limiter_step(Limiter& l, float* frame) {
     // it (it may stop a rounding step short of 1 and then stays there).
     l.rest = l.quiet == LIMIT_SETTLED && l.heldSum == LIMIT_LOOKAHEAD && eased == l.gain;
     l.gain = eased;
-    frame[0] = l.delay[l.slot][0] * l.gain;
-    frame[1] = l.delay[l.slot][1] * l.gain;
-    l.delay[l.slot][0] = left;
-    l.delay[l.slot][1] = right;
-    l.slot = (l.slot + 1) & (LIMIT_LOOKAHEAD - 1);
-    l.frame++;
+    limiter_delay(l, frame);
 }
 
 // At rest a frame that needs no gain changes nothing but the delay line:
@@ -150,13 +157,7 @@ void limiter_run(Limiter& l, float* frames, int count) {
         float* frame = frames + 2 * i;
         if (l.rest) {
             if (!(std::fabs(frame[0]) > LIMIT_CEILING) && !(std::fabs(frame[1]) > LIMIT_CEILING)) {
-                float left = frame[0], right = frame[1];
-                frame[0] = l.delay[l.slot][0] * l.gain;
-                frame[1] = l.delay[l.slot][1] * l.gain;
-                l.delay[l.slot][0] = left;
-                l.delay[l.slot][1] = right;
-                l.slot = (l.slot + 1) & (LIMIT_LOOKAHEAD - 1);
-                l.frame++;
+                limiter_delay(l, frame);
                 continue;
             }
             limiter_queue_calm(l);
