@@ -474,6 +474,24 @@ static inline bool four_columns_open(int column, int word, uint64_t bit, bool& a
     return taken == 0;
 }
 
+// The points of columns column..column+3 of batch lane `lane`; true when
+// all four are free and lie on one tile, whose lookups in `layer` `cached`
+// then holds.
+template <class Point>
+static inline bool four_on_one_tile(int lane, int column, bool fourFree, const uint8_t* layer,
+                                    PlaneTile& cached, Ints4& tile, Ints4& texel) {
+    Point::lanes(floats4_load(&planePoints.x[lane][column]), floats4_load(&planePoints.y[lane][column]), tile,
+                 texel);
+    int first = ints4_first(tile);
+    if (!fourFree || ints4_equal_bits(tile, ints4_splat(first)) != 0xF) {
+        return false;
+    }
+    if (first != cached.tile) {
+        plane_tile_update(cached, first, layer);
+    }
+    return true;
+}
+
 // A floor row below the horizon (no coverage bits kept: only the sky comes
 // later, above it).
 template <class Point>
@@ -488,13 +506,7 @@ static void floor_row(int y, int lane, bool rowFree) {
             continue;
         }
         Ints4 tile, texel;
-        Point::lanes(floats4_load(&planePoints.x[lane][column]), floats4_load(&planePoints.y[lane][column]),
-                     tile, texel);
-        int first = ints4_first(tile);
-        if (fourFree && ints4_equal_bits(tile, ints4_splat(first)) == 0xF) {
-            if (first != cached.tile) {
-                plane_tile_update(cached, first, world.floors);
-            }
+        if (four_on_one_tile<Point>(lane, column, fourFree, world.floors, cached, tile, texel)) {
             shade_on_tile(row + column, tile_texels(texel, cached), cached);
             continue;
         }
@@ -526,13 +538,7 @@ static void ceiling_row(int y, const uint8_t* layer, int lane, bool rowFree) {
             continue;
         }
         Ints4 tile, texel;
-        Point::lanes(floats4_load(&planePoints.x[lane][column]), floats4_load(&planePoints.y[lane][column]),
-                     tile, texel);
-        int first = ints4_first(tile);
-        if (fourFree && ints4_equal_bits(tile, ints4_splat(first)) == 0xF) {
-            if (first != cached.tile) {
-                plane_tile_update(cached, first, layer);
-            }
+        if (four_on_one_tile<Point>(lane, column, fourFree, layer, cached, tile, texel)) {
             if (cached.texture == 0) {
                 continue;
             }
