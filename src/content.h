@@ -264,6 +264,20 @@ struct ContentKind {
     int fleeSound;    // when flight begins
     int deathSound;
     int strikeDamage;  // a projectile striking the player
+
+    // What sets it apart within the actions every creature shares.
+    bool looksAround;      // while idle, now and then turns and looks for the player;
+                           // one that does not stays put and draws no random numbers
+    bool attacksFromAfar;  // while approaching, opens its attack at random wherever it stands
+    bool fleesWhenHit;     // every hit it survives, whatever it is doing, sends it
+                           // fleeing or strafing (others react only while idle)
+    // While approaching it speeds up by speedStep a tick as long as it is
+    // slower than topSpeed (speedStep 0: it keeps its speed), and slows to
+    // blockedSpeed when a wall stops a step (0: it keeps its speed). Every
+    // change of action starts it again from `speed`.
+    float topSpeed;
+    float speedStep;
+    float blockedSpeed;
 };
 
 inline constexpr int CONTENT_KIND_COUNT = ENEMY_FLOATER + 1;

@@ -13,7 +13,7 @@
 Enemy enemies[MAX_ENEMIES];
 
 // ---------------------------------------------------------------------------
-// The kinds: every fact the behaviours read about a kind lives here
+// Numbers every kind shares; what sets a kind apart is its catalogue row
 // ---------------------------------------------------------------------------
 
 static constexpr float ENEMY_PI = 3.1415927f;
@@ -29,15 +29,13 @@ static constexpr int ENEMY_ATTACK_TICKS = 90;
 static constexpr int ENEMY_ATTACK_AGAIN_TICKS = 30;
 static constexpr int ENEMY_BITE_EVERY = 40;
 static constexpr int ENEMY_BITE_DAMAGE = 5;
-static constexpr int ENEMY_BURST_START = 6;  // the burst fires at timer 6, 4, 2, 0
-static constexpr float ENEMY_FLOATER_TOP_SPEED = 0.3f;
-static constexpr float ENEMY_FLOATER_SPEED_STEP = 0.001f;
-static constexpr float ENEMY_FLOATER_BLOCKED_SPEED = 0.015f;
+static constexpr int ENEMY_BURST_START = 6;           // the burst fires at timer 6, 4, 2, 0
+static constexpr int ENEMY_APPROACH_ATTACK_DRAW = 6;  // attacks from afar on 7 draws in 128
 static constexpr float ENEMY_PROJECTILE_LEAD = 4.0f;  // launched this many steps ahead
 static constexpr float ENEMY_STRIKE_RANGE_SQUARED = 0.5f;
 
-// Every fact about a kind (cells, statistics, sounds, flags) is its row of
-// the content catalogue.
+// Every fact about a kind (cells, statistics, sounds, flags, the behaviours
+// it adds to the shared actions) is its row of the content catalogue.
 static const ContentKind& enemy_info(const Enemy* enemy) {
     return content_kind(enemy->kind);
 }
@@ -127,9 +125,9 @@ Enemy* enemy_create(float x, float y, EnemyKind kind) {
 static void enemy_reset_for_action(Enemy* enemy) {
     enemy->velocityX = 0.0f;
     enemy->velocityY = 0.0f;
-    if (enemy->kind == ENEMY_FLOATER) {
-        enemy->speed = enemy_info(enemy).speed;  // its starting speed
-    }
+    // Back to the kind's own speed; only a kind whose speed changes while it
+    // approaches can have left it.
+    enemy->speed = enemy_info(enemy).speed;
     enemy->timer = 0;
     enemy->frame = enemy->baseFrame + CELL_BLOCK_MOVING;
     enemy->sprite->directional = 1;
@@ -291,7 +289,7 @@ static void enemy_look_around(Enemy* enemy) {
 }
 
 void enemy_tick_idle(Enemy* enemy) {
-    if (enemy->kind == ENEMY_STATIC) {
+    if (!enemy_info(enemy).looksAround) {
         return;
     }
     if (enemy_draw(128) <= 114) {
@@ -313,11 +311,12 @@ void enemy_tick_idle(Enemy* enemy) {
 }
 
 void enemy_tick_approach(Enemy* enemy) {
-    if (enemy->kind == ENEMY_FLOATER && enemy->speed < ENEMY_FLOATER_TOP_SPEED) {
-        enemy->speed += ENEMY_FLOATER_SPEED_STEP;
+    const ContentKind& info = enemy_info(enemy);
+    if (info.speedStep > 0.0f && enemy->speed < info.topSpeed) {
+        enemy->speed += info.speedStep;
     }
     int r = enemy_draw(128);
-    if (r <= 6 && (enemy->kind == ENEMY_MONK || enemy->kind == ENEMY_ROCKETEER)) {
+    if (r <= ENEMY_APPROACH_ATTACK_DRAW && info.attacksFromAfar) {
         enemy_set_action(enemy, ACTION_ATTACK);
         return;
     }
@@ -333,8 +332,8 @@ void enemy_tick_approach(Enemy* enemy) {
         enemy_aim_along(enemy, offset, enemy->speed);
     }
     bool unhindered = enemy_move(enemy);
-    if (enemy->kind == ENEMY_FLOATER && !unhindered) {
-        enemy->speed = ENEMY_FLOATER_BLOCKED_SPEED;
+    if (info.blockedSpeed > 0.0f && !unhindered) {
+        enemy->speed = info.blockedSpeed;
     }
 }
 
@@ -512,7 +511,7 @@ static void enemy_react_to_hit(Enemy* enemy) {
     if (enemy->action == ACTION_IDLE) {
         enemy_set_action(enemy, enemy_draw(100) <= 50 ? ACTION_STRAFE : ACTION_FLEE);
     }
-    if (enemy->kind == ENEMY_DOG) {
+    if (enemy_info(enemy).fleesWhenHit) {
         enemy_set_action(enemy, enemy_draw(128) > 32 ? ACTION_FLEE : ACTION_STRAFE);
     }
 }

@@ -26,8 +26,28 @@ TEST(Content, KindTableIsCompleteAndConsistent) {
         EXPECT_GE(row.baseCell, 0);
         EXPECT_LT(last, ATLAS_CELLS);
         EXPECT_TRUE(row.remainsCell == 0 || row.remainsCell < ATLAS_CELLS);
-        if (row.attack == ATTACK_BURST || row.attack == ATTACK_SINGLE)
+        bool ranged = row.attack == ATTACK_BURST || row.attack == ATTACK_SINGLE;
+        if (ranged)
             EXPECT_TRUE(content_kinds[row.shot].projectile);
+        // Opening an attack from afar is only worth it with something to fire.
+        if (row.attacksFromAfar)
+            EXPECT_TRUE(ranged);
+        // A kind that speeds up has somewhere to go: a top speed above the
+        // one it starts from. One that does not names no top speed.
+        EXPECT_GE(row.speed, 0.0f);
+        EXPECT_GE(row.speedStep, 0.0f);
+        EXPECT_GE(row.blockedSpeed, 0.0f);
+        if (row.speedStep > 0.0f)
+            EXPECT_GT(row.topSpeed, row.speed);
+        else
+            EXPECT_EQ(row.topSpeed, 0.0f);
+        // A projectile never idles, approaches or takes a hit, so a
+        // behaviour given to one is a row filled in by mistake.
+        if (row.projectile) {
+            EXPECT_FALSE(row.looksAround || row.attacksFromAfar || row.fleesWhenHit);
+            EXPECT_EQ(row.speedStep, 0.0f);
+            EXPECT_EQ(row.blockedSpeed, 0.0f);
+        }
         // Placed kinds have a name and a spawn value, and both lead back here.
         EXPECT_EQ(row.name == nullptr, row.spawn == SPAWN_NONE);
         if (row.name != nullptr) {

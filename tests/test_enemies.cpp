@@ -2,6 +2,7 @@
 // turning, animation, the movement of each action).
 #include <cmath>
 
+#include "content.h"
 #include "test_enemies.h"
 
 namespace {
@@ -428,6 +429,65 @@ TEST_F(Enemies, DroppedWhenAnotherOwnerTookTheSprite) {
     EXPECT_EQ(dog->ticks, 0);
     EXPECT_EQ(prng_draw_count(), 0u);
     EXPECT_EQ(log.total(), 0u);
+}
+
+// What sets one kind apart from another comes from its catalogue row, so a
+// new row gets its behaviours without a word in the enemy code. Each row that
+// is not a projectile is put through the branches its fields choose.
+TEST_F(Enemies, EveryKindBehavesAsItsRowSays) {
+    playerPosition = Vector2{10.5f, 20.5f};  // in plain sight, straight south
+    for (const ContentKind& row : content_kinds) {
+        if (row.projectile) {
+            continue;  // never idle, approaching or hit
+        }
+        SCOPED_TRACE(row.label);
+
+        // Idle: one that looks around draws for it; one that does not, nothing.
+        Enemy* enemy = make(row.kind, 10.5f, 10.5f);
+        queue_draws({0});
+        prng_reset_draw_count();
+        enemy_tick_idle(enemy);
+        EXPECT_EQ(prng_draw_count(), row.looksAround ? 1u : 0u);
+        prng_clear_queue();
+
+        // Approaching on open ground it speeds up by its step; against a wall
+        // it drops to its blocked speed.
+        enemy_set_action(enemy, ACTION_APPROACH);
+        queue_draws({127});
+        enemy_tick_approach(enemy);
+        float expected = row.speedStep > 0.0f ? row.speed + row.speedStep : row.speed;
+        EXPECT_EQ(enemy->speed, expected);
+        set_wall(10, 11);
+        float y = enemy->sprite->y;
+        queue_draws({127});
+        enemy_tick_approach(enemy);
+        if (row.speed > 0.0f) {
+            if (row.speedStep > 0.0f) {
+                expected += row.speedStep;
+            }
+            EXPECT_EQ(enemy->sprite->y, y) << "the wall stopped the step";
+            EXPECT_EQ(enemy->speed, row.blockedSpeed > 0.0f ? row.blockedSpeed : expected);
+        }
+        world.walls[tile_index(10, 11)] = 0;
+
+        // The lowest draw of an approach starts an attack only from afar.
+        queue_draws({0});
+        enemy_tick_approach(enemy);
+        EXPECT_EQ(enemy->action, row.attacksFromAfar ? ACTION_ATTACK : ACTION_APPROACH);
+        prng_clear_queue();
+
+        // A hit it survives while busy sends it off only if it flees when hit.
+        if (row.health > 1) {
+            enemy_set_action(enemy, ACTION_STRAFE);
+            queue_draws({127, 0});
+            prng_reset_draw_count();
+            enemy_hit(enemy);
+            EXPECT_EQ(enemy->action, row.fleesWhenHit ? ACTION_FLEE : ACTION_STRAFE);
+            EXPECT_EQ(prng_draw_count(), row.fleesWhenHit ? 2u : 0u);
+            prng_clear_queue();
+        }
+        enemy_despawn_all();
+    }
 }
 
 }  // namespace
