@@ -224,14 +224,6 @@ const ContentKind content_kinds[CONTENT_KIND_COUNT] = {
     },
 };
 
-bool content_kind_valid(int kind) {
-    return kind >= 0 && kind < CONTENT_KIND_COUNT;
-}
-
-const ContentKind& content_kind(int kind) {
-    return content_kinds[content_kind_valid(kind) ? kind : ENEMY_STATIC];
-}
-
 bool content_kind_for_spawn(int32_t spawn, EnemyKind* kind) {
     if (spawn == SPAWN_NONE) {
         return false;

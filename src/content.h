@@ -283,10 +283,16 @@ struct ContentKind {
 inline constexpr int CONTENT_KIND_COUNT = ENEMY_FLOATER + 1;
 extern const ContentKind content_kinds[CONTENT_KIND_COUNT];
 
+inline bool content_kind_valid(int kind) {
+    return kind >= 0 && kind < CONTENT_KIND_COUNT;
+}
+
 // The row of `kind`; anything outside the table reads as the static kind,
-// which does nothing.
-const ContentKind& content_kind(int kind);
-bool content_kind_valid(int kind);
+// which does nothing. Inline: the enemy tick asks for a row several times
+// per enemy.
+inline const ContentKind& content_kind(int kind) {
+    return content_kinds[content_kind_valid(kind) ? kind : ENEMY_STATIC];
+}
 
 // The kind a map spawner value creates; false for an unknown value.
 bool content_kind_for_spawn(int32_t spawn, EnemyKind* kind);
