@@ -1,7 +1,7 @@
 // Times the player's overlay for one frame: guns, casings, health read-out
-// and black bars drawn into the 320 x 240 render texture, and a two-line
-// message over it, shown whole and fading. Run from the
-// repository root so Assets/ is found.
+// and black bars drawn into the view-sized render texture (320 x 240 unless
+// the build chose another view), and a two-line message over it, shown
+// whole and fading. Run from the repository root so Assets/ is found.
 //
 //   build/bench/bench_overlay --benchmark_repetitions=9 \
 //       --benchmark_report_aggregates_only=true
@@ -22,7 +22,7 @@ RenderTexture2D& overlay() {
         player_ui_texture_elements = LoadTexture("Assets/ui.png");
         player_hand_texture_sheet_pistol = LoadTexture("Assets/pistol.png");
         vantor_font_ui = LoadFont("Assets/YoungSerif-Regular.otf");
-        return LoadRenderTexture(320, 240);
+        return LoadRenderTexture(SCREEN_WIDTH, SCREEN_HEIGHT);
     }();
     return target;
 }

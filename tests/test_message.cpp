@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "messagePopup.h"
@@ -204,6 +206,52 @@ TEST_F(MessagePopup, FadingTextIsDimmerAndFaintTextInvisible) {
     messagepopup_clear();
     render_frame();
     EXPECT_EQ(find(changed).count, 0);
+}
+
+// A message that stays up is drawn from kept layers from its second frame
+// on, at every view size: a usual two-line message, and the largest block a
+// level may hold (127 characters in lines as wide as a message line may
+// be). Kept or not, the frame is the same.
+TEST_F(MessagePopup, MessagesStayingUpAreDrawnFromKeptLayers) {
+    ASSERT_TRUE(use_some_font());
+    std::string largest, line;
+    while (largest.size() < MESSAGE_MAX_LENGTH) {
+        std::string wider = line + 'W';
+        if (MeasureTextEx(vantor_font_ui, wider.c_str(), MESSAGE_FONT_SIZE, MESSAGE_SPACING).x >
+            MESSAGE_WIDEST_LINE) {
+            largest += '\n';
+            line.clear();
+            continue;
+        }
+        largest += 'W';
+        line = wider;
+    }
+    ASSERT_GT(std::count(largest.begin(), largest.end(), '\n'), 2) << largest;
+    const std::string texts[] = {"The south gate is barred from outside.\nTry the door in the east wall.",
+                                 largest};
+    auto frame = [&] {
+        render_frame();
+        int w = 0, h = 0;
+        const Color* p = platform_test_texture_pixels(overlay.texture, &w, &h);
+        return std::vector<Color>(p, p + static_cast<size_t>(w) * h);
+    };
+    for (const std::string& text : texts) {
+        messagepopup_show_message(text.c_str());
+        frame();  // first seen: drawn glyph by glyph
+        unsigned long before = platform_test_kept_text_draws();
+        std::vector<Color> kept = frame();
+        frame();
+        EXPECT_EQ(platform_test_kept_text_draws() - before, 4u) << "text and shadow, twice: " << text;
+        platform_test_keep_text(false);
+        for (int n = 0; n < 2; n++) {
+            messagepopup_show_message(text.c_str());
+            std::vector<Color> glyphs = frame();
+            ASSERT_EQ(glyphs.size(), kept.size());
+            EXPECT_EQ(memcmp(glyphs.data(), kept.data(), kept.size() * sizeof(Color)), 0) << text;
+        }
+        platform_test_keep_text(true);
+        EXPECT_GT(find(whiteish).count, 20);
+    }
 }
 
 // A font that could not be loaded: the message still runs its course, and

@@ -130,9 +130,11 @@ struct WordRows {
 // the extras in order is blending every texel in the order drawn, pixel by
 // pixel, since a pixel's blend never looks at its neighbours and a clear
 // texel leaves it as it is.
-constexpr int DRAW_LAYER_TEXELS = 16384;
-constexpr int DRAW_LAYER_ROWS = 512;
-constexpr int DRAW_LAYER_EXTRAS = 1024;
+constexpr int DRAW_LAYER_TEXELS = PLATFORM_LAYER_WIDTH * PLATFORM_LAYER_HEIGHT;
+constexpr int DRAW_LAYER_ROWS = PLATFORM_LAYER_HEIGHT;
+// Texels over texels already in the box (glyphs that overlap): one for
+// every sixteen of the box.
+constexpr int DRAW_LAYER_EXTRAS = DRAW_LAYER_TEXELS / 16;
 
 struct DrawLayerExtra {
     int at;  // index into the box

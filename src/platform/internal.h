@@ -45,6 +45,15 @@ const PlatformSurface* platform_draw_target(void);
 // what the recorded draws would have with that tint. Which run a slot
 // holds is the caller's to know.
 inline constexpr int PLATFORM_LAYER_SLOTS = 4;
+// The game draws its text onto an overlay the size of its view, which the
+// build chooses (TOLVE_VIEW_SIZE): a slot holds a box that large, so any
+// text that stays up is kept at every view size. The tables are fixed at
+// compile time; only the part of a slot a box covers is ever written.
+#if !defined(TOLVE_VIEW_WIDTH) || !defined(TOLVE_VIEW_HEIGHT)
+#error "the build sets the view's size (TOLVE_VIEW_WIDTH, TOLVE_VIEW_HEIGHT)"
+#endif
+inline constexpr int PLATFORM_LAYER_WIDTH = TOLVE_VIEW_WIDTH;
+inline constexpr int PLATFORM_LAYER_HEIGHT = TOLVE_VIEW_HEIGHT;
 bool platform_layer_record_begin(int slot, int x0, int y0, int x1, int y1);
 bool platform_layer_record_end(void);
 void platform_layer_draw(int slot, Color tint);

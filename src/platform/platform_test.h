@@ -59,6 +59,8 @@ void platform_test_plain_walks(bool on);
 // line is drawn (on from the start); off, every glyph is drawn every time
 // (for comparing the two).
 void platform_test_keep_text(bool on);
+// Lines of text drawn from their kept layers since start-up.
+unsigned long platform_test_kept_text_draws(void);
 // A texture's colour words in memory order (a render texture's rows are
 // bottom-up); nullptr for no texture.
 const Color* platform_test_texture_pixels(Texture2D texture, int* width, int* height);

@@ -131,6 +131,7 @@ struct TextRun {
 TextRun text_runs[PLATFORM_LAYER_SLOTS];
 unsigned long text_run_clock = 0;
 bool text_keep_runs = true;
+unsigned long text_kept_draws = 0;
 
 bool text_run_key(const PlatformFont& f, Font font, const char* text, Vector2 position, float fontSize,
                   float spacing, TextRunKey* key) {
@@ -206,6 +207,7 @@ bool text_draw_kept(const PlatformFont& f, Font font, const char* text, Vector2 
     if (run.state != TextRunState::KEPT)
         return false;
     platform_layer_draw(slot, tint);
+    text_kept_draws++;
     return true;
 }
 
@@ -213,6 +215,10 @@ bool text_draw_kept(const PlatformFont& f, Font font, const char* text, Vector2 
 
 void platform_test_keep_text(bool on) {
     text_keep_runs = on;
+}
+
+unsigned long platform_test_kept_text_draws(void) {
+    return text_kept_draws;
 }
 
 void DrawTextEx(Font font, const char* text, Vector2 position, float fontSize, float spacing, Color tint) {
