@@ -61,7 +61,7 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   -R '^(ViewSize|RenderScenes|RenderSky|ShippedLevels/RenderLevels|PixelBuffer|Frame|Weapons|Overlay|MessagePopup|PresentWindow)\.'
 echo "== web build"
 if command -v emcc >/dev/null 2>&1 && command -v chromium >/dev/null 2>&1; then
-  bash scripts/web.sh --build-only
+  bash scripts/web.sh --build-only --jobs "$jobs"
   python3 tests/web/browser_test.py build-web --native build-test
 else
   echo "emcc or chromium missing: the web build and its browser test are skipped"

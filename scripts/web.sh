@@ -4,16 +4,28 @@
 #   bash scripts/web.sh               build, then serve on port 8080
 #   bash scripts/web.sh --port 9000   another port
 #   bash scripts/web.sh --build-only  build without serving
+#   bash scripts/web.sh --jobs N      compile at most N units at once (the
+#                                     default and the most: one per processor)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+usage="usage: bash scripts/web.sh [--port N] [--build-only] [--jobs N]"
 port=8080
 serve=1
+jobs=$(nproc)
 while [ $# -gt 0 ]; do
   case "$1" in
     --port) port=${2:?--port needs a number}; shift 2 ;;
     --build-only) serve=0; shift ;;
-    *) echo "usage: bash scripts/web.sh [--port N] [--build-only]" >&2; exit 2 ;;
+    --jobs)
+      if ! [[ ${2:-} =~ ^[1-9][0-9]*$ ]]; then
+        echo "--jobs needs a whole number of at least 1 (not \"${2:-}\")" >&2
+        exit 2
+      fi
+      # More jobs than processors only makes the compilers wait for each other.
+      if [ "$2" -lt "$jobs" ]; then jobs=$2; fi
+      shift 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
 done
 
@@ -22,7 +34,7 @@ bash scripts/setup.sh
 # one that is not Debian's own does not find Debian's modules (acorn) by itself.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-web --target tolve
+cmake --build build-web --target tolve -j "$jobs"
 
 if [ "$serve" -eq 1 ]; then
   echo "TOLVE for the browser: http://127.0.0.1:$port/ (Ctrl+C stops the server)"
