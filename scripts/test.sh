@@ -6,7 +6,7 @@
 # Debian package of the optimised build, installs it, runs the installed
 # game from / and removes it again; checks a sanitizer build with a
 # 640 x 480 view; then builds the web version and tests it in headless
-# Chromium.
+# Chromium, and checks a web build with a 640 x 480 view there briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -63,6 +63,11 @@ echo "== web build"
 if command -v emcc >/dev/null 2>&1 && command -v chromium >/dev/null 2>&1; then
   bash scripts/web.sh --build-only --jobs "$jobs"
   python3 tests/web/browser_test.py build-web --native build-test
+  echo "== web build with a 640 x 480 view"
+  # Briefly: the page starts, shows its frame at 640 x 480 and replays the
+  # committed demo to its native state hashes.
+  bash scripts/web.sh --build-only --jobs "$jobs" --view 640x480
+  python3 tests/web/browser_test.py build-web-640x480 --view 640x480
 else
   echo "emcc or chromium missing: the web build and its browser test are skipped"
 fi

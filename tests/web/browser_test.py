@@ -11,12 +11,16 @@ opening the page, and the size of everything the page loads.
     python3 tests/web/browser_test.py build-web --timedemo SECONDS|DEMO-URL
     python3 tests/web/browser_test.py build-web --first-frame RUNS
     python3 tests/web/browser_test.py build-web --native build-test --speed RUNS
+    python3 tests/web/browser_test.py build-web-640x480 --view 640x480
 
-The last three forms only measure: the page's timed run (unpaced; a number
+The next three forms only measure: the page's timed run (unpaced; a number
 of seconds without input, or a demo such as demos/prison-start.tdem), for
 comparison with `tolve --timedemo`; the time to the first frame over RUNS
 fresh page loads, as medians; or the committed demo timed natively and in
-a fresh page, in turn, RUNS times each, as medians.
+a fresh page, in turn, RUNS times each, as medians. The last checks a
+build of another view size (bash scripts/web.sh --view 640x480) briefly:
+the page starts and shows its frame at that size, and the committed demo
+replays to its native state hashes.
 """
 import argparse
 import base64
@@ -471,32 +475,41 @@ DEMO_URL = "demos/" + DEMO
 # The playthrough bot's whole cycle, when it is committed: every level.
 CYCLE_DEMO = "cycle.tdem"
 PIXEL_TICK = 600
-PICTURE = """(() => {
-  const rows = new Uint8Array(Module.HEAPU8.buffer, Module._web_probe_%s(), 320 * 240 * 4);
+
+
+# One of the page's pictures (the probe "view" or "overlay": colour words,
+# rows bottom-up) read back upright, of the build's view size.
+def picture(probe, width=320, height=240):
+    return """(() => {
+  const rows = new Uint8Array(Module.HEAPU8.buffer, Module._web_probe_%s(), %d * %d * 4);
   let text = '';
-  for (let y = 239; y >= 0; y--) {
-    const row = rows.subarray(y * 1280, y * 1280 + 1280);
+  for (let y = %d; y >= 0; y--) {
+    const row = rows.subarray(y * %d, y * %d + %d);
     for (let i = 0; i < row.length; i += 8192) text += String.fromCharCode.apply(null, row.subarray(i, i + 8192));
   }
   return btoa(text);
-})()"""
+})()""" % (probe, width, height, height - 1, width * 4, width * 4, width * 4)
+
+
 STATE_HASH = "Module.UTF8ToString(Module._web_probe_state_hash())"
 
 
-# What the canvas shows, brought back to 320 x 240 (one pixel per block).
-CANVAS = """(() => {
+# What the canvas shows, brought back to the view's size (one pixel per
+# block).
+def canvas_picture(width=320, height=240):
+    return """(() => {
   const canvas = document.getElementById('canvas');
-  const step = canvas.width / 320;
+  const step = canvas.width / %d;
   const d = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
   let text = '';
-  for (let y = 0; y < 240; y++) {
-    for (let x = 0; x < 320; x++) {
+  for (let y = 0; y < %d; y++) {
+    for (let x = 0; x < %d; x++) {
       const i = ((y * step + (step >> 1)) * canvas.width + x * step + (step >> 1)) * 4;
       text += String.fromCharCode(d[i], d[i + 1], d[i + 2], d[i + 3]);
     }
   }
   return btoa(text);
-})()"""
+})()""" % (width, height, width)
 
 
 def native_tool(native_build, name):
@@ -589,13 +602,13 @@ def check_demo_pictures(page, pictures, failures):
     view, overlay = pictures
     ticks = page.evaluate("Module._web_probe_ticks()")
     message = page.evaluate("Module._web_probe_message_time()")
-    diff = differing_pixels(view, base64.b64decode(page.evaluate(PICTURE % "view")))
+    diff = differing_pixels(view, base64.b64decode(page.evaluate(picture("view"))))
     failures.check(ticks == PIXEL_TICK and diff == 0, "3D view at tick %d of the demo: %d pixels differ from native"
                    % (ticks, diff))
-    diff = differing_pixels(overlay, base64.b64decode(page.evaluate(PICTURE % "overlay")))
+    diff = differing_pixels(overlay, base64.b64decode(page.evaluate(picture("overlay"))))
     failures.check(message <= 0 and diff == 0, "view with overlays at tick %d: %d pixels differ from native%s"
                    % (ticks, diff, " (a message is showing)" if message > 0 else ""))
-    diff = differing_pixels(overlay, base64.b64decode(page.evaluate(CANVAS)))
+    diff = differing_pixels(overlay, base64.b64decode(page.evaluate(canvas_picture())))
     failures.check(diff == 0, "the canvas shows that picture upright: %d pixels differ" % diff)
 
 
@@ -690,7 +703,7 @@ def check_level_file(page, url, native_build, failures):
                        "the example level picked with the file button starts the game on it: player at %s" % player)
         if not started:
             return
-        view = base64.b64decode(page.evaluate(PICTURE % "view"))
+        view = base64.b64decode(page.evaluate(picture("view")))
         if native_build:
             expected = native_example_view(native_build, folder)
             diff = differing_pixels(expected or b"", view)
@@ -721,7 +734,7 @@ def check_level_file(page, url, native_build, failures):
     reloaded = [line for line in page.console()[seen:] if line.startswith("TOLVE: reloaded /levels/example.lvl")]
     after = page.evaluate(PLAYER)
     error = page.evaluate(LEVEL_ERROR)
-    changed = base64.b64decode(page.evaluate(PICTURE % "view")) != view
+    changed = base64.b64decode(page.evaluate(picture("view"))) != view
     failures.check(bool(reloaded) and after == before and error == "" and changed,
                    "a new floor dropped on the running game reloads it, the player kept at %s: %s"
                    % (after, reloaded[0] if reloaded else "no reloaded line"))
@@ -734,6 +747,54 @@ def check_map_address(page, url, folder, failures):
     if start_game(page, url + "?map=browser-test-level.lvl", failures, {}):
         player = page.evaluate(PLAYER)
         failures.check(player[:2] == [1.5, 1.5], "?map= plays the level source it names: player at %s" % player)
+
+
+# A build of another view size (--view): the page starts and shows the
+# level's title in a canvas of the view's size; stopped at TITLE_TICKS, the
+# canvas is the view with its overlays, pixel for pixel; and the committed
+# demo, stepped, keeps the native state hash at every checkpoint (the view's
+# size changes nothing of the game's state). The full check is the 320 x 240
+# build's.
+def run_view_check(folder, chromium, width, height):
+    failures = Failures()
+    server = serve(folder)
+    url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+    browser = cdp.Browser(chromium)
+    try:
+        page = browser.open_page()
+        page.call("Emulation.setDeviceMetricsOverride", {"width": 1280, "height": 960,
+                                                         "deviceScaleFactor": 1, "mobile": False})
+        timings = {}
+        if start_game(page, url, failures, timings):
+            size = page.evaluate("(c => [c.width, c.height])(document.getElementById('canvas'))")
+            failures.check(size == [width, height], "the first frame fills a canvas of %d x %d: %s"
+                           % (width, height, size))
+            check_title(page, failures, timings)
+        expected = native_hashes(None, DEMO)
+        page.call("Page.navigate", {"url": url + "?demo=" + DEMO_URL})
+        if page.wait_for("window.tolve && window.tolve.ready", 60):
+            page.evaluate("Module._web_probe_pause()")
+            page.click(640, 480)
+            page.wait_for("window.tolve.started", 10)
+            page.evaluate("Module._web_probe_step(%d - Module._web_probe_ticks())" % TITLE_TICKS)
+            overlay = base64.b64decode(page.evaluate(picture("overlay", width, height)))
+            shown = base64.b64decode(page.evaluate(canvas_picture(width, height)))
+            lit = sum(1 for i in range(0, len(overlay), 4) if overlay[i:i + 3] != b"\0\0\0")
+            diff = differing_pixels(overlay, shown)
+            failures.check(len(overlay) == width * height * 4 and lit > width * height // 2 and diff == 0,
+                           "at tick %d the canvas shows the %d x %d view with its overlays: %d of its pixels "
+                           "lit, %d differ" % (TITLE_TICKS, width, height, lit, diff))
+        else:
+            failures.check(False, "page ready for the stepped replay of " + DEMO)
+        check_demo_stepped(page, url, DEMO, expected, None, failures)
+    finally:
+        browser.close()
+        server.shutdown()
+    if failures.items:
+        print("%d web check(s) of the %d x %d build failed" % (len(failures.items), width, height))
+        return 1
+    print("all web checks of the %d x %d build passed" % (width, height))
+    return 0
 
 
 def json_text(text):
@@ -750,8 +811,15 @@ def main():
     parser.add_argument("--first-frame", type=int, help="only time the first frame over this many page loads")
     parser.add_argument("--speed", type=int, help="only time the committed demo natively (--native) and in "
                         "the page, this many times each")
+    parser.add_argument("--view", help="the build's view size, WIDTHxHEIGHT; other than 320x240, only the "
+                        "short check of a build of that size runs")
     args = parser.parse_args()
     folder = os.path.abspath(args.folder)
+    if args.view and args.view != "320x240":
+        size = re.fullmatch(r"([0-9]+)x([0-9]+)", args.view)
+        if not size:
+            parser.error("--view needs WIDTHxHEIGHT, such as 640x480")
+        return run_view_check(folder, args.chromium, int(size.group(1)), int(size.group(2)))
     if args.speed:
         if not args.native:
             parser.error("--speed needs --native BUILD")
