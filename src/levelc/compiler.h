@@ -12,6 +12,7 @@
 
 #include "content.h"
 #include "tolve.h"
+#include "walk.h"
 
 namespace mapc {
 
@@ -71,27 +72,6 @@ struct MarkItem {
 struct GridRow {
     std::string text;
     int line = 0;
-};
-
-// The walk from the start to the exit (checks.cpp) goes through points an
-// eighth of a tile apart, as the player moves: each step one of eight moves
-// to a neighbouring point, judged by the game's grid rule, and refused when
-// it ends within a solid sprite's reach.
-inline constexpr int WALK_STEPS = 8;  // points per tile along an axis
-inline constexpr int WALK_SIZE = MAP_SIZE * WALK_STEPS;
-inline constexpr int WALK_POINTS = WALK_SIZE * WALK_SIZE;
-
-struct Walk {
-    std::unique_ptr<World> grid;  // the record, trap walls cleared as they open
-    bool props = true;            // whether solid sprites stop it
-    std::vector<int16_t> blocker =
-        std::vector<int16_t>(WALK_POINTS, -1);  // the sprite whose reach holds a point
-    std::vector<uint8_t> reached = std::vector<uint8_t>(WALK_POINTS, 0);
-    std::vector<uint8_t> met = std::vector<uint8_t>(MAX_SPRITES, 0);  // sprites that stopped a step
-    std::vector<uint8_t> seen = std::vector<uint8_t>(MAP_TILES, 0);   // tiles with a point reached
-    std::vector<uint8_t> goal = std::vector<uint8_t>(MAP_TILES, 0);   // exits that can fire
-    bool arrived = false;                                             // a goal was reached
-    std::vector<int> stack;
 };
 
 struct Compiler {
@@ -190,16 +170,8 @@ struct Compiler {
     // checks.cpp: checks on the finished record
     Pos tile_pos(int i);
     static std::string tile_name(int i);
-    std::vector<int> event_tiles(const char* text);
     void check_placement();
     void check_reachability();
-    static bool trap_reaches(int t, int w);
-    bool trap_sure_to_open(int t, int w, const std::vector<int>& traps);
-    bool open_reached_traps(Walk& walk);
-    void walk_blockers(Walk& walk);
-    static void walk_steps(Walk& walk);
-    bool walk_to_exit(Walk& walk, int spawn, const std::vector<int>& exits);
-    int closing_sprite(const Walk& walk, const Walk& free);
 };
 
 }  // namespace mapc
