@@ -1,174 +1,77 @@
-// The shipped levels, walked. A tile graph built from the movement rules
-// (steps of the walking speed from each tile's centre toward a neighbour,
-// pushed by solid props, stopped by the grid) finds a way from the start to
-// the exit and the tiles that would trap a player; then the player walks
-// that way through the controls, as a person holding keys would.
+// The shipped levels, walked by the level compiler's own walk (the one mapc
+// and a reload refuse a level by): the exit is reached, every place it
+// reaches leads on to an exit, no solid prop cuts off a part of the level;
+// then the player walks its way to the exit through the controls, as a
+// person holding keys would.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "content.h"
 #include "controls.h"
 #include "enemy.h"
 #include "platform/platform_test.h"
 #include "player.h"
-#include "sprite.h"
 #include "test_support.h"
 #include "vantorline.h"
+#include "walk.h"
 #include "world.h"
 
 namespace {
 
-constexpr int DIRECTIONS = 4;
-constexpr int STEP_X[DIRECTIONS] = {1, -1, 0, 0};
-constexpr int STEP_Y[DIRECTIONS] = {0, 0, 1, -1};
-
-struct Tile {
-    int x;
-    int y;
-};
-
-int tile_of(float coordinate) {
-    return static_cast<int>(floorf(coordinate));
+std::unique_ptr<MapcWalk> walk_from_start(bool props, bool everywhere, bool trace) {
+    auto walk = std::make_unique<MapcWalk>();
+    walk->props = props;
+    walk->everywhere = everywhere;
+    walk->trace = trace;
+    std::vector<int> spawn = mapc_event_tiles(world, CONTENT_PLAYER_SPAWN);
+    EXPECT_EQ(spawn.size(), 1u);
+    if (!spawn.empty())
+        mapc_walk(*walk, world, spawn[0]);
+    return walk;
 }
 
-// Close enough to a tile's centre to count as standing on it.
-constexpr float CENTRE_REACH = 0.2f;
-
-bool near_centre(Vector2 at, int x, int y) {
-    return tile_of(at.x) == x && tile_of(at.y) == y &&
-           hypotf(at.x - (x + 0.5f), at.y - (y + 0.5f)) < CENTRE_REACH;
+// Where a player heads for a point of the walk: a position its point stands
+// for (the eighth of a tile from it toward +x and +y, which the grid treats
+// as one) that no solid sprite's reach holds, as near the middle of that
+// eighth as there is one. The middle keeps off the tile edges, where a
+// player a hair short of the point would stand in the tile before.
+Vector2 aim_for(int point) {
+    constexpr int SAMPLES = 9;
+    auto sample = [](int i) {
+        return i < SAMPLES - 1 ? (i + 0.5f) / (SAMPLES - 1) / WALK_STEPS : (1.0f - 1.0f / 128) / WALK_STEPS;
+    };
+    Vector2 base = mapc_walk_position(point), best = base;
+    float bestFromMiddle = 1.0f;
+    for (int i = 0; i < SAMPLES; i++) {
+        for (int j = 0; j < SAMPLES; j++) {
+            Vector2 at = {base.x + sample(i), base.y + sample(j)};
+            bool held = false;
+            for (const Sprite& sprite : world.sprites) {
+                held = held || (content_sprite_blocks(sprite) && !content_frame_is_pickup(sprite.frame) &&
+                                content_sprite_distance(sprite, at.x, at.y) <= CONTENT_SOLID_RADIUS);
+            }
+            float fromMiddle = hypotf(sample(i) - 0.5f / WALK_STEPS, sample(j) - 0.5f / WALK_STEPS);
+            if (!held && fromMiddle < bestFromMiddle) {
+                best = at;
+                bestFromMiddle = fromMiddle;
+            }
+        }
+    }
+    return best;
 }
 
-// Walks straight from the centre of tile (x, y) toward the centre of the
-// next tile in direction d with the player's step, pushed by solid props
-// and stopped by the grid; true once the player stands near that centre.
-bool can_step(int x, int y, int d) {
-    Vector2 at = {x + 0.5f, y + 0.5f};
-    at = world_move_from_to(at, sprite_collision(at.x, at.y));
-    Vector2 goal = {x + STEP_X[d] + 0.5f, y + STEP_Y[d] + 0.5f};
-    for (int step = 0; step < 32; step++) {
-        if (near_centre(at, x + STEP_X[d], y + STEP_Y[d])) {
-            return true;
-        }
-        float dx = goal.x - at.x;
-        float dy = goal.y - at.y;
-        float length = hypotf(dx, dy);
-        Vector2 target = sprite_collision(at.x + dx / length * 0.0625f, at.y + dy / length * 0.0625f);
-        at = world_move_from_to(at, target);
-    }
-    return false;
+std::string tiles_text(const std::vector<int>& tiles) {
+    std::string text;
+    for (size_t i = 0; i < tiles.size() && i < 40; i++)
+        text += " (" + std::to_string(tiles[i] / MAP_SIZE) + ", " + std::to_string(tiles[i] % MAP_SIZE) + ")";
+    return text;
 }
-
-bool trigger_is(int x, int y, const char* text) {
-    int id = world.triggerIds[tile_index(x, y)];
-    return id != 0 && strcmp(world.triggers[id].data, text) == 0;
-}
-
-// The trap walls a "TRAP" tile breaks open.
-void open_trap_walls(int x, int y) {
-    for (int i = x - 10; i <= x + 10; i++) {
-        for (int j = y - 10; j <= y + 10; j++) {
-            int cx = i < 0 ? 0 : (i > MAP_SIZE - 1 ? MAP_SIZE - 1 : i);
-            int cy = j < 0 ? 0 : (j > MAP_SIZE - 1 ? MAP_SIZE - 1 : j);
-            uint8_t& wall = world.walls[tile_index(cx, cy)];
-            if (wall == 50 || wall == 51) {
-                wall = 0;
-            }
-        }
-    }
-}
-
-struct LevelGraph {
-    std::vector<uint8_t> moves = std::vector<uint8_t>(MAP_TILES, 0);  // bit d: can step in direction d
-    std::vector<int> from = std::vector<int>(MAP_TILES, -1);          // breadth-first parent, -2 the start
-    Tile start{};
-    Tile exit{-1, -1};
-
-    uint8_t probe(int x, int y) const {
-        uint8_t bits = 0;
-        for (int d = 0; d < DIRECTIONS; d++) {
-            if (tile_inside(x + STEP_X[d], y + STEP_Y[d]) && can_step(x, y, d)) {
-                bits |= 1 << d;
-            }
-        }
-        return bits;
-    }
-
-    // Breadth-first from the start, probing each tile reached; true when a
-    // trap was sprung on the way (its walls are then open: search again).
-    bool search() {
-        std::fill(from.begin(), from.end(), -1);
-        std::vector<Tile> queue = {start};
-        from[tile_index(start.x, start.y)] = -2;
-        bool sprung = false;
-        for (size_t next = 0; next < queue.size(); next++) {
-            Tile t = queue[next];
-            moves[tile_index(t.x, t.y)] = probe(t.x, t.y);
-            if (trigger_is(t.x, t.y, "TRAP") &&
-                world.triggers[world.triggerIds[tile_index(t.x, t.y)]].activationCount == 0) {
-                world.triggers[world.triggerIds[tile_index(t.x, t.y)]].activationCount = 1;
-                open_trap_walls(t.x, t.y);
-                sprung = true;
-            }
-            if (trigger_is(t.x, t.y, "NEXTMAP") && exit.x < 0) {
-                exit = t;
-            }
-            for (int d = 0; d < DIRECTIONS; d++) {
-                Tile n = {t.x + STEP_X[d], t.y + STEP_Y[d]};
-                if ((moves[tile_index(t.x, t.y)] & (1 << d)) && from[tile_index(n.x, n.y)] == -1) {
-                    from[tile_index(n.x, n.y)] = tile_index(t.x, t.y);
-                    queue.push_back(n);
-                }
-            }
-        }
-        return sprung;
-    }
-
-    // Reachable tiles from which no way leads to an exit.
-    std::vector<Tile> traps() const {
-        std::vector<uint8_t> leads(MAP_TILES, 0);
-        std::vector<Tile> queue;
-        for (int x = 0; x < MAP_SIZE; x++) {
-            for (int y = 0; y < MAP_SIZE; y++) {
-                if (from[tile_index(x, y)] != -1 && trigger_is(x, y, "NEXTMAP")) {
-                    leads[tile_index(x, y)] = 1;
-                    queue.push_back({x, y});
-                }
-            }
-        }
-        for (size_t next = 0; next < queue.size(); next++) {
-            Tile t = queue[next];
-            for (int d = 0; d < DIRECTIONS; d++) {
-                Tile p = {t.x - STEP_X[d], t.y - STEP_Y[d]};
-                if (tile_inside(p.x, p.y) && !leads[tile_index(p.x, p.y)] &&
-                    (moves[tile_index(p.x, p.y)] & (1 << d))) {
-                    leads[tile_index(p.x, p.y)] = 1;
-                    queue.push_back(p);
-                }
-            }
-        }
-        std::vector<Tile> trapped;
-        for (int x = 0; x < MAP_SIZE; x++) {
-            for (int y = 0; y < MAP_SIZE; y++) {
-                if (from[tile_index(x, y)] != -1 && !leads[tile_index(x, y)]) {
-                    trapped.push_back({x, y});
-                }
-            }
-        }
-        return trapped;
-    }
-
-    std::vector<Tile> route() const {
-        std::vector<Tile> way;
-        for (int i = tile_index(exit.x, exit.y); i >= 0; i = from[i]) {
-            way.insert(way.begin(), Tile{i / MAP_SIZE, i % MAP_SIZE});
-        }
-        return way;
-    }
-};
 
 class LevelWalk : public testing::TestWithParam<int> {
 protected:
@@ -194,17 +97,16 @@ protected:
         }
     }
     void release_all() {
-        for (int key : {KEY_W, KEY_Q, KEY_E}) {
-            set_key(key, false);
-        }
+        set_key(KEY_W, false);
+        platform_test_gamepad(false, 0.0f);
     }
-    // One frame of the player: the keys a walker toward `goal` would hold.
+    // One frame of the player: the stick turned and W held as a walker
+    // toward `goal` would, walking only once facing it.
     void steer_toward(Vector2 goal) {
         float want = atan2f(goal.x - playerPosition.x, -(goal.y - playerPosition.y));
         float error = remainderf(want - playerRotation, 6.2831855f);
-        set_key(KEY_E, error > 0.03f);
-        set_key(KEY_Q, error < -0.03f);
-        set_key(KEY_W, fabsf(error) < 0.35f);
+        platform_test_gamepad(true, error / PLAYER_TURN_RATE);
+        set_key(KEY_W, fabsf(error) < PLAYER_TURN_RATE);
         PlatformPollInput();
         controls_tick();
         player_move();
@@ -214,78 +116,138 @@ protected:
     bool held[PLATFORM_KEY_COUNT] = {};
 };
 
-std::string tiles_text(const std::vector<Tile>& tiles) {
-    std::string text;
-    for (size_t i = 0; i < tiles.size() && i < 40; i++) {
-        text += " (" + std::to_string(tiles[i].x) + ", " + std::to_string(tiles[i].y) + ")";
+// The walk's way to the exit as places to head for. A diagonal step of the
+// walk is an eighth of a tile on each axis, and the grid tests each axis
+// along the row or column the mover starts in; a player, a sixteenth a
+// step, makes the same move by first taking the axis that stays in its
+// tile (when both cross into other tiles, the step goes straight through
+// the corner).
+std::vector<Vector2> places_on_the_way(const std::vector<int>& way) {
+    std::vector<Vector2> places;
+    for (size_t i = 1; i < way.size(); i++) {
+        int px = way[i - 1] / WALK_SIZE, py = way[i - 1] % WALK_SIZE;
+        int qx = way[i] / WALK_SIZE, qy = way[i] % WALK_SIZE;
+        bool diagonal = abs(qx - px) == 1 && abs(qy - py) == 1;
+        bool crossesX = px / WALK_STEPS != qx / WALK_STEPS, crossesY = py / WALK_STEPS != qy / WALK_STEPS;
+        if (diagonal && crossesX && !crossesY)
+            places.push_back(aim_for(mapc_walk_point(px, qy)));
+        if (diagonal && crossesY && !crossesX)
+            places.push_back(aim_for(mapc_walk_point(qx, py)));
+        places.push_back(aim_for(way[i]));
     }
-    return text;
+    return places;
 }
 
+// The walk's way to the exit, held to by a player who turns toward each
+// place with the stick and counts it passed once within a step of it.
 TEST_P(LevelWalk, FromTheStartToTheExitThroughTheControls) {
-    LevelGraph graph;
-    graph.start = {tile_of(playerPosition.x), tile_of(playerPosition.y)};
-    // The analysis springs traps in the record; walk a fresh copy after it.
-    static World saved;
-    memcpy(&saved, &world, sizeof(World));
-    while (graph.search()) {
-    }
-    ASSERT_GE(graph.exit.x, 0) << "no way from the start to an exit";
-    std::vector<Tile> trapped = graph.traps();
-    EXPECT_TRUE(trapped.empty()) << trapped.size()
-                                 << " reachable tiles lead to no exit:" << tiles_text(trapped);
-    std::vector<Tile> way = graph.route();
-    memcpy(&world, &saved, sizeof(World));
+    auto walk = walk_from_start(true, false, true);
+    ASSERT_GE(walk->arrival, 0) << "no way from the start to an exit";
+    std::vector<int> way = mapc_walk_route(*walk, walk->arrival);
+    ASSERT_GE(way.size(), 2u);
+    ASSERT_EQ(way[0], walk->start);
+    std::vector<Vector2> places = places_on_the_way(way);
 
-    size_t next = 1;
+    size_t next = 0;
     int sinceProgress = 0;
-    for (int frame = 0; frame < 40000 && next < way.size(); frame++) {
-        Tile goal = way[next];
-        Vector2 centre = {goal.x + 0.5f, goal.y + 0.5f};
-        bool inside = tile_of(playerPosition.x) == goal.x && tile_of(playerPosition.y) == goal.y;
-        if (inside && (next + 1 == way.size() || near_centre(playerPosition, goal.x, goal.y))) {
-            next++;
-            sinceProgress = 0;
-            continue;
+    for (int frame = 0; frame < 40000 && next < places.size(); frame++) {
+        for (size_t k = next; k < places.size() && k < next + 4; k++) {
+            if (hypotf(places[k].x - playerPosition.x, places[k].y - playerPosition.y) < 0.04f) {
+                next = k + 1;
+                sinceProgress = 0;
+            }
         }
-        ASSERT_LT(++sinceProgress, 600) << "stuck at (" << playerPosition.x << ", " << playerPosition.y
-                                        << ") on the way to tile (" << goal.x << ", " << goal.y << ")";
-        steer_toward(centre);
+        if (next >= places.size())
+            break;
+        ASSERT_LT(++sinceProgress, 600)
+            << "stuck at (" << playerPosition.x << ", " << playerPosition.y << ") on the way to ("
+            << places[next].x << ", " << places[next].y << ")";
+        steer_toward(places[next]);
     }
-    EXPECT_EQ(next, way.size()) << "the walk ran out of frames";
+    EXPECT_EQ(next, places.size()) << "the walk ran out of frames";
     EXPECT_TRUE(is_needing_next_map) << "the exit tile asks for the next level";
+}
+
+// No tile the player can get to is a dead end: from some point of every
+// tile the walk reaches (every trap it springs on the way sprung), steps
+// lead on to an exit. Where the walk's steps go is asked of the walk
+// itself; only the walking back from the exits is done here. (Single
+// points can be: the walk keeps a player out of a prop's reach, and the
+// pocket between a prop and two solid edges that meet, slipped into at
+// their corner, has no step out that keeps out of it, while the game's
+// push lets a player out there.)
+TEST_P(LevelWalk, EveryTileItReachesLeadsOnToAnExit) {
+    auto walk = walk_from_start(true, true, false);
+    ASSERT_GE(walk->arrival, 0);
+    // Per point, the steps' ends as a bit per neighbour (3 * (dx + 1) + dy + 1).
+    std::vector<uint16_t> ends(WALK_POINTS, 0);
+    std::vector<int> queue;
+    std::vector<uint8_t> leads(WALK_POINTS, 0);
+    for (int p = 0; p < WALK_POINTS; p++) {
+        if (!mapc_walk_reached(*walk, p))
+            continue;
+        for (int dx = -1; dx <= 1; dx++) {
+            for (int dy = -1; dy <= 1; dy++) {
+                int q = mapc_walk_step(*walk, p, dx, dy);
+                if (q >= 0 && q != p) {
+                    int ex = q / WALK_SIZE - p / WALK_SIZE, ey = q % WALK_SIZE - p % WALK_SIZE;
+                    ends[p] |= static_cast<uint16_t>(1 << (3 * (ex + 1) + ey + 1));
+                }
+            }
+        }
+        if (walk->goal[mapc_walk_tile(p)]) {
+            leads[p] = 1;
+            queue.push_back(p);
+        }
+    }
+    for (size_t next = 0; next < queue.size(); next++) {
+        int q = queue[next];
+        for (int ex = -1; ex <= 1; ex++) {
+            for (int ey = -1; ey <= 1; ey++) {
+                int px = q / WALK_SIZE - ex, py = q % WALK_SIZE - ey;
+                if (px < 0 || py < 0 || px >= WALK_SIZE || py >= WALK_SIZE)
+                    continue;
+                int p = mapc_walk_point(px, py);
+                if (!leads[p] && (ends[p] >> (3 * (ex + 1) + ey + 1) & 1)) {
+                    leads[p] = 1;
+                    queue.push_back(p);
+                }
+            }
+        }
+    }
+    // A tile is a dead end when no point of it the walk reaches leads on.
+    std::vector<uint8_t> reachedTile(MAP_TILES, 0), leadsOn(MAP_TILES, 0);
+    for (int p = 0; p < WALK_POINTS; p++) {
+        if (mapc_walk_reached(*walk, p)) {
+            reachedTile[mapc_walk_tile(p)] = 1;
+            leadsOn[mapc_walk_tile(p)] |= leads[p];
+        }
+    }
+    std::vector<int> deadEnds;
+    for (int t = 0; t < MAP_TILES; t++) {
+        if (reachedTile[t] && !leadsOn[t])
+            deadEnds.push_back(t);
+    }
+    EXPECT_TRUE(deadEnds.empty()) << deadEnds.size()
+                                  << " tiles hold places that lead to no exit:" << tiles_text(deadEnds);
 }
 
 // Everything the level lets a player reach, it lets them reach past its
 // solid props too: no barrel or table closes a corridor or a doorway. Tiles
 // holding a prop themselves are left out (a player walks round it).
 TEST_P(LevelWalk, SolidPropsCutOffNoPartOfTheLevel) {
-    static World saved;
-    memcpy(&saved, &world, sizeof(World));
-    Tile start = {tile_of(playerPosition.x), tile_of(playerPosition.y)};
-    LevelGraph withProps;
-    withProps.start = start;
-    while (withProps.search()) {
-    }
-    memcpy(&world, &saved, sizeof(World));
+    auto withProps = walk_from_start(true, true, false);
+    auto withoutProps = walk_from_start(false, true, false);
     std::vector<uint8_t> holdsProp(MAP_TILES, 0);
-    for (Sprite& sprite : world.sprites) {
-        if (sprite.active && sprite.solid) {
-            holdsProp[tile_index(tile_of(sprite.x) & (MAP_SIZE - 1), tile_of(sprite.y) & (MAP_SIZE - 1))] = 1;
-            sprite.solid = 0;
-        }
+    for (const Sprite& sprite : world.sprites) {
+        int x = content_tile_of(sprite.x), y = content_tile_of(sprite.y);
+        if (content_sprite_blocks(sprite) && tile_inside(x, y))
+            holdsProp[tile_index(x, y)] = 1;
     }
-    LevelGraph withoutProps;
-    withoutProps.start = start;
-    while (withoutProps.search()) {
-    }
-    memcpy(&world, &saved, sizeof(World));
-
-    std::vector<Tile> cutOff;
-    for (int i = 0; i < MAP_TILES; i++) {
-        if (withoutProps.from[i] != -1 && withProps.from[i] == -1 && !holdsProp[i]) {
-            cutOff.push_back({i / MAP_SIZE, i % MAP_SIZE});
-        }
+    std::vector<int> cutOff;
+    for (int t = 0; t < MAP_TILES; t++) {
+        if (withoutProps->seen[t] && !withProps->seen[t] && !holdsProp[t])
+            cutOff.push_back(t);
     }
     EXPECT_TRUE(cutOff.empty()) << cutOff.size()
                                 << " tiles only reachable through solid props:" << tiles_text(cutOff);

@@ -1,9 +1,11 @@
 // The shipped levels as a player meets them: from the start tile, every
-// pickup and every enemy spawner can be walked to (four-way steps between
-// open tiles, not across solid thin walls; trap walls count as opened).
+// pickup can be walked to within its reach and every enemy spawner's tile
+// walked onto, by the level compiler's walk (trap walls open as the traps
+// on the way are sprung).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "mapc.h"
 #include "messagePopup.h"
 #include "tolve.h"
+#include "walk.h"
 
 namespace {
 
@@ -25,39 +28,21 @@ std::unique_ptr<World> read_map(const char* path) {
     return map;
 }
 
-bool open_tile(const World& m, int x, int y) {
-    if (!tile_inside(x, y))
-        return false;
-    uint8_t wall = m.walls[tile_index(x, y)];
-    return wall == 0 || wall == 50 || wall == 51;
-}
-
-// Tiles reachable from (sx, sy).
-std::vector<bool> reachable_from(const World& m, int sx, int sy) {
-    std::vector<bool> seen(MAP_TILES, false);
-    std::vector<int> queue{tile_index(sx, sy)};
-    seen[tile_index(sx, sy)] = true;
-    for (size_t head = 0; head < queue.size(); head++) {
-        int x = queue[head] / MAP_SIZE, y = queue[head] % MAP_SIZE;
-        struct Step {
-            int dx, dy;
-            bool blocked;
-        };
-        const Step steps[4] = {
-            {1, 0, m.eastEdgeSolid[tile_index(x, y)] != 0},
-            {-1, 0, x > 0 && m.eastEdgeSolid[tile_index(x - 1, y)] != 0},
-            {0, 1, m.southEdgeSolid[tile_index(x, y)] != 0},
-            {0, -1, y > 0 && m.southEdgeSolid[tile_index(x, y - 1)] != 0},
-        };
-        for (const Step& s : steps) {
-            int nx = x + s.dx, ny = y + s.dy;
-            if (s.blocked || !open_tile(m, nx, ny) || seen[tile_index(nx, ny)])
+// Whether a player the level compiler's walk takes round comes within a
+// pickup's reach of (x, y) (closer than one tile).
+bool within_reach(const MapcWalk& walk, float x, float y) {
+    for (int px = static_cast<int>((x - 1.0f) * WALK_STEPS); px <= static_cast<int>((x + 1.0f) * WALK_STEPS);
+         px++) {
+        for (int py = static_cast<int>((y - 1.0f) * WALK_STEPS);
+             py <= static_cast<int>((y + 1.0f) * WALK_STEPS); py++) {
+            if (px < 0 || py < 0 || px >= WALK_SIZE || py >= WALK_SIZE)
                 continue;
-            seen[tile_index(nx, ny)] = true;
-            queue.push_back(tile_index(nx, ny));
+            Vector2 at = mapc_walk_position(mapc_walk_point(px, py));
+            if (mapc_walk_reached(walk, mapc_walk_point(px, py)) && hypotf(at.x - x, at.y - y) < 1.0f)
+                return true;
         }
     }
-    return seen;
+    return false;
 }
 
 class ShippedLevel : public testing::TestWithParam<const char*> {};
@@ -65,32 +50,24 @@ class ShippedLevel : public testing::TestWithParam<const char*> {};
 TEST_P(ShippedLevel, EveryPickupAndSpawnerCanBeWalkedTo) {
     std::string path = std::string(TOLVE_SOURCE_DIR "/Assets/") + GetParam();
     auto map = read_map(path.c_str());
-    int spawnX = -1, spawnY = -1;
-    for (int x = 0; x < MAP_SIZE && spawnX < 0; x++) {
-        for (int y = 0; y < MAP_SIZE; y++) {
-            int n = map->triggerIds[tile_index(x, y)];
-            if (n > 0 && n < MAX_TRIGGERS && strcmp(map->triggers[n].data, "PLAYERSPAWN") == 0) {
-                spawnX = x;
-                spawnY = y;
-                break;
-            }
-        }
-    }
-    ASSERT_GE(spawnX, 0) << "no start tile";
-    std::vector<bool> reach = reachable_from(*map, spawnX, spawnY);
+    std::vector<int> spawn = mapc_event_tiles(*map, CONTENT_PLAYER_SPAWN);
+    ASSERT_EQ(spawn.size(), 1u) << "one start tile";
+    auto walk = std::make_unique<MapcWalk>();
+    walk->everywhere = true;
+    mapc_walk(*walk, *map, spawn[0]);
     int guns = 0;
     for (const Sprite& sprite : map->sprites) {
         if (!sprite.active || (sprite.frame != FRAME_GUN_PICKUP && sprite.frame != FRAME_HEALTH_PICKUP))
             continue;
-        int x = static_cast<int>(sprite.x), y = static_cast<int>(sprite.y);
         guns += sprite.frame == FRAME_GUN_PICKUP ? 1 : 0;
-        EXPECT_TRUE(tile_inside(x, y) && reach[tile_index(x, y)])
-            << (sprite.frame == FRAME_GUN_PICKUP ? "gun" : "health") << " at (" << x << ", " << y << ")";
+        EXPECT_TRUE(within_reach(*walk, sprite.x, sprite.y))
+            << (sprite.frame == FRAME_GUN_PICKUP ? "gun" : "health") << " at (" << sprite.x << ", "
+            << sprite.y << ")";
     }
     EXPECT_GE(guns, 1) << "every level has a gun to find";
     for (int i = 0; i < MAP_TILES; i++) {
         if (map->spawnerTypes[i] != SPAWN_NONE) {
-            EXPECT_TRUE(reach[i]) << "spawner at (" << i / MAP_SIZE << ", " << i % MAP_SIZE << ")";
+            EXPECT_TRUE(walk->seen[i]) << "spawner at (" << i / MAP_SIZE << ", " << i % MAP_SIZE << ")";
         }
     }
 }
