@@ -43,6 +43,20 @@ TileBox highCeilingBox;
 bool blockBusy[BLOCKS][BLOCKS];
 bool anyBlockEmpty;
 
+bool processor_has_eight_lanes(void) {
+#ifdef RAYCASTER_EIGHT_LANES
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+
+bool forceFourLanes = false;
+
 void build_shade_table(void) {
     for (int level = 0; level <= 100; level++) {
         float factor = static_cast<float>(level) / 100.0f;

@@ -10,6 +10,9 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__x86_64__) && defined(__clang__)
+#include <immintrin.h>
+#endif
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
 #endif
@@ -364,6 +367,134 @@ inline void colours4_products(Ints4 bytes, Ints4 low, Ints4 high, uint32_t* out)
 #ifndef RAYCASTER_FOUR_LANES
 constexpr bool SMALL_TRUNC_IS_CHEAPER = false;
 #endif
+
+// ---------------------------------------------------------------------------
+// Eight lanes at once: AVX2 on x86-64 processors that have it. The game runs
+// on any x86-64 processor, so these are compiled for AVX2 function by
+// function and used only when the processor says it has it (eightLanes);
+// the same single-precision steps as the four-lane forms, and no fused
+// multiply-add (the target names AVX2 alone, and contraction is off).
+// ---------------------------------------------------------------------------
+
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__clang__)
+#define RAYCASTER_EIGHT_LANES 1
+#define RAYCASTER_AVX2 __attribute__((target("avx2")))
+using Floats8 = __m256;
+using Ints8 = __m256i;
+
+RAYCASTER_AVX2 inline Floats8 floats8_load(const float* p) {  // 32-byte aligned
+    return _mm256_load_ps(p);
+}
+RAYCASTER_AVX2 inline Floats8 floats8_load_unaligned(const float* p) {
+    return _mm256_loadu_ps(p);
+}
+// Lanes 0..count-1 (count 8 or 4), at any alignment.
+RAYCASTER_AVX2 inline void floats8_store_first(float* p, Floats8 v, int count) {
+    if (count == 8) {
+        _mm256_storeu_ps(p, v);
+    } else {
+        _mm_storeu_ps(p, _mm256_castps256_ps128(v));
+    }
+}
+RAYCASTER_AVX2 inline Floats8 floats8_splat(float v) {
+    return _mm256_set1_ps(v);
+}
+RAYCASTER_AVX2 inline Floats8 floats8_add(Floats8 a, Floats8 b) {
+    return _mm256_add_ps(a, b);
+}
+RAYCASTER_AVX2 inline Floats8 floats8_sub(Floats8 a, Floats8 b) {
+    return _mm256_sub_ps(a, b);
+}
+RAYCASTER_AVX2 inline Floats8 floats8_mul(Floats8 a, Floats8 b) {
+    return _mm256_mul_ps(a, b);
+}
+RAYCASTER_AVX2 inline Floats8 floats8_from_ints(Ints8 v) {
+    return _mm256_cvtepi32_ps(v);
+}
+RAYCASTER_AVX2 inline Ints8 ints8_trunc(Floats8 v) {
+    return _mm256_cvttps_epi32(v);
+}
+RAYCASTER_AVX2 inline Ints8 ints8_splat(int v) {
+    return _mm256_set1_epi32(v);
+}
+RAYCASTER_AVX2 inline Ints8 ints8_and(Ints8 a, Ints8 b) {
+    return _mm256_and_si256(a, b);
+}
+RAYCASTER_AVX2 inline Ints8 ints8_or(Ints8 a, Ints8 b) {
+    return _mm256_or_si256(a, b);
+}
+template <int N>
+RAYCASTER_AVX2 inline Ints8 ints8_shl(Ints8 v) {
+    return _mm256_slli_epi32(v, N);
+}
+template <int N>
+RAYCASTER_AVX2 inline Ints8 ints8_sar(Ints8 v) {
+    return _mm256_srai_epi32(v, N);
+}
+RAYCASTER_AVX2 inline int ints8_first(Ints8 v) {
+    return _mm256_cvtsi256_si32(v);
+}
+RAYCASTER_AVX2 inline int ints8_equal_bits(Ints8 a, Ints8 b) {
+    return _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(a, b)));
+}
+RAYCASTER_AVX2 inline void words8_store(uint32_t* p, Ints8 v) {  // any alignment
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+// Lanes 0..3 and 4..7.
+RAYCASTER_AVX2 inline Ints4 ints8_low(Ints8 v) {
+    return _mm256_castsi256_si128(v);
+}
+RAYCASTER_AVX2 inline Ints4 ints8_high(Ints8 v) {
+    return _mm256_extracti128_si256(v, 1);
+}
+// words[index[k]] for each lane; the indices are 0 or beyond.
+RAYCASTER_AVX2 inline Ints8 words8_gather(const uint32_t* words, Ints8 index) {
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(words), index, 4);
+}
+// The same multipliers for all eight words: those of words 0 and 1 of `two`.
+RAYCASTER_AVX2 inline Ints8 multipliers8_from(Ints4 two) {
+    return _mm256_broadcastsi128_si256(two);
+}
+// colours4_products over eight words, all with the multipliers of `both`.
+RAYCASTER_AVX2 inline void colours8_products(Ints8 bytes, Ints8 both, uint32_t* out) {
+    __m256i zero = _mm256_setzero_si256();
+    __m256i first = _mm256_unpacklo_epi8(bytes, zero);   // words 0, 1 and 4, 5
+    __m256i second = _mm256_unpackhi_epi8(bytes, zero);  // words 2, 3 and 6, 7
+    first = _mm256_mulhi_epu16(_mm256_add_epi16(first, first), both);
+    second = _mm256_mulhi_epu16(_mm256_add_epi16(second, second), both);
+    __m256i alpha = _mm256_and_si256(bytes, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_or_si256(_mm256_packus_epi16(first, second), alpha));
+}
+// Rows become columns: lane k of rows[j] becomes lane j of rows[k].
+RAYCASTER_AVX2 inline void floats8_transpose(Floats8 (&rows)[8]) {
+    __m256 t[8], u[8];
+    for (int k = 0; k < 8; k += 2) {
+        t[k] = _mm256_unpacklo_ps(rows[k], rows[k + 1]);
+        t[k + 1] = _mm256_unpackhi_ps(rows[k], rows[k + 1]);
+    }
+    for (int k = 0; k < 8; k += 4) {
+        u[k] = _mm256_shuffle_ps(t[k], t[k + 2], 0x44);
+        u[k + 1] = _mm256_shuffle_ps(t[k], t[k + 2], 0xEE);
+        u[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0x44);
+        u[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0xEE);
+    }
+    for (int k = 0; k < 4; k++) {
+        rows[k] = _mm256_permute2f128_ps(u[k], u[k + 4], 0x20);
+        rows[k + 4] = _mm256_permute2f128_ps(u[k], u[k + 4], 0x31);
+    }
+}
+#endif
+
+// The eight-lane forms draw the frame where the processor has them (asked
+// once) unless forceFourLanes is set: tests and benchmarks set it to hold
+// the four-lane forms to the same pictures on a processor that has both.
+bool processor_has_eight_lanes(void);
+extern bool forceFourLanes;
+
+inline bool eight_lanes_in_use(void) {
+    return !forceFourLanes && processor_has_eight_lanes();
+}
 
 // Shading of one channel by a light level 0..100: trunc(channel * level / 100)
 // computed in single precision, tabulated once.

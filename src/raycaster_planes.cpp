@@ -142,7 +142,7 @@ struct PlanePoints {
     alignas(16) float x[PLANE_BATCH][SCREEN_WIDTH];
     alignas(16) float y[PLANE_BATCH][SCREEN_WIDTH];
 };
-alignas(16) static PlanePoints planePoints;
+alignas(32) static PlanePoints planePoints;
 
 #ifdef RAYCASTER_FOUR_LANES
 // Conversions of a row's points: SMALL where every value converted is known
@@ -180,6 +180,21 @@ struct PlainPoint {
         texel = ints4_or(ints4_shl<5>(v), u);
     }
 #endif
+#ifdef RAYCASTER_EIGHT_LANES
+    RAYCASTER_AVX2 static void lanes8(Floats8 x, Floats8 y, Ints8& tile, Ints8& texel) {
+        Ints8 mapMask = ints8_splat(MAP_SIZE - 1);
+        Ints8 texelMask = ints8_splat(TEXEL_LAST);
+        Floats8 scale = floats8_splat(32.0f);
+        Ints8 tx = ints8_and(ints8_trunc(x), mapMask);
+        Ints8 ty = ints8_and(ints8_trunc(y), mapMask);
+        Ints8 u =
+            ints8_and(ints8_trunc(floats8_mul(scale, floats8_sub(x, floats8_from_ints(tx)))), texelMask);
+        Ints8 v =
+            ints8_and(ints8_trunc(floats8_mul(scale, floats8_sub(y, floats8_from_ints(ty)))), texelMask);
+        tile = ints8_or(ints8_shl<7>(tx), ty);
+        texel = ints8_or(ints8_shl<5>(v), u);
+    }
+#endif
     static void at(float x, float y, int& tile, int& texel) {
         int tx = static_cast<int>(x) & (MAP_SIZE - 1);
         int ty = static_cast<int>(y) & (MAP_SIZE - 1);
@@ -213,6 +228,20 @@ struct NonNegativePoint {
         Ints4 v = ints4_and(fy, texelMask);
         tile = ints4_or(tileX, tileY);
         texel = ints4_or(ints4_shl<5>(v), u);
+    }
+#endif
+#ifdef RAYCASTER_EIGHT_LANES
+    RAYCASTER_AVX2 static void lanes8(Floats8 x, Floats8 y, Ints8& tile, Ints8& texel) {
+        Floats8 scale = floats8_splat(32.0f);
+        Ints8 fx = ints8_trunc(floats8_mul(scale, x));
+        Ints8 fy = ints8_trunc(floats8_mul(scale, y));
+        Ints8 texelMask = ints8_splat(TEXEL_LAST);
+        Ints8 tileX = ints8_and(ints8_shl<2>(fx), ints8_splat((MAP_SIZE - 1) * MAP_SIZE));
+        Ints8 tileY = ints8_and(ints8_sar<5>(fy), ints8_splat(MAP_SIZE - 1));
+        Ints8 u = ints8_and(fx, texelMask);
+        Ints8 v = ints8_and(fy, texelMask);
+        tile = ints8_or(tileX, tileY);
+        texel = ints8_or(ints8_shl<5>(v), u);
     }
 #endif
     static void at(float x, float y, int& tile, int& texel) {
@@ -265,6 +294,49 @@ static inline void walk_four_columns(Floats4& point, Floats4 step, float (*targe
     floats4_store(&target[1][column], c1);
     floats4_store(&target[2][column], c2);
     floats4_store(&target[3][column], c3);
+}
+#endif
+
+#ifdef RAYCASTER_EIGHT_LANES
+// All eight rows side by side (one per lane), eight columns at a time (the
+// first `count` of them, 8 or 4, stored): the same additions in the same
+// order as the four-lane walk.
+static_assert(PLANE_BATCH == 8, "one batch row per lane of eight");
+RAYCASTER_AVX2 static inline void walk_eight_columns(Floats8& point, Floats8 step,
+                                                     float (*target)[SCREEN_WIDTH], int column, int count) {
+    Floats8 columns[8];
+    columns[0] = point;
+    for (int k = 1; k < 8; k++) {
+        columns[k] = floats8_add(columns[k - 1], step);
+    }
+    point = floats8_add(columns[7], step);
+    floats8_transpose(columns);
+    for (int lane = 0; lane < 8; lane++) {
+        floats8_store_first(&target[lane][column], columns[lane], count);
+    }
+}
+
+RAYCASTER_AVX2 static void plane_points_walk_eight(const PlaneWalk (&walks)[PLANE_BATCH]) {
+    alignas(32) float x[PLANE_BATCH], y[PLANE_BATCH], stepX[PLANE_BATCH], stepY[PLANE_BATCH];
+    for (int lane = 0; lane < PLANE_BATCH; lane++) {
+        x[lane] = walks[lane].x;
+        y[lane] = walks[lane].y;
+        stepX[lane] = walks[lane].stepX;
+        stepY[lane] = walks[lane].stepY;
+    }
+    Floats8 pointX = floats8_load(x);
+    Floats8 pointY = floats8_load(y);
+    Floats8 stepXs = floats8_load(stepX);
+    Floats8 stepYs = floats8_load(stepY);
+    int column = 0;
+    for (; column + 8 <= SCREEN_WIDTH; column += 8) {
+        walk_eight_columns(pointX, stepXs, planePoints.x, column, 8);
+        walk_eight_columns(pointY, stepYs, planePoints.y, column, 8);
+    }
+    if (column < SCREEN_WIDTH) {
+        walk_eight_columns(pointX, stepXs, planePoints.x, column, 4);
+        walk_eight_columns(pointY, stepYs, planePoints.y, column, 4);
+    }
 }
 #endif
 
@@ -474,14 +546,9 @@ static inline bool four_columns_open(int column, int word, uint64_t bit, bool& a
     return taken == 0;
 }
 
-// The points of columns column..column+3 of batch lane `lane`; true when
-// all four are free and lie on one tile, whose lookups in `layer` `cached`
-// then holds.
-template <class Point>
-static inline bool four_on_one_tile(int lane, int column, bool fourFree, const uint8_t* layer,
-                                    PlaneTile& cached, Ints4& tile, Ints4& texel) {
-    Point::lanes(floats4_load(&planePoints.x[lane][column]), floats4_load(&planePoints.y[lane][column]), tile,
-                 texel);
+// True when four free points lie on one tile, whose lookups in `layer`
+// `cached` then holds.
+static inline bool four_on_one_tile(bool fourFree, Ints4 tile, const uint8_t* layer, PlaneTile& cached) {
     int first = ints4_first(tile);
     if (!fourFree || ints4_equal_bits(tile, ints4_splat(first)) != 0xF) {
         return false;
@@ -492,8 +559,77 @@ static inline bool four_on_one_tile(int lane, int column, bool fourFree, const u
     return true;
 }
 
-// A floor row below the horizon (no coverage bits kept: only the sky comes
-// later, above it).
+// The points of columns column..column+3 of batch lane `lane`.
+template <class Point>
+static inline void four_points(int lane, int column, Ints4& tile, Ints4& texel) {
+    Point::lanes(floats4_load(&planePoints.x[lane][column]), floats4_load(&planePoints.y[lane][column]), tile,
+                 texel);
+}
+
+// Columns column..column+3 of a floor row below the horizon, from their
+// points (no coverage bits kept: only the sky comes later, above it).
+__attribute__((always_inline)) static inline void floor_four_columns(uint32_t* row, int column, int word,
+                                                                     uint64_t bit, bool fourFree, Ints4 tile,
+                                                                     Ints4 texel, PlaneTile& cached) {
+    if (four_on_one_tile(fourFree, tile, world.floors, cached)) {
+        shade_on_tile(row + column, tile_texels(texel, cached), cached);
+        return;
+    }
+    FourPoints points;
+    ints4_store(points.tile, tile);
+    ints4_store(points.texel, texel);
+    if (fourFree) {
+        floor_four(row, column, points);
+        return;
+    }
+    for (int k = 0; k < 4; k++) {
+        plane_pixel<true>(row, column + k, points.tile[k], points.texel[k], world.floors, word, bit, false);
+    }
+}
+
+// Four colours on the cached tile of a ceiling layer: black ones leave their
+// pixel, the others are drawn and become final.
+static inline void ceiling_four_on_tile(uint32_t* row, int column, int word, uint64_t bit, Ints4 colours,
+                                        const PlaneTile& cached) {
+    int black = ints4_equal_bits(ints4_and(colours, ints4_splat(0x00FFFFFF)), ints4_splat(0));
+    if (black == 0) {
+        shade_on_tile(row + column, colours, cached);
+        for (int k = 0; k < 4; k++) {
+            covered[column + k][word] |= bit;
+        }
+        return;
+    }
+    alignas(16) uint32_t shaded[4];
+    shade_on_tile(shaded, colours, cached);
+    for (int k = 0; k < 4; k++) {
+        if (!(black & (1 << k))) {
+            row[column + k] = shaded[k];
+            covered[column + k][word] |= bit;
+        }
+    }
+}
+
+// Columns column..column+3 of a ceiling row from their points: a tile of 0
+// and black texels leave the pixel, and drawn pixels become final.
+__attribute__((always_inline)) static inline void ceiling_four_columns(uint32_t* row, int column, int word,
+                                                                       uint64_t bit, bool fourFree,
+                                                                       Ints4 tile, Ints4 texel,
+                                                                       const uint8_t* layer,
+                                                                       PlaneTile& cached) {
+    if (four_on_one_tile(fourFree, tile, layer, cached)) {
+        if (cached.texture != 0) {
+            ceiling_four_on_tile(row, column, word, bit, tile_texels(texel, cached), cached);
+        }
+        return;
+    }
+    FourPoints points;
+    ints4_store(points.tile, tile);
+    ints4_store(points.texel, texel);
+    for (int k = 0; k < 4; k++) {
+        plane_pixel<false>(row, column + k, points.tile[k], points.texel[k], layer, word, bit, true);
+    }
+}
+
 template <class Point>
 static void floor_row(int y, int lane, bool rowFree) {
     uint32_t* row = screen_row(y);
@@ -506,26 +642,11 @@ static void floor_row(int y, int lane, bool rowFree) {
             continue;
         }
         Ints4 tile, texel;
-        if (four_on_one_tile<Point>(lane, column, fourFree, world.floors, cached, tile, texel)) {
-            shade_on_tile(row + column, tile_texels(texel, cached), cached);
-            continue;
-        }
-        FourPoints points;
-        ints4_store(points.tile, tile);
-        ints4_store(points.texel, texel);
-        if (fourFree) {
-            floor_four(row, column, points);
-            continue;
-        }
-        for (int k = 0; k < 4; k++) {
-            plane_pixel<true>(row, column + k, points.tile[k], points.texel[k], world.floors, word, bit,
-                              false);
-        }
+        four_points<Point>(lane, column, tile, texel);
+        floor_four_columns(row, column, word, bit, fourFree, tile, texel, cached);
     }
 }
 
-// A ceiling row: a tile of 0 and black texels leave the pixel, and drawn
-// pixels become final.
 template <class Point>
 static void ceiling_row(int y, const uint8_t* layer, int lane, bool rowFree) {
     uint32_t* row = screen_row(y);
@@ -538,37 +659,131 @@ static void ceiling_row(int y, const uint8_t* layer, int lane, bool rowFree) {
             continue;
         }
         Ints4 tile, texel;
-        if (four_on_one_tile<Point>(lane, column, fourFree, layer, cached, tile, texel)) {
+        four_points<Point>(lane, column, tile, texel);
+        ceiling_four_columns(row, column, word, bit, fourFree, tile, texel, layer, cached);
+    }
+}
+
+#ifdef RAYCASTER_EIGHT_LANES
+// Eight colours shaded by the cached tile's light into `out`.
+RAYCASTER_AVX2 static inline void shade_eight_on_tile(uint32_t* out, Ints8 colours, const PlaneTile& cached) {
+    if (cached.level == 100) {
+        words8_store(out, colours);
+    } else if (cached.level >= 0) {
+        colours8_products(colours, multipliers8_from(cached.low), out);
+    } else {
+        shade_on_tile(out, ints8_low(colours), cached);
+        shade_on_tile(out + 4, ints8_high(colours), cached);
+    }
+}
+
+// Eight columns of a plane row at once: which of the two fours are open
+// and free, and when all eight are free and on one tile, that tile cached.
+struct EightColumns {
+    bool lowOpen = true, highOpen = true;
+    bool lowFree = true, highFree = true;
+    Ints8 tile, texel;
+};
+
+template <class Point>
+RAYCASTER_AVX2 static inline bool eight_columns(int lane, int column, int word, uint64_t bit, bool rowFree,
+                                                const uint8_t* layer, PlaneTile& cached,
+                                                EightColumns& eight) {
+    if (!rowFree) {
+        eight.lowOpen = four_columns_open(column, word, bit, eight.lowFree);
+        eight.highOpen = four_columns_open(column + 4, word, bit, eight.highFree);
+        if (!eight.lowOpen && !eight.highOpen) {
+            return false;
+        }
+    }
+    Point::lanes8(floats8_load_unaligned(&planePoints.x[lane][column]),
+                  floats8_load_unaligned(&planePoints.y[lane][column]), eight.tile, eight.texel);
+    if (!(eight.lowFree && eight.highFree)) {
+        return false;
+    }
+    int first = ints8_first(eight.tile);
+    if (ints8_equal_bits(eight.tile, ints8_splat(first)) != 0xFF) {
+        return false;
+    }
+    if (first != cached.tile) {
+        plane_tile_update(cached, first, layer);
+    }
+    return true;
+}
+
+template <class Point>
+RAYCASTER_AVX2 static void floor_row_eight(int y, int lane, bool rowFree) {
+    uint32_t* row = screen_row(y);
+    int word = y >> 6;
+    uint64_t bit = uint64_t{1} << (y & 63);
+    PlaneTile cached;
+    int column = 0;
+    for (; column + 8 <= SCREEN_WIDTH; column += 8) {
+        EightColumns eight;
+        if (eight_columns<Point>(lane, column, word, bit, rowFree, world.floors, cached, eight)) {
+            shade_eight_on_tile(row + column, words8_gather(cached.texels, eight.texel), cached);
+            continue;
+        }
+        if (eight.lowOpen) {
+            floor_four_columns(row, column, word, bit, eight.lowFree, ints8_low(eight.tile),
+                               ints8_low(eight.texel), cached);
+        }
+        if (eight.highOpen) {
+            floor_four_columns(row, column + 4, word, bit, eight.highFree, ints8_high(eight.tile),
+                               ints8_high(eight.texel), cached);
+        }
+    }
+    bool fourFree = true;
+    if (column < SCREEN_WIDTH && (rowFree || four_columns_open(column, word, bit, fourFree))) {
+        Ints4 tile, texel;
+        four_points<Point>(lane, column, tile, texel);
+        floor_four_columns(row, column, word, bit, fourFree, tile, texel, cached);
+    }
+}
+
+template <class Point>
+RAYCASTER_AVX2 static void ceiling_row_eight(int y, const uint8_t* layer, int lane, bool rowFree) {
+    uint32_t* row = screen_row(y);
+    int word = y >> 6;
+    uint64_t bit = uint64_t{1} << (y & 63);
+    PlaneTile cached;
+    int column = 0;
+    for (; column + 8 <= SCREEN_WIDTH; column += 8) {
+        EightColumns eight;
+        if (eight_columns<Point>(lane, column, word, bit, rowFree, layer, cached, eight)) {
             if (cached.texture == 0) {
                 continue;
             }
-            Ints4 colours = tile_texels(texel, cached);
-            int black = ints4_equal_bits(ints4_and(colours, ints4_splat(0x00FFFFFF)), ints4_splat(0));
+            Ints8 colours = words8_gather(cached.texels, eight.texel);
+            int black = ints8_equal_bits(ints8_and(colours, ints8_splat(0x00FFFFFF)), ints8_splat(0));
             if (black == 0) {
-                shade_on_tile(row + column, colours, cached);
-                for (int k = 0; k < 4; k++) {
+                shade_eight_on_tile(row + column, colours, cached);
+                for (int k = 0; k < 8; k++) {
                     covered[column + k][word] |= bit;
                 }
                 continue;
             }
-            alignas(16) uint32_t shaded[4];
-            shade_on_tile(shaded, colours, cached);
-            for (int k = 0; k < 4; k++) {
-                if (!(black & (1 << k))) {
-                    row[column + k] = shaded[k];
-                    covered[column + k][word] |= bit;
-                }
-            }
+            ceiling_four_on_tile(row, column, word, bit, ints8_low(colours), cached);
+            ceiling_four_on_tile(row, column + 4, word, bit, ints8_high(colours), cached);
             continue;
         }
-        FourPoints points;
-        ints4_store(points.tile, tile);
-        ints4_store(points.texel, texel);
-        for (int k = 0; k < 4; k++) {
-            plane_pixel<false>(row, column + k, points.tile[k], points.texel[k], layer, word, bit, true);
+        if (eight.lowOpen) {
+            ceiling_four_columns(row, column, word, bit, eight.lowFree, ints8_low(eight.tile),
+                                 ints8_low(eight.texel), layer, cached);
+        }
+        if (eight.highOpen) {
+            ceiling_four_columns(row, column + 4, word, bit, eight.highFree, ints8_high(eight.tile),
+                                 ints8_high(eight.texel), layer, cached);
         }
     }
+    bool fourFree = true;
+    if (column < SCREEN_WIDTH && (rowFree || four_columns_open(column, word, bit, fourFree))) {
+        Ints4 tile, texel;
+        four_points<Point>(lane, column, tile, texel);
+        ceiling_four_columns(row, column, word, bit, fourFree, tile, texel, layer, cached);
+    }
 }
+#endif
 #endif
 
 // Whether every point of a row's walk along one axis stays below 100,000 in
@@ -583,9 +798,24 @@ static bool walk_stays_small(float start, float step) {
 // conversions where they are cheaper and every value is small enough.
 template <bool SOLID>
 static void walk_row(int y, const uint8_t* layer, int lane, bool nonNegative, bool small, bool fine,
-                     bool rowFree) {
+                     bool rowFree, bool wide) {
     (void)fine;  // the one-lane build draws every row point by point
     (void)rowFree;
+    (void)wide;
+#ifdef RAYCASTER_EIGHT_LANES
+    if (fine && wide) {
+        if (SOLID && y > HORIZON) {
+            nonNegative ? floor_row_eight<NonNegativePoint<false>>(y, lane, rowFree)
+                        : floor_row_eight<PlainPoint<false>>(y, lane, rowFree);
+            return;
+        }
+        if (!SOLID) {
+            nonNegative ? ceiling_row_eight<NonNegativePoint<false>>(y, layer, lane, rowFree)
+                        : ceiling_row_eight<PlainPoint<false>>(y, layer, lane, rowFree);
+            return;
+        }
+    }
+#endif
 #ifdef RAYCASTER_FOUR_LANES
     // Rows whose points are far apart change tile too often for the look-up
     // per tile to pay; the horizon row keeps its coverage bits.
@@ -641,6 +871,7 @@ static void draw_plane_rows(const PlaneRow* rows, int count, const uint8_t* laye
     // for the whole pass.
     uint64_t touched[COVER_WORDS];
     rows_touched(touched);
+    bool wide = eight_lanes_in_use();
     for (int first = 0; first < count; first += PLANE_BATCH) {
         PlaneWalk walks[PLANE_BATCH] = {};
         bool live[PLANE_BATCH] = {};
@@ -660,7 +891,15 @@ static void draw_plane_rows(const PlaneRow* rows, int count, const uint8_t* laye
         if (!any) {
             continue;
         }
+#ifdef RAYCASTER_EIGHT_LANES
+        if (wide) {
+            plane_points_walk_eight(walks);
+        } else {
+            plane_points_walk(walks, live);
+        }
+#else
         plane_points_walk(walks, live);
+#endif
         for (int lane = 0; lane < PLANE_BATCH; lane++) {
             if (!live[lane]) {
                 continue;
@@ -672,8 +911,8 @@ static void draw_plane_rows(const PlaneRow* rows, int count, const uint8_t* laye
             bool small = walk_stays_small(walk.x, walk.stepX) && walk_stays_small(walk.y, walk.stepY);
             bool fine = std::fabs(walk.stepX) + std::fabs(walk.stepY) < FINE_STEP;
             bool rowFree = !((touched[y >> 6] >> (y & 63)) & 1u);
-            solid ? walk_row<true>(y, layer, lane, nonNegative, small, fine, rowFree)
-                  : walk_row<false>(y, layer, lane, nonNegative, small, fine, rowFree);
+            solid ? walk_row<true>(y, layer, lane, nonNegative, small, fine, rowFree, wide)
+                  : walk_row<false>(y, layer, lane, nonNegative, small, fine, rowFree, wide);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lane_forms.h"
 #include "pixelbuffer.h"
 #include "raycaster.h"
 #include "render_reference.h"
@@ -600,26 +601,32 @@ Frame capture(void) {
                  raycaster_centre_column_distance};
 }
 
+// Every vector form of the renderer against the plain form.
 template <size_t N>
 void expect_same_as_reference(const scenes::CameraPose (&poses)[N]) {
     for (const scenes::CameraPose& pose : poses) {
         for (uint32_t& p : viewPixels) {
             p = UNTOUCHED;
         }
-        render(pose.x, pose.y, pose.rotation);
-        Frame fast = capture();
-        for (uint32_t& p : viewPixels) {
-            p = UNTOUCHED;
-        }
         reference_render(pose.x, pose.y, pose.rotation, VIEW);
         Frame plain = capture();
-        int differing = 0;
-        for (size_t i = 0; i < fast.pixels.size(); i++) {
-            differing += fast.pixels[i] != plain.pixels[i];
+        for (const LaneForm& form : lane_forms()) {
+            LaneFormScope scope(form);
+            for (uint32_t& p : viewPixels) {
+                p = UNTOUCHED;
+            }
+            render(pose.x, pose.y, pose.rotation);
+            Frame fast = capture();
+            int differing = 0;
+            for (size_t i = 0; i < fast.pixels.size(); i++) {
+                differing += fast.pixels[i] != plain.pixels[i];
+            }
+            EXPECT_EQ(differing, 0) << form.name << ", pose " << pose.x << ", " << pose.y << ", "
+                                    << pose.rotation;
+            EXPECT_EQ(fast.centre, plain.centre) << form.name;
+            EXPECT_EQ(memcmp(fast.sprites.data(), plain.sprites.data(), sizeof(Sprite) * MAX_SPRITES), 0)
+                << form.name;
         }
-        EXPECT_EQ(differing, 0) << "pose " << pose.x << ", " << pose.y << ", " << pose.rotation;
-        EXPECT_EQ(fast.centre, plain.centre);
-        EXPECT_EQ(memcmp(fast.sprites.data(), plain.sprites.data(), sizeof(Sprite) * MAX_SPRITES), 0);
     }
 }
 
@@ -690,6 +697,22 @@ TEST_F(RenderScenes, FastPathsDrawExactlyWhatThePlainFormDraws) {
     EXPECT_TRUE(capture().pixels == skyOnly.pixels);
     scenes::build_sprite_field();
     expect_same_as_reference(scenes::SPRITE_FIELD_POSES);
+}
+
+// The comparisons above draw with every vector form this build has; on a
+// processor with AVX2 that must include the eight-lane form.
+TEST_F(RenderScenes, EightLaneFormIsDrawnWhereTheProcessorHasIt) {
+#if defined(__x86_64__)
+    if (!__builtin_cpu_supports("avx2")) {
+        GTEST_SKIP() << "this processor has no AVX2: only the four-lane form is drawn and compared";
+    }
+    EXPECT_TRUE(raycaster_internal::processor_has_eight_lanes());
+    EXPECT_TRUE(raycaster_internal::eight_lanes_in_use());
+    LaneFormScope scope(LaneForm{"four lanes", true});
+    EXPECT_FALSE(raycaster_internal::eight_lanes_in_use());
+#else
+    GTEST_SKIP() << "not an x86-64 build: only the four-lane form exists";
+#endif
 }
 
 // Floors and ceilings shaded at every light level (and below 0 and above
@@ -763,18 +786,26 @@ void check_golden(const std::string& name) {
 
 class RenderGolden : public Render {};
 
+// The golden frame of a pose, drawn by every vector form.
+void check_golden_in_every_form(const scenes::CameraPose& pose, const std::string& name) {
+    for (const LaneForm& form : lane_forms()) {
+        SCOPED_TRACE(form.name);
+        LaneFormScope scope(form);
+        render(pose.x, pose.y, pose.rotation);
+        check_golden(name);
+    }
+}
+
 TEST_F(RenderGolden, ArenaWithSprites) {
     SKIP_UNLESS_SHIPPED_VIEW();
     scenes::build_arena();
-    render(scenes::ARENA_POSES[1].x, scenes::ARENA_POSES[1].y, scenes::ARENA_POSES[1].rotation);
-    check_golden("arena.png");
+    check_golden_in_every_form(scenes::ARENA_POSES[1], "arena.png");
 }
 
 TEST_F(RenderGolden, SeeThroughMaze) {
     SKIP_UNLESS_SHIPPED_VIEW();
     scenes::build_maze();
-    render(scenes::MAZE_POSES[0].x, scenes::MAZE_POSES[0].y, scenes::MAZE_POSES[0].rotation);
-    check_golden("maze.png");
+    check_golden_in_every_form(scenes::MAZE_POSES[0], "maze.png");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "lane_forms.h"
 #include "pixelbuffer.h"
 #include "raycaster.h"
 #include "render_reference.h"
@@ -65,20 +66,24 @@ TEST_P(RenderLevels, FastFormDrawsWhatThePlainFormDraws) {
         float y =
             static_cast<float>(tile % MAP_SIZE) + static_cast<float>(next_random(state) % 1000) / 1000.0f;
         float rotation = static_cast<float>(next_random(state) % 6283) / 1000.0f;
-        for (int k = 0; k < SCREEN_WIDTH * SCREEN_HEIGHT; k++) {
-            fastPixels[k] = plainPixels[k] = UNTOUCHED;
+        for (const LaneForm& form : lane_forms()) {
+            LaneFormScope scope(form);
+            for (int k = 0; k < SCREEN_WIDTH * SCREEN_HEIGHT; k++) {
+                fastPixels[k] = plainPixels[k] = UNTOUCHED;
+            }
+            raycaster_draw_view(Vector2{x, y}, rotation, FAST);
+            float fastCentre = raycaster_centre_column_distance;
+            memcpy(fastSprites.data(), world.sprites, sizeof(Sprite) * MAX_SPRITES);
+            reference_render(x, y, rotation, PLAIN);
+            int differing = 0;
+            for (int k = 0; k < SCREEN_WIDTH * SCREEN_HEIGHT; k++) {
+                differing += fastPixels[k] != plainPixels[k];
+            }
+            EXPECT_EQ(differing, 0) << form.name << ", camera " << x << ", " << y << ", " << rotation;
+            EXPECT_EQ(fastCentre, raycaster_centre_column_distance) << form.name;
+            EXPECT_EQ(memcmp(fastSprites.data(), world.sprites, sizeof(Sprite) * MAX_SPRITES), 0)
+                << form.name;
         }
-        raycaster_draw_view(Vector2{x, y}, rotation, FAST);
-        float fastCentre = raycaster_centre_column_distance;
-        memcpy(fastSprites.data(), world.sprites, sizeof(Sprite) * MAX_SPRITES);
-        reference_render(x, y, rotation, PLAIN);
-        int differing = 0;
-        for (int k = 0; k < SCREEN_WIDTH * SCREEN_HEIGHT; k++) {
-            differing += fastPixels[k] != plainPixels[k];
-        }
-        EXPECT_EQ(differing, 0) << "camera " << x << ", " << y << ", " << rotation;
-        EXPECT_EQ(fastCentre, raycaster_centre_column_distance);
-        EXPECT_EQ(memcmp(fastSprites.data(), world.sprites, sizeof(Sprite) * MAX_SPRITES), 0);
     }
 }
 
