@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential clang clang-format cmake ninja-build pkg-config git
   libclang-rt-14-dev
-  libsdl2-dev libsdl2-mixer-dev libfreetype-dev libpng-dev
+  libsdl2-dev libsdl2-mixer-dev libfreetype-dev libpng-dev libx11-dev libxext-dev
   libstb-dev libvorbis-dev libogg-dev
   libgtest-dev libbenchmark-dev
   fonts-ebgaramond

@@ -74,3 +74,12 @@ if(TOLVE_XVFB AND TOLVE_XDOTOOL)
     message(WARNING "ImageMagick missing: e2e.play_session is not registered")
   endif()
 endif()
+
+# The presentation tests of the test program in a real X window, where the
+# picture goes to the server through its own shared image.
+if(TOLVE_XVFB)
+  add_test(NAME e2e.present_through_x11
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/present-x11.sh $<TARGET_FILE:tolve_tests>
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(e2e.present_through_x11 PROPERTIES TIMEOUT 300)
+endif()

@@ -736,6 +736,51 @@ TEST_F(PresentWindow, AcceleratedPathLeavesOutOfRangeOverlaysToSoftware) {
     EXPECT_EQ(pixels_apart(window_copy(&w, &h), surface, 1), 0);
 }
 
+// On an X server the picture goes through a shared image of its own size
+// and the server fills the bars: the window shows, pixel for pixel, what it
+// shows through the window surface, on every frame of a sequence that
+// rests, changes tint and overlays, at the sizes players use. Runs under
+// e2e.present_through_x11; skipped on the headless driver.
+TEST_F(PresentWindow, PictureImageShowsWhatTheWindowSurfaceShows) {
+    draw_overlay_frame(OverlayFrame{false, WHITE, 0, false, false});
+    if (!platform_test_x11_presented())
+        GTEST_SKIP() << "not on an X server that shares memory";
+    const OverlayFrame sequence[] = {
+        {false, WHITE, 0, false, false},
+        {false, WHITE, 0, false, false},  // the same again: nothing to send
+        {false, Color{255, 128, 128, 255}, 0, false, false},
+        {false, WHITE, 5, false, false},
+        {false, WHITE, 0, false, true},
+        {true, WHITE, 0, false, false},  // the full-size software frame
+        {false, WHITE, 0, false, false},
+    };
+    struct Size {
+        int w, h;
+    } sizes[] = {{1920, 1080}, {2560, 1440}, {1000, 700}, {1700, 800}, {1280, 960}};
+    for (Size size : sizes) {
+        SetWindowSize(size.w, size.h);
+        PlatformPollInput();
+        std::vector<std::vector<Color>> shown;
+        for (const OverlayFrame& f : sequence) {
+            draw_overlay_frame(f);
+            EXPECT_TRUE(platform_test_x11_presented()) << size.w << " x " << size.h;
+            int w = 0, h = 0;
+            shown.push_back(window_copy(&w, &h));
+            ASSERT_EQ(w, size.w);
+            ASSERT_EQ(h, size.h);
+        }
+        platform_test_x11_present(false);
+        for (size_t i = 0; i < std::size(sequence); i++) {
+            draw_overlay_frame(sequence[i]);
+            EXPECT_FALSE(platform_test_x11_presented());
+            int w = 0, h = 0;
+            EXPECT_EQ(pixels_apart(shown[i], window_copy(&w, &h), 0), 0)
+                << size.w << " x " << size.h << ", frame " << i;
+        }
+        platform_test_x11_present(true);
+    }
+}
+
 }  // namespace
 
 namespace {

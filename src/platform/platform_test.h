@@ -41,6 +41,11 @@ const Color* platform_test_presented_frame(int* width, int* height);
 // after platform_test_read_back_frames(true).
 const Color* platform_test_window_pixels(int* width, int* height, Rectangle* picture);
 void platform_test_read_back_frames(bool on);
+// Whether the software path may send the picture to an X server through its
+// own picture-sized shared image (the default) or must use the window surface.
+void platform_test_x11_present(bool allowed);
+// True when the last frame went to the X server through that image.
+bool platform_test_x11_presented(void);
 // True when the last presented frame was shown from its kept base picture
 // and overlays (the fast path), false when from the full-size software frame.
 bool platform_test_frame_kept(void);

@@ -36,6 +36,30 @@ void window_surface_forget(void);
 // What the window surface shows now as 32-bit words; nullptr when it cannot be read.
 const uint32_t* window_surface_output(int* width, int* height, PresentFormat* format, int* pitchWords);
 
+// --- straight to an X server (window_x11.cpp) -----------------------------------
+// A shared-memory image exactly the size of the picture, which the X server
+// copies into the window; the bars around it are filled by the server.
+struct WindowX11Image {
+    unsigned char* pixels;  // row 0, the picture's top row
+    int pitch;              // bytes per row
+    PresentFormat format;
+    bool fresh;  // new this frame: it holds nothing yet
+};
+// The image for a width x height picture in the window; false where the
+// window is not on an X server that shares memory with this process, in a
+// visual the blit writes (then SDL's window surface is used).
+bool window_x11_image(int width, int height, WindowX11Image* out);
+// Sends the window rows [top, bottom) of the picture at `at` (all of them,
+// and the black bars around it of a windowW x windowH window, with `bars`)
+// and waits until the server has read them.
+void window_x11_send(const PresentPlacement& at, int top, int bottom, bool bars, int windowW, int windowH);
+// Lets go of the image (the window was replaced, or the renderer took over).
+void window_x11_forget(void);
+// True while the X image shows the picture.
+bool window_x11_active(void);
+// The whole window as the X server shows it (for the tests' read-back).
+const uint32_t* window_x11_output(int* width, int* height, PresentFormat* format, int* pitchWords);
+
 // --- accelerated path (window_gpu.cpp) -------------------------------------------
 // Drops any renderer, then makes one when the presentation mode and the
 // driver call for it.

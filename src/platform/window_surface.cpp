@@ -166,11 +166,45 @@ void window_draw_picture(const PlatformSurface* base, void* pixels, int pitch, i
     }
 }
 
+// The picture through the X server's picture-sized shared image, the bars
+// filled by the server; false where that is not available, and for a
+// window smaller than the picture (the window surface shrinks it).
+bool window_x11_last = false;  // the last frame went this way
+bool window_present_x11(SDL_Window* handle, const PlatformSurface* base) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(handle, &w, &h);
+    PresentPlacement at = present_fit(window_unit_w, window_unit_h, w, h);
+    WindowX11Image image;
+    if (w <= 0 || h <= 0 || at.width > w || at.height > h || !window_x11_image(at.width, at.height, &image))
+        return false;
+    bool whole = window_bars_dirty || image.fresh || !window_x11_last;
+    // The drawing works in window pixels: the origin is where the window's
+    // (0, 0) would be if the image covered the whole window. Only the
+    // picture's own pixels, which the image does hold, are ever written.
+    unsigned char* origin =
+        image.pixels - static_cast<ptrdiff_t>(at.y) * image.pitch - static_cast<ptrdiff_t>(at.x) * 4;
+    window_draw_picture(base, origin, image.pitch, w, h, at, image.format, !whole);
+    window_x11_send(at, window_damage_top, window_damage_bottom, whole, w, h);
+    window_bars_dirty = false;
+    window_x11_last = true;
+    return true;
+}
+
 }  // namespace
 
 void window_surface_present(void) {
     SDL_Window* handle = SDL_GetWindowFromID(window_id);
-    SDL_Surface* surface = handle != nullptr ? SDL_GetWindowSurface(handle) : nullptr;
+    if (handle == nullptr)
+        return;
+    const PlatformSurface* base = window_kept_base();  // also the unit size of this frame's picture
+    window_frame_kept = base != nullptr;
+    if (window_present_x11(handle, base))
+        return;
+    if (window_x11_last) {
+        window_x11_last = false;
+        window_bars_dirty = true;  // the window surface holds an older picture
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(handle);
     if (surface == nullptr || surface->w <= 0 || surface->h <= 0)
         return;  // minimised: nothing to show
     if (surface != window_surface_seen || surface->w != window_surface_w || surface->h != window_surface_h) {
@@ -179,8 +213,6 @@ void window_surface_present(void) {
         window_surface_h = surface->h;
         window_bars_dirty = true;
     }
-    const PlatformSurface* base = window_kept_base();  // also the unit size of this frame's picture
-    window_frame_kept = base != nullptr;
     PresentPlacement at = present_fit(window_unit_w, window_unit_h, surface->w, surface->h);
     if (at.width > surface->w || at.height > surface->h)
         at = PresentPlacement{0, 0, 0, 0, 1};  // window below 320 x 240
@@ -229,11 +261,15 @@ void window_surface_present(void) {
 }
 
 void window_surface_forget(void) {
+    window_x11_forget();
+    window_x11_last = false;
     window_surface_seen = nullptr;
     window_bars_dirty = true;
 }
 
 const uint32_t* window_surface_output(int* width, int* height, PresentFormat* format, int* pitchWords) {
+    if (window_x11_last && window_x11_active())
+        return window_x11_output(width, height, format, pitchWords);
     SDL_Window* handle = window_id != 0 ? SDL_GetWindowFromID(window_id) : nullptr;
     SDL_Surface* surface = handle != nullptr ? SDL_GetWindowSurface(handle) : nullptr;
     if (surface == nullptr || !window_format_of(surface->format, format))
@@ -246,4 +282,8 @@ const uint32_t* window_surface_output(int* width, int* height, PresentFormat* fo
 
 int platform_test_rows_written(void) {
     return window_damage_bottom > window_damage_top ? window_damage_bottom - window_damage_top : 0;
+}
+
+bool platform_test_x11_presented(void) {
+    return window_x11_last && window_x11_active();
 }
