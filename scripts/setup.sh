@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-ebgaramond
   xvfb xauth xdotool x11-utils imagemagick evilwm
   emscripten chromium python3
-  dpkg-dev man-db groff-base desktop-file-utils appstream
+  dpkg-dev man-db groff-base desktop-file-utils appstream lintian
 )
 
 missing=()

@@ -5,7 +5,7 @@
 // The data folder is looked for in a fixed order: Assets/ in the working
 // directory (as a game started from its source tree has always found it),
 // the folder given on the command line, the install's own data folder next
-// to the program (<prefix>/bin/tolve reads <prefix>/share/tolve), then each
+// to the program (<prefix>/games/tolve reads <prefix>/share/tolve), then each
 // of XDG_DATA_DIRS with "/tolve".
 #include <cerrno>
 #include <climits>
@@ -47,8 +47,8 @@ std::string assets_of(const std::string& dir) {
     return "";
 }
 
-// <prefix>/share/tolve for a program installed as <prefix>/bin/NAME; empty
-// when the program's own path cannot be read.
+// <prefix>/share/tolve for a program installed one folder under the prefix
+// (<prefix>/games/NAME, or bin); empty when its own path cannot be read.
 std::string installed_data_folder(void) {
     char exe[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);

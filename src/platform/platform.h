@@ -439,7 +439,7 @@ unsigned char* platform_load_file_of_size(const char* fileName, unsigned int siz
 // every loader reads such a path from the data folder found at start-up.
 // platform_data_find looks, in order, for Assets/ in the working directory,
 // in `given` (a folder holding Assets/, or an Assets folder; may be null),
-// next to the program (<prefix>/share/tolve for <prefix>/bin/tolve) and in
+// next to the program (<prefix>/share/tolve for <prefix>/games/tolve) and in
 // each XDG_DATA_DIRS entry + "/tolve" (default /usr/local/share:/usr/share).
 // False when none holds it: then `looked` gets the places tried, comma
 // separated, and paths are read as they stand.
