@@ -100,6 +100,25 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The font is Debian's own EB Garamond under the name the game loads; where
+# this machine has the same file, the package links it from fonts-ebgaramond
+# (cmake/package_font.cmake) rather than carrying a copy. A plain install
+# keeps the copy.
+set(TOLVE_SYSTEM_FONT /usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf)
+set(TOLVE_FONT_FILE YoungSerif-Regular.otf)
+if(EXISTS ${TOLVE_SYSTEM_FONT})
+  file(SHA256 ${TOLVE_SYSTEM_FONT} tolve_system_font_sum)
+  file(SHA256 ${CMAKE_SOURCE_DIR}/Assets/${TOLVE_FONT_FILE} tolve_font_sum)
+endif()
+if(EXISTS ${TOLVE_SYSTEM_FONT} AND tolve_system_font_sum STREQUAL tolve_font_sum)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-ebgaramond)
+  set(CPACK_TOLVE_SYSTEM_FONT ${TOLVE_SYSTEM_FONT})
+  set(CPACK_TOLVE_FONT_IN_PACKAGE ${TOLVE_DATA_DESTINATION}/Assets/${TOLVE_FONT_FILE})
+  file(RELATIVE_PATH CPACK_TOLVE_FONT_LINK /usr/${TOLVE_DATA_DESTINATION}/Assets ${TOLVE_SYSTEM_FONT})
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package_font.cmake)
+else()
+  message(STATUS "The package carries its own copy of the font (no identical ${TOLVE_SYSTEM_FONT} here)")
+endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
