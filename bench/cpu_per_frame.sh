@@ -10,7 +10,8 @@
 # For each window size (default 1280x960, 1920x1080 and 2560x1440) a new
 # Xvfb screen a little larger than the window is started, so the window is
 # not shrunk to fit; each program's window is set to that size once it is
-# mapped (both keep their 4:3 picture between black bars). After WARM
+# mapped, at the screen's top-left corner so all of it is on screen (both
+# keep their 4:3 picture between black bars). After WARM
 # seconds the user + system time of the program and of the X server is read
 # from /proc/PID/stat, again MEASURE seconds later, and each difference is
 # divided by the frames the program presents at its own fixed rate (TOLVE
@@ -95,7 +96,11 @@ cpu_ticks() {
   sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'
 }
 
-# size_window PID W H: once the program's window is mapped, make it W x H.
+# size_window PID W H: once the program's window is mapped, make it W x H
+# and move it to the screen's top-left corner. A window opened centred at a
+# smaller size and then enlarged reaches past the screen's edge, and the
+# server copies only the part on screen: the programs would be charged for
+# different parts of their pictures.
 size_window() {
   local id=""
   for _ in $(seq 1 50); do
@@ -105,6 +110,7 @@ size_window() {
   done
   [ -n "$id" ] || { echo "cpu_per_frame.sh: no window for process $1" >&2; exit 1; }
   xdotool windowsize "$id" "$2" "$3"
+  xdotool windowmove "$id" 0 0
 }
 
 # measure_once FPS W H COMMAND...: one run; prints "program server peak":
