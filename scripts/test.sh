@@ -5,9 +5,9 @@
 # of inputs) and runs every test in both builds; between them makes the
 # Debian package of the optimised build, checks it with lintian, installs
 # it, runs the installed game from / and removes it again; checks a
-# sanitizer build with a
-# 640 x 480 view; then builds the web version and tests it in headless
-# Chromium, and checks a web build with a 640 x 480 view there briefly.
+# sanitizer build with a 640 x 480 view; then builds the web version and
+# tests it in headless Chromium, and checks a web build with a 640 x 480
+# view there briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
