@@ -440,6 +440,15 @@ RAYCASTER_AVX2 inline int ints8_equal_bits(Ints8 a, Ints8 b) {
 RAYCASTER_AVX2 inline void words8_store(uint32_t* p, Ints8 v) {  // any alignment
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
+RAYCASTER_AVX2 inline Ints8 ints8_add(Ints8 a, Ints8 b) {
+    return _mm256_add_epi32(a, b);
+}
+RAYCASTER_AVX2 inline Ints8 ints8_load(const int32_t* p) {  // 32-byte aligned
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+}
+RAYCASTER_AVX2 inline void ints8_store(int32_t* p, Ints8 v) {  // 32-byte aligned
+    _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+}
 // Lanes 0..3 and 4..7.
 RAYCASTER_AVX2 inline Ints4 ints8_low(Ints8 v) {
     return _mm256_castsi256_si128(v);

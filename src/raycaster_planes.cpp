@@ -677,6 +677,14 @@ RAYCASTER_AVX2 static inline void shade_eight_on_tile(uint32_t* out, Ints8 colou
     }
 }
 
+// The tile of point `column` of batch lane `lane`.
+template <class Point>
+static inline int point_tile(int lane, int column) {
+    int tile, texel;
+    Point::at(planePoints.x[lane][column], planePoints.y[lane][column], tile, texel);
+    return tile;
+}
+
 // Eight columns of a plane row at once: which of the two fours are open
 // and free, and when all eight are free and on one tile, that tile cached.
 struct EightColumns {
@@ -711,6 +719,45 @@ RAYCASTER_AVX2 static inline bool eight_columns(int lane, int column, int word, 
     return true;
 }
 
+// Eight colour words each shaded by its own light level: every channel
+// times the level's factor (alpha times 1) in single precision, truncated,
+// as shade_level does it word by word.
+RAYCASTER_AVX2 static inline void colours8_shade(const uint32_t* words, const int (&levels)[8],
+                                                 uint32_t* out) {
+    __m256i pairs[4];
+    for (int k = 0; k < 4; k++) {
+        // The channels of words 2k and 2k + 1, one per lane.
+        __m256i channels =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(words + 2 * k)));
+        __m256 factors = _mm256_loadu2_m128(shadeFactors[levels[2 * k + 1]], shadeFactors[levels[2 * k]]);
+        pairs[k] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(channels), factors));  // 0..255
+    }
+    // Packing works within each half: words 0, 2, 4, 6 land in the low half
+    // and 1, 3, 5, 7 in the high one, which the last step interleaves.
+    __m256i packed =
+        _mm256_packus_epi16(_mm256_packs_epi32(pairs[0], pairs[1]), _mm256_packs_epi32(pairs[2], pairs[3]));
+    __m256i ordered = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), ordered);
+}
+
+// Eight free floor points, each on a tile of its own: the same lookups
+// and products as floor_four, eight pixels at a time.
+RAYCASTER_AVX2 static inline void floor_eight(uint32_t* row, int column, Ints8 tile, Ints8 texel) {
+    alignas(32) int32_t tiles[8];
+    alignas(32) int32_t cells[8];
+    int levels[8];
+    ints8_store(tiles, tile);
+    for (int k = 0; k < 8; k++) {
+        cells[k] = world.floors[tiles[k]] * CELL_TEXELS;
+        levels[k] = frameLight[tiles[k]];
+    }
+    alignas(32) uint32_t colours[8];
+    words8_store(colours, words8_gather(worldTextureColours, ints8_add(ints8_load(cells), texel)));
+    colours8_shade(colours, levels, row + column);
+}
+
+// A fine floor row below the horizon, eight columns at a time where they
+// are all free.
 template <class Point>
 RAYCASTER_AVX2 static void floor_row_eight(int y, int lane, bool rowFree) {
     uint32_t* row = screen_row(y);
@@ -722,6 +769,10 @@ RAYCASTER_AVX2 static void floor_row_eight(int y, int lane, bool rowFree) {
         EightColumns eight;
         if (eight_columns<Point>(lane, column, word, bit, rowFree, world.floors, cached, eight)) {
             shade_eight_on_tile(row + column, words8_gather(cached.texels, eight.texel), cached);
+            continue;
+        }
+        if (eight.lowFree && eight.highFree) {
+            floor_eight(row, column, eight.tile, eight.texel);
             continue;
         }
         if (eight.lowOpen) {
@@ -752,6 +803,14 @@ RAYCASTER_AVX2 static void ceiling_row_eight(int y, const uint8_t* layer, int la
         EightColumns eight;
         if (eight_columns<Point>(lane, column, word, bit, rowFree, layer, cached, eight)) {
             if (cached.texture == 0) {
+                // Along a row each coordinate only ever grows (or only
+                // shrinks), so when a later point of this fine row (which
+                // spans far less than the map's 128 tiles) lies on this
+                // tile, every point between does: whole eights leave their
+                // pixels.
+                while (column + 16 <= SCREEN_WIDTH && point_tile<Point>(lane, column + 15) == cached.tile) {
+                    column += 8;
+                }
                 continue;
             }
             Ints8 colours = words8_gather(cached.texels, eight.texel);
