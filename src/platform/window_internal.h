@@ -45,13 +45,14 @@ struct WindowX11Image {
     PresentFormat format;
     bool fresh;  // new this frame: it holds nothing yet
 };
-// The image for a width x height picture in the window; false where the
-// window is not on an X server that shares memory with this process, in a
-// visual the blit writes (then SDL's window surface is used).
+// The image for a width x height picture in the window, once the server
+// has read what was last sent from it; false where the window is not on an
+// X server that shares memory with this process, in a visual the blit
+// writes (then SDL's window surface is used).
 bool window_x11_image(int width, int height, WindowX11Image* out);
 // Sends the window rows [top, bottom) of the picture at `at` (all of them,
-// and the black bars around it of a windowW x windowH window, with `bars`)
-// and waits until the server has read them.
+// and the black bars around it of a windowW x windowH window, with `bars`),
+// without waiting for the server.
 void window_x11_send(const PresentPlacement& at, int top, int bottom, bool bars, int windowW, int windowH);
 // Lets go of the image (the window was replaced, or the renderer took over).
 void window_x11_forget(void);

@@ -44,6 +44,9 @@ struct X11Picture {
     PresentFormat format;
 };
 X11Picture x11 = {nullptr, 0, nullptr, nullptr, {}, {0, 0, 0, 0}};
+// The request that last sent the image, until the server is known to have
+// read it; 0 when it has.
+unsigned long x11_sent_serial = 0;
 uint32_t* x11_read_back = nullptr;  // the tests' copy of the window
 size_t x11_read_back_size = 0;
 
@@ -56,9 +59,24 @@ int x11_note_error(Display*, XErrorEvent*) {
     return 0;
 }
 
+// Waits until the server has read the image sent last, before it is
+// written again. The put asked for a completion event, which carries the
+// number of the last request the server handled; by the next frame it has
+// long arrived, and reading what the connection holds (without waiting)
+// is enough. Only a server still busy with it costs a round trip.
+void x11_wait_sent(void) {
+    if (x11_sent_serial == 0)
+        return;
+    XEventsQueued(x11.display, QueuedAfterReading);
+    if (static_cast<long>(LastKnownRequestProcessed(x11.display) - x11_sent_serial) < 0)
+        XSync(x11.display, False);
+    x11_sent_serial = 0;
+}
+
 void x11_drop_image(void) {
     if (x11.image == nullptr)
         return;
+    x11_sent_serial = 0;
     XShmDetach(x11.display, &x11.segment);
     XSync(x11.display, False);
     x11.image->data = nullptr;  // the segment is not XDestroyImage's to free
@@ -170,6 +188,7 @@ bool window_x11_image(int width, int height, WindowX11Image* out) {
         }
         fresh = true;
     }
+    x11_wait_sent();
     *out = WindowX11Image{reinterpret_cast<unsigned char*>(x11.image->data), x11.image->bytes_per_line,
                           x11.format, fresh};
     return true;
@@ -202,11 +221,12 @@ void window_x11_send(const PresentPlacement& at, int top, int bottom, bool bars,
     }
     if (bottom > top) {
         // Whole rows of the image, which the server copies on its fast path.
+        unsigned long serial = NextRequest(x11.display);
         XShmPutImage(x11.display, x11.window, x11.gc, x11.image, 0, top - at.y, at.x, top,
-                     static_cast<unsigned>(at.width), static_cast<unsigned>(bottom - top), False);
+                     static_cast<unsigned>(at.width), static_cast<unsigned>(bottom - top), True);
+        x11_sent_serial = serial != 0 ? serial : 1;
     }
-    // The server has read the image before the next frame writes it.
-    XSync(x11.display, False);
+    XFlush(x11.display);
 }
 
 void window_x11_forget(void) {
