@@ -198,7 +198,8 @@ TEST(PresentBlit, EveryScaleMatchesThePlainNearestNeighbourLoop) {
     for (int scale = 1; scale <= 9; scale++) {
         for (Color tint : {WHITE, Color{255, 96, 96, 255}}) {
             for (int x0 : {0, 3, 4}) {
-                const int width = sw * scale + 16, height = sh * scale + 2;
+                // Rows of whole 16-byte steps, so offsets 0 and 4 are aligned.
+                const int width = (sw * scale + 16 + 3) / 4 * 4, height = sh * scale + 2;
                 std::vector<uint32_t> out(width * height, untouched);
                 present_blit(source.data(), sw, sh, true, tint, out.data(), width * 4, x0, 1, scale, xrgb);
                 int differ = 0;

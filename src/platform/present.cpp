@@ -238,15 +238,37 @@ bool spread_wide(const uint32_t* words, int sw, int scale, uint32_t* wide) {
 }
 
 // Copies the n words of `wide` into each of `rows` window rows from
-// `first`. Plain copies: measured against streaming stores at x2 to x9,
-// the library's copy was faster at every scale; and in the paced game at x6
-// under X, streaming took about 0.1 ms a frame off the game but added as
-// much to the X server, which then reads the rows from memory instead of
-// the cache.
-void copy_rows(const uint32_t* wide, int n, unsigned char* first, int pitch, int rows) {
+// `first`; with `stream`, past the caches where the rows are aligned.
+// Streaming pays from x5 up, where the picture is several times larger than
+// a core's cache and the rows would only be fetched to be overwritten: in
+// the paced game under X, with the picture sent from its own image, the game
+// spent 0.13 to 0.19 ms less per frame at x5, x6 and x8, and the X server no
+// more (it reads the rows once, whichever way they were written). Below x5
+// the library's copy is faster: the rows still fit in the caches.
+void copy_rows(const uint32_t* wide, int n, unsigned char* first, int pitch, int rows, bool stream) {
+#if defined(__SSE2__)
+    if (stream && (reinterpret_cast<uintptr_t>(first) & 15) == 0 && (pitch & 15) == 0) {
+        const __m128i* in = reinterpret_cast<const __m128i*>(wide);
+        int blocks = n / 4, tail = n % 4;
+        for (int r = 0; r < rows; r++) {
+            unsigned char* row = first + static_cast<ptrdiff_t>(r) * pitch;
+            __m128i* out = reinterpret_cast<__m128i*>(row);
+            for (int i = 0; i < blocks; i++)
+                _mm_stream_si128(out + i, _mm_load_si128(in + i));
+            if (tail > 0)
+                memcpy(out + blocks, in + blocks, static_cast<size_t>(tail) * sizeof(uint32_t));
+        }
+        return;
+    }
+#else
+    (void)stream;
+#endif
     for (int r = 0; r < rows; r++)
         memcpy(first + static_cast<ptrdiff_t>(r) * pitch, wide, static_cast<size_t>(n) * sizeof(uint32_t));
 }
+
+// The scale from which copy_rows streams.
+constexpr int PRESENT_STREAM_SCALE = 5;
 
 // Spreads each converted word over `scale` neighbours.
 void spread_row(const uint32_t* words, int sw, int scale, uint32_t* out) {
@@ -290,7 +312,7 @@ void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint
         return;
     }
     static ChannelTables tables;
-    static uint32_t wide[PRESENT_WIDE_MAX + 4];  // one enlarged row; see spread_wide
+    alignas(64) static uint32_t wide[PRESENT_WIDE_MAX + 4];  // one enlarged row; see spread_wide
     static Color tablesTint = {0, 0, 0, 0};
     static PresentFormat tablesFormat = {-1, -1, -1, 0};
     if (!present_same_tint(tablesTint, tint) || tablesFormat.rshift != format.rshift ||
@@ -325,7 +347,7 @@ void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint
         if (scale == 4 && stream_block_x4(words, sw, first, pitch))
             continue;
         if (sw * scale <= PRESENT_WIDE_MAX && spread_wide(words, sw, scale, wide)) {
-            copy_rows(wide, sw * scale, first, pitch, scale);
+            copy_rows(wide, sw * scale, first, pitch, scale, scale >= PRESENT_STREAM_SCALE);
             continue;
         }
         spread_row(words, sw, scale, reinterpret_cast<uint32_t*>(first));
@@ -333,8 +355,8 @@ void present_blit(const Color* source, int sw, int sh, bool bottomUp, Color tint
             memcpy(first + static_cast<ptrdiff_t>(k) * pitch, first, rowBytes);
     }
 #if defined(__SSE2__)
-    if (scale == 4)
-        _mm_sfence();  // any streamed blocks reach memory before anyone reads them
+    if (scale >= 4)
+        _mm_sfence();  // any streamed rows and blocks reach memory before anyone reads them
 #endif
 }
 
