@@ -201,6 +201,26 @@ inline float content_sprite_distance(const Sprite& sprite, float x, float y) {
     return sqrtf(dx * dx + dy * dy);
 }
 
+// Nearer a sprite's centre than this, the push measures from this far, so
+// a point on the centre itself is pushed along +x and +y.
+inline constexpr float CONTENT_SOLID_NEAREST = 0.01f;
+
+// The push of one solid sprite on the point (x, y) the player steps to: a
+// point within its reach goes out to CONTENT_SOLID_PUSH from its centre,
+// along the line from the centre. False, and `pushed` untouched, when the
+// sprite does not reach the point. Each sprite measures the point as it
+// was stepped to, so of several that reach it the last one's push stands.
+inline bool content_sprite_push(const Sprite& sprite, float x, float y, Vector2* pushed) {
+    float d = content_sprite_distance(sprite, x, y);
+    if (!(d <= CONTENT_SOLID_RADIUS)) {
+        return false;
+    }
+    float m = d >= CONTENT_SOLID_NEAREST ? d : CONTENT_SOLID_NEAREST;
+    pushed->x = sprite.x + (x - sprite.x) / m * CONTENT_SOLID_PUSH;
+    pushed->y = sprite.y + (y - sprite.y) / m * CONTENT_SOLID_PUSH;
+    return true;
+}
+
 // A "TRAP" event fired on tile (x, y) breaks every trap wall in the square
 // reaching this many tiles each way, clamped to the map.
 inline constexpr int CONTENT_TRAP_REACH = 10;

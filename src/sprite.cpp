@@ -6,10 +6,8 @@
 #include "content.h"
 #include "world.h"
 
-// The floor on the divisor keeps a point on a solid sprite's centre finite;
-// the radius and the push are the catalogue's, which the level compiler's
-// walk from the start to the exit shares.
-static constexpr float SPRITE_MIN_DISTANCE = 0.01f;
+// The push of each solid sprite is the catalogue's (content_sprite_push),
+// which the level compiler's walk from the start to the exit shares.
 
 void sprite_init(void) {
     for (Sprite& sprite : world.sprites) {
@@ -55,14 +53,8 @@ Sprite* sprite_get_free(int priority) {
 Vector2 sprite_collision(float x, float y) {
     Vector2 result = {x, y};
     for (const Sprite& sprite : world.sprites) {
-        if (!content_sprite_blocks(sprite)) {
-            continue;
-        }
-        float d = content_sprite_distance(sprite, x, y);
-        if (d <= CONTENT_SOLID_RADIUS) {
-            float m = d >= SPRITE_MIN_DISTANCE ? d : SPRITE_MIN_DISTANCE;
-            result.x = sprite.x + (x - sprite.x) / m * CONTENT_SOLID_PUSH;
-            result.y = sprite.y + (y - sprite.y) / m * CONTENT_SOLID_PUSH;
+        if (content_sprite_blocks(sprite)) {
+            content_sprite_push(sprite, x, y, &result);
         }
     }
     return result;

@@ -37,7 +37,7 @@ bool within_reach(const MapcWalk& walk, float x, float y) {
              py <= static_cast<int>((y + 1.0f) * WALK_STEPS); py++) {
             if (px < 0 || py < 0 || px >= WALK_SIZE || py >= WALK_SIZE)
                 continue;
-            Vector2 at = mapc_walk_position(mapc_walk_point(px, py));
+            Vector2 at = mapc_walk_at(walk, mapc_walk_point(px, py));
             if (mapc_walk_reached(walk, mapc_walk_point(px, py)) && hypotf(at.x - x, at.y - y) < 1.0f)
                 return true;
         }

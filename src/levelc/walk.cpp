@@ -1,13 +1,12 @@
 // The walk from a level's start (see walk.h).
 //
-// Gaps narrower than a step. The grid only ever stops a mover at a half
-// tile: a wall or a solid edge lets it come up to, but not onto, the half
-// tile before it. Just short of such a boundary lies room a point an eighth
-// of a tile before it misses: a prop whose reach ends 0.45 past a tile's
-// start still leaves a player room at 0.47. The grid treats every position
-// of a half tile alike, so the last point before each half-tile boundary
-// stands for the last position before it too, and is held by a solid
-// sprite only when both are.
+// Why from real places: the game pushes the point the player steps to out
+// of a solid sprite's reach, and then the grid judges the move from where
+// the player stands to the pushed point, each axis on its own. Where a wall
+// refuses the push's sideways part, the player keeps its place on that
+// axis and goes on along the other, so it slides past a prop in a corridor
+// unless the prop stands square on its way. Only walking the game's own
+// steps from real places tells the two apart.
 #include "walk.h"
 
 #include <algorithm>
@@ -18,94 +17,109 @@
 
 namespace {
 
-constexpr float REACH = CONTENT_SOLID_RADIUS;
 constexpr int HALF = WALK_STEPS / 2;
+constexpr float STEP = 1.0f / (2 * WALK_STEPS);  // the player's step along an axis
 
 bool point_inside(int x, int y) {
     return x >= 0 && y >= 0 && x < WALK_SIZE && y < WALK_SIZE;
 }
 
-// The positions a point's coordinate stands for against a sprite's reach:
-// itself, and for the last point before a half-tile boundary the last
-// position before the boundary as well.
-int stand_ins(int n, float out[2]) {
-    out[0] = static_cast<float>(n) / WALK_STEPS;
-    if (n % HALF != HALF - 1)
-        return 1;
-    out[1] = nextafterf(static_cast<float>(n + 1) / WALK_STEPS, 0.0f);
-    return 2;
+int clamp_tile(float coordinate) {
+    return coordinate < 0.0f ? 0 : (coordinate >= MAP_SIZE - 1 ? MAP_SIZE - 1 : static_cast<int>(coordinate));
 }
 
-int tile_block(MapcWalk& walk, int tile) {
-    if (walk.blockers[tile] < 0) {
-        walk.blockers[tile] = static_cast<int32_t>(walk.blockerPoints.size() / WALK_TILE_POINTS);
-        walk.blockerPoints.resize(walk.blockerPoints.size() + WALK_TILE_POINTS, -1);
-    }
-    return walk.blockers[tile];
+// The point a place lies in; places just off the map's west or north edge
+// (a mover stops half a tile out there) count with the first points, which
+// the grid treats alike.
+int point_of(Vector2 at) {
+    auto n = [](float c) {
+        float scaled = c * WALK_STEPS;
+        return scaled < 0.0f ? 0 : (scaled >= WALK_SIZE - 1 ? WALK_SIZE - 1 : static_cast<int>(scaled));
+    };
+    return mapc_walk_point(n(at.x), n(at.y));
 }
 
-int local_point(int point) {
-    return point / WALK_SIZE % WALK_STEPS * WALK_STEPS + point % WALK_SIZE % WALK_STEPS;
-}
-
-// Marks the points within each solid sprite's reach: there the player's push
-// never lets them stand. A pickup is taken from a tile away, long before its
-// reach is met, so it stops nobody. A point is held when every position it
-// stands for is within some sprite's reach; it names the last such sprite.
-void find_blockers(MapcWalk& walk) {
-    std::vector<uint8_t> covered;  // per blocked point: a bit per stand-in reached
+// Lists, for each tile, the solid sprites whose reach meets it. A pickup is
+// taken from a tile away, long before its reach is met, so it pushes nobody.
+void list_props(MapcWalk& walk) {
+    constexpr float r = CONTENT_SOLID_RADIUS;
+    std::vector<std::vector<int16_t>> lists;
+    std::vector<int32_t> listOf(MAP_TILES, -1);
     for (int i = 0; i < MAX_SPRITES; i++) {
         const Sprite& s = walk.grid->sprites[i];
         if (!content_sprite_blocks(s) || content_frame_is_pickup(s.frame))
             continue;
         if (!(s.x > -1.0f && s.x < MAP_SIZE + 1.0f && s.y > -1.0f && s.y < MAP_SIZE + 1.0f))
             continue;
-        int x0 = std::max(0, static_cast<int>(floorf((s.x - REACH) * WALK_STEPS)) - 1);
-        int x1 = std::min(WALK_SIZE - 1, static_cast<int>(ceilf((s.x + REACH) * WALK_STEPS)));
-        int y0 = std::max(0, static_cast<int>(floorf((s.y - REACH) * WALK_STEPS)) - 1);
-        int y1 = std::min(WALK_SIZE - 1, static_cast<int>(ceilf((s.y + REACH) * WALK_STEPS)));
-        for (int x = x0; x <= x1; x++) {
-            float xs[2];
-            int nx = stand_ins(x, xs);
-            for (int y = y0; y <= y1; y++) {
-                float ys[2];
-                int ny = stand_ins(y, ys);
-                unsigned bits = 0;
-                for (int a = 0; a < nx; a++) {
-                    for (int b = 0; b < ny; b++) {
-                        if (content_sprite_distance(s, xs[a], ys[b]) <= REACH)
-                            bits |= 1u << (a * 2 + b);
-                    }
+        for (int x = clamp_tile(s.x - r); x <= clamp_tile(s.x + r); x++) {
+            for (int y = clamp_tile(s.y - r); y <= clamp_tile(s.y + r); y++) {
+                int t = tile_index(x, y);
+                if (listOf[t] < 0) {
+                    listOf[t] = static_cast<int32_t>(lists.size());
+                    lists.emplace_back();
                 }
-                if (bits == 0)
-                    continue;
-                int p = mapc_walk_point(x, y);
-                size_t k = static_cast<size_t>(tile_block(walk, mapc_walk_tile(p))) * WALK_TILE_POINTS +
-                           local_point(p);
-                covered.resize(walk.blockerPoints.size(), 0);
-                covered[k] |= static_cast<uint8_t>(bits);
-                walk.blockerPoints[k] = static_cast<int16_t>(i);
+                lists[listOf[t]].push_back(static_cast<int16_t>(i));
             }
         }
     }
-    // Keep only the points whose every stand-in is held.
     for (int t = 0; t < MAP_TILES; t++) {
-        if (walk.blockers[t] < 0)
+        if (listOf[t] < 0)
             continue;
-        for (int l = 0; l < WALK_TILE_POINTS; l++) {
-            size_t k = static_cast<size_t>(walk.blockers[t]) * WALK_TILE_POINTS + l;
-            int x = t / MAP_SIZE * WALK_STEPS + l / WALK_STEPS,
-                y = t % MAP_SIZE * WALK_STEPS + l % WALK_STEPS;
-            float unused[2];
-            unsigned all = 0;
-            for (int a = 0; a < stand_ins(x, unused); a++) {
-                for (int b = 0; b < stand_ins(y, unused); b++)
-                    all |= 1u << (a * 2 + b);
+        const std::vector<int16_t>& list = lists[listOf[t]];
+        walk.propFirst[t] = static_cast<int32_t>(walk.propList.size());
+        walk.propCount[t] = static_cast<uint16_t>(list.size());
+        walk.propList.insert(walk.propList.end(), list.begin(), list.end());
+    }
+    // A step goes at most three sixteenths on a slant, from anywhere in the
+    // point's eighth of a tile.
+    constexpr float NEAR = CONTENT_SOLID_RADIUS + 3.0f * STEP * 0.70710677f + 0.17677670f + 0.01f;
+    for (int i = 0; i < MAX_SPRITES; i++) {
+        const Sprite& s = walk.grid->sprites[i];
+        if (!content_sprite_blocks(s) || content_frame_is_pickup(s.frame))
+            continue;
+        if (!(s.x > -1.0f && s.x < MAP_SIZE + 1.0f && s.y > -1.0f && s.y < MAP_SIZE + 1.0f))
+            continue;
+        int x0 = point_of({s.x - NEAR, 0.0f}) / WALK_SIZE, x1 = point_of({s.x + NEAR, 0.0f}) / WALK_SIZE;
+        int y0 = point_of({0.0f, s.y - NEAR}), y1 = point_of({0.0f, s.y + NEAR});
+        for (int x = x0; x <= x1; x++) {
+            for (int y = y0; y <= y1; y++) {
+                int p = mapc_walk_point(x, y);
+                Vector2 at = mapc_walk_position(p);
+                if (content_sprite_distance(s, at.x, at.y) <= NEAR) {
+                    walk.nearPoints[p >> 6] |= uint64_t{1} << (p & 63);
+                    walk.nearProp[mapc_walk_tile(p)] = 1;
+                }
             }
-            if (covered[k] != all)
-                walk.blockerPoints[k] = -1;
         }
     }
+    for (int t = 0; t < MAP_TILES; t++) {
+        if (walk.nearProp[t]) {
+            walk.atBlock[t] = static_cast<int32_t>(walk.atPoints.size() / WALK_TILE_POINTS);
+            walk.atPoints.resize(walk.atPoints.size() + WALK_TILE_POINTS);
+        }
+    }
+}
+
+int local_point(int point) {
+    return point / WALK_SIZE % WALK_STEPS * WALK_STEPS + point % WALK_SIZE % WALK_STEPS;
+}
+
+bool near_prop(const MapcWalk& walk, int point) {
+    return (walk.nearPoints[point >> 6] >> (point & 63) & 1) != 0;
+}
+
+// The point the player steps to, pushed as the game pushes it (only the
+// sprites that can reach it are asked, in table order); `pusher` gets the
+// sprite whose push stands, or keeps its value.
+Vector2 pushed(const MapcWalk& walk, Vector2 to, int* pusher) {
+    int t = tile_index(clamp_tile(to.x), clamp_tile(to.y));
+    Vector2 result = to;
+    for (int k = 0; k < walk.propCount[t]; k++) {
+        int i = walk.propList[walk.propFirst[t] + k];
+        if (content_sprite_push(walk.grid->sprites[i], to.x, to.y, &result))
+            *pusher = i;
+    }
+    return result;
 }
 
 void set_reached(MapcWalk& walk, int point) {
@@ -122,28 +136,34 @@ bool known(const MapcWalk& walk, int point, int dx, int dy) {
     return mapc_walk_reached(walk, point + dx * WALK_SIZE) && mapc_walk_reached(walk, point + dy);
 }
 
-// A step as mapc_walk_step takes it; `stopper` gets the sprite that stopped
-// it, -1 when none did.
-int step(const MapcWalk& walk, int point, int dx, int dy, int* stopper) {
-    *stopper = -1;
+// A step as mapc_walk_step takes it; `pusher` gets the sprite that pushed
+// on it last, -1 when none did.
+int step(const MapcWalk& walk, int point, int dx, int dy, int* pusher, Vector2* end) {
+    *pusher = -1;
     int px = point / WALK_SIZE, py = point % WALK_SIZE;
-    if (!point_inside(px + dx, py + dy))
-        return -1;
-    Vector2 from = mapc_walk_position(point);
-    Vector2 to = mapc_walk_position(mapc_walk_point(px + dx, py + dy));
-    Vector2 at = content_move_from_to(*walk.grid, from, to);
-    // The grid may let one axis through and stop the other.
-    int q = mapc_walk_point(px + (at.x == to.x ? dx : 0), py + (at.y == to.y ? dy : 0));
-    if (q == point || !walk.props)
+    if (!near_prop(walk, point)) {
+        // No prop within a step: one move between points decides as the
+        // player's steps would (the grid treats an eighth of a tile alike).
+        Vector2 from = mapc_walk_position(point);
+        Vector2 to = mapc_walk_position(mapc_walk_point(px + dx, py + dy));
+        Vector2 at = content_move_from_to(*walk.grid, from, to);
+        int q = mapc_walk_point(px + (at.x == to.x ? dx : 0), py + (at.y == to.y ? dy : 0));
+        *end = mapc_walk_position(q);
         return q;
-    // Only a player standing within a sprite's reach (placed there at the
-    // start) is pushed out, whichever way it steps.
-    int s = mapc_walk_blocker(walk, q);
-    if (s >= 0 && mapc_walk_blocker(walk, point) < 0) {
-        *stopper = s;
-        return -1;
     }
-    return q;
+    // The player's step is as long on a slant as along an axis; three of
+    // them on a slant go a little past the next point on both axes.
+    bool slant = dx != 0 && dy != 0;
+    float along = slant ? STEP * 0.70710677f : STEP;
+    Vector2 at = mapc_walk_at(walk, point);
+    for (int k = 0; k < (slant ? 3 : 2); k++) {
+        Vector2 to = {at.x + static_cast<float>(dx) * along, at.y + static_cast<float>(dy) * along};
+        if (walk.props)
+            to = pushed(walk, to, pusher);
+        at = content_move_from_to(*walk.grid, at, to);
+    }
+    *end = at;
+    return point_of(at);
 }
 
 // A tile open all round, with no solid sprite's reach in it: from any of its
@@ -159,11 +179,14 @@ bool open_all_round(const MapcWalk& walk, int tile) {
     if (w.eastEdgeSolid[tile] || w.eastEdgeSolid[tile_index(x - 1, y)] || w.southEdgeSolid[tile] ||
         w.southEdgeSolid[tile_index(x, y - 1)])
         return false;
-    return !walk.props || walk.blockers[tile] < 0;
+    return !walk.props || walk.propCount[tile] == 0;
 }
 
-void reach_one(MapcWalk& walk, int point, int from) {
+void reach_one(MapcWalk& walk, int point, int from, Vector2 at) {
     set_reached(walk, point);
+    int block = walk.atBlock[mapc_walk_tile(point)];
+    if (block >= 0)
+        walk.atPoints[static_cast<size_t>(block) * WALK_TILE_POINTS + local_point(point)] = at;
     int t = mapc_walk_tile(point);
     walk.seen[t] = 1;
     if (walk.trace)
@@ -244,11 +267,12 @@ void flood(MapcWalk& walk, int first, int entry) {
     }
 }
 
-// Reaches a point, and with it the whole of a tile open all round.
-void reach(MapcWalk& walk, int point, int from) {
+// Reaches a point at a place, and with it the whole of a tile open all
+// round.
+void reach(MapcWalk& walk, int point, int from, Vector2 at) {
     int t = mapc_walk_tile(point);
     if (walk.filled[t] || !open_all_round(walk, t)) {
-        reach_one(walk, point, from);
+        reach_one(walk, point, from, at);
         return;
     }
     if (walk.trace)
@@ -272,15 +296,19 @@ void take_steps(MapcWalk& walk) {
         int px = p / WALK_SIZE, py = p % WALK_SIZE;
         for (int dx = -1; dx <= 1; dx++) {
             for (int dy = -1; dy <= 1; dy++) {
-                if ((dx == 0 && dy == 0) || !point_inside(px + dx, py + dy) || known(walk, p, dx, dy))
+                if ((dx == 0 && dy == 0) || !point_inside(px + dx, py + dy))
                     continue;
-                int stopper = -1;
-                int q = step(walk, p, dx, dy, &stopper);
-                if (stopper >= 0)
-                    walk.met[stopper] = 1;
-                if (q < 0 || q == p || mapc_walk_reached(walk, q))
+                // Away from props a step ends on a neighbouring point.
+                if (!near_prop(walk, p) && known(walk, p, dx, dy))
                     continue;
-                reach(walk, q, p);
+                int pusher = -1;
+                Vector2 end;
+                int q = step(walk, p, dx, dy, &pusher, &end);
+                if (pusher >= 0)
+                    walk.met[pusher] = 1;
+                if (q == p || mapc_walk_reached(walk, q))
+                    continue;
+                reach(walk, q, p, end);
                 if (walk.arrival >= 0 && !walk.everywhere)
                     return;
             }
@@ -364,16 +392,19 @@ std::vector<int> mapc_event_tiles(const World& level, const char* text) {
     return tiles;
 }
 
-int mapc_walk_blocker(const MapcWalk& walk, int point) {
-    int block = walk.blockers[mapc_walk_tile(point)];
-    if (block < 0)
-        return -1;
-    return walk.blockerPoints[static_cast<size_t>(block) * WALK_TILE_POINTS + local_point(point)];
+Vector2 mapc_walk_at(const MapcWalk& walk, int point) {
+    int block = walk.atBlock[mapc_walk_tile(point)];
+    if (walk.filled[mapc_walk_tile(point)] || block < 0)
+        return mapc_walk_position(point);
+    return walk.atPoints[static_cast<size_t>(block) * WALK_TILE_POINTS + local_point(point)];
 }
 
 int mapc_walk_step(const MapcWalk& walk, int point, int dx, int dy) {
-    int stopper = -1;
-    return step(walk, point, dx, dy, &stopper);
+    if (!point_inside(point / WALK_SIZE + dx, point % WALK_SIZE + dy))
+        return point;  // the walk takes no step off its points
+    int pusher = -1;
+    Vector2 end;
+    return step(walk, point, dx, dy, &pusher, &end);
 }
 
 bool mapc_walk(MapcWalk& walk, const World& level, int spawn) {
@@ -381,12 +412,12 @@ bool mapc_walk(MapcWalk& walk, const World& level, int spawn) {
     if (walk.trace)
         walk.from.assign(WALK_POINTS, -1);
     if (walk.props)
-        find_blockers(walk);
+        list_props(walk);
     for (int e : mapc_event_tiles(level, CONTENT_EVENT_NEXTMAP))
         walk.goal[e] = level.triggers[level.triggerIds[e]].activable != TRIGGER_NEVER;
     walk.queue.reserve(1 << 16);
     walk.start = mapc_walk_point(spawn / MAP_SIZE * WALK_STEPS + HALF, spawn % MAP_SIZE * WALK_STEPS + HALF);
-    reach(walk, walk.start, -1);
+    reach(walk, walk.start, -1, mapc_walk_position(walk.start));
     do {
         take_steps(walk);
         if (walk.arrival >= 0 && !walk.everywhere)
@@ -404,24 +435,17 @@ std::vector<int> mapc_walk_route(const MapcWalk& walk, int point) {
 }
 
 int mapc_walk_closing_sprite(const MapcWalk& walk, const MapcWalk& free) {
-    for (int px = 0; px < WALK_SIZE; px++) {
-        for (int ty = 0; ty < MAP_SIZE; ty++) {
-            if (walk.blockers[tile_index(px / WALK_STEPS, ty)] < 0)
-                continue;
-            for (int py = ty * WALK_STEPS; py < (ty + 1) * WALK_STEPS; py++) {
-                int s = mapc_walk_blocker(walk, mapc_walk_point(px, py));
-                if (s < 0 || !walk.met[s])
-                    continue;
-                for (int dx = -1; dx <= 1; dx++) {
-                    for (int dy = -1; dy <= 1; dy++) {
-                        if (!point_inside(px + dx, py + dy))
-                            continue;
-                        int q = mapc_walk_point(px + dx, py + dy);
-                        if (mapc_walk_reached(free, q) && !mapc_walk_reached(walk, q) &&
-                            mapc_walk_blocker(walk, q) < 0)
-                            return s;
-                    }
-                }
+    constexpr float r = CONTENT_SOLID_RADIUS + 1.0f / WALK_STEPS;
+    for (int s = 0; s < MAX_SPRITES; s++) {
+        if (!walk.met[s])
+            continue;
+        const Sprite& prop = walk.grid->sprites[s];
+        for (int px = point_of({prop.x - r, 0.0f}) / WALK_SIZE;
+             px <= point_of({prop.x + r, 0.0f}) / WALK_SIZE; px++) {
+            for (int py = point_of({0.0f, prop.y - r}); py <= point_of({0.0f, prop.y + r}); py++) {
+                int q = mapc_walk_point(px, py);
+                if (mapc_walk_reached(free, q) && !mapc_walk_reached(walk, q))
+                    return s;
             }
         }
     }

@@ -2,13 +2,16 @@
 // own movement. The level compiler refuses a level whose exit it does not
 // reach; the tests of the shipped levels ask it where a player can go.
 //
-// It goes through points an eighth of a tile apart: each step one of eight
-// moves to a neighbouring point, judged by the game's grid rule
-// (content_move_from_to), and refused when it ends within a solid sprite's
-// reach. Trap walls open once a "TRAP" tile within their reach has been
-// reached. The grid rule only looks at which half of a tile a target lies
-// in, so steps between these points decide what the grid lets through
-// exactly; for the sprites, see walk.cpp on the gaps narrower than a step.
+// It moves as the player does, from real positions: from each place it has
+// got to, eight ways, two steps of a sixteenth of a tile (the player's step
+// along an axis), each step's target pushed by the solid sprites that reach
+// it (content_sprite_push) and then judged by the game's grid rule
+// (content_move_from_to). Places are told apart by the eighth of a tile
+// they lie in (a point, numbered below): the first place the walk gets to
+// in a point is the one it walks on from. The grid rule only looks at which
+// half of a tile a target lies in, so away from solid sprites the points
+// decide what the grid lets through exactly. Trap walls open once a "TRAP"
+// tile within their reach has been reached.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +26,7 @@ inline constexpr int WALK_POINTS = WALK_SIZE * WALK_SIZE;
 inline constexpr int WALK_TILE_POINTS = WALK_STEPS * WALK_STEPS;
 
 struct MapcWalk {
-    // What to walk. `props`: whether solid sprites stop it. `everywhere`:
+    // What to walk. `props`: whether solid sprites push it. `everywhere`:
     // walk on past the exit to every point a player can get to. `trace`:
     // keep where each point was reached from (mapc_walk_route).
     bool props = true;
@@ -32,11 +35,21 @@ struct MapcWalk {
 
     std::unique_ptr<World> grid;  // the level, trap walls cleared as they open
     std::vector<uint64_t> reached = std::vector<uint64_t>(WALK_POINTS / 64, 0);  // one bit a point
-    // The solid sprite whose reach holds a point: a block of a tile's points
-    // for each tile a reach touches (`blockers` indexes it, -1 none).
-    std::vector<int32_t> blockers = std::vector<int32_t>(MAP_TILES, -1);
-    std::vector<int16_t> blockerPoints;
-    std::vector<uint8_t> met = std::vector<uint8_t>(MAX_SPRITES, 0);   // sprites that stopped a step
+    // The place walked on from, for each point reached near a prop (a block
+    // of a tile's points for each tile `nearProp`; elsewhere the point itself).
+    std::vector<int32_t> atBlock = std::vector<int32_t>(MAP_TILES, -1);
+    std::vector<Vector2> atPoints;
+    // The solid sprites whose reach meets each tile, in table order:
+    // `propList[propFirst[t]]` on, `propCount[t]` of them.
+    std::vector<int32_t> propFirst = std::vector<int32_t>(MAP_TILES, 0);
+    std::vector<uint16_t> propCount = std::vector<uint16_t>(MAP_TILES, 0);
+    std::vector<int16_t> propList;
+    // Points from which a step can meet a prop's reach (one bit a point):
+    // steps from them are taken from real places, a player's step at a
+    // time, and pushed. `nearProp`: tiles holding such points.
+    std::vector<uint64_t> nearPoints = std::vector<uint64_t>(WALK_POINTS / 64, 0);
+    std::vector<uint8_t> nearProp = std::vector<uint8_t>(MAP_TILES, 0);
+    std::vector<uint8_t> met = std::vector<uint8_t>(MAX_SPRITES, 0);   // sprites that pushed on a step
     std::vector<uint8_t> seen = std::vector<uint8_t>(MAP_TILES, 0);    // tiles with a point reached
     std::vector<uint8_t> goal = std::vector<uint8_t>(MAP_TILES, 0);    // exits that can fire
     std::vector<uint8_t> filled = std::vector<uint8_t>(MAP_TILES, 0);  // open tiles taken whole
@@ -70,19 +83,19 @@ std::vector<int> mapc_event_tiles(const World& level, const char* text);
 // when a "NEXTMAP" tile that can fire is reached (walk.arrival).
 bool mapc_walk(MapcWalk& walk, const World& level, int spawn);
 
-// Where a step (dx, dy), each -1, 0 or 1, from `point` ends in the walk's
-// grid as it now stands (trap walls opened so far): a neighbouring point,
-// the point itself when the grid stops both axes, -1 when a solid sprite's
-// reach stops it or it would leave the map.
+// Where a step (dx, dy), each -1, 0 or 1 and not both 0, from a reached
+// point ends in the walk's grid as it now stands (trap walls opened so
+// far): the point the place it gets to lies in, which may be the point
+// itself.
 int mapc_walk_step(const MapcWalk& walk, int point, int dx, int dy);
 
-// The solid sprite whose reach holds a point, -1 for none.
-int mapc_walk_blocker(const MapcWalk& walk, int point);
+// The place a reached point stands for: where the walk got to in it.
+Vector2 mapc_walk_at(const MapcWalk& walk, int point);
 
 // A traced walk's points from the start to `point`, the start first.
 std::vector<int> mapc_walk_route(const MapcWalk& walk, int point);
 
 // The solid sprite that keeps `walk` from points `free` (the same walk
-// without props) reaches: one that stopped a step and whose reach borders
-// such a point; else any that stopped a step; -1 when none did.
+// without props) reaches: one that pushed on a step and whose reach meets
+// such a point; else any that pushed on a step; -1 when none did.
 int mapc_walk_closing_sprite(const MapcWalk& walk, const MapcWalk& free);
