@@ -121,6 +121,8 @@ row 2 err '^mapc: unexpected argument "c"$' mapc a b c
 row 2 err '^mapview: SCALE takes a whole number from 4 to 64, not "99"$' mapview "$root/Assets/PRISON.MAP" "$work/out/m.png" "$root/Assets/prison.png" 99
 row 2 err '^mapview: SCALE takes a whole number from 4 to 64, not "8x"$' mapview "$root/Assets/PRISON.MAP" "$work/out/m.png" "$root/Assets/prison.png" 8x
 row 2 err '^mapview: needs MAP and OUTPUT.png$' mapview "$root/Assets/PRISON.MAP"
+row 2 err '^mapview: needs OUTPUT.png$' mapview --map "$root/Assets/PRISON.MAP"
+row 2 err '^mapview: unexpected argument "4"$' mapview --map "$root/Assets/PRISON.MAP" a.png b.png 8 4
 row 2 err '^render-view: --muzzle takes a number from 0 to 255, not "300"$' render-view --muzzle 300
 row 2 err '^render-view: --at takes a position in tiles from 0 up to 128, not "500"$' render-view --at 500 500
 row 2 err '^render-view: --at takes a position in tiles from 0 up to 128, not "-0.5"$' render-view --at 3 -0.5
@@ -158,6 +160,9 @@ bad="the level source \"$work/out/bad.lvl\" does not compile \\([0-9]+ errors?\\
 row 1 err "^render-view: --map: cannot read the level source \"$missing.lvl\"\$" render-view --root "$root" --map "$missing.lvl"
 row 1 err "^render-view: --map: $bad" render-view --root "$root" --map "$work/out/bad.lvl" --out "$work/out/v.png"
 row 1 err "^playbot: --map: $bad" playbot --map "$work/out/bad.lvl"
+row 1 err "^mapview: --map: $bad" mapview --map "$work/out/bad.lvl" "$work/out/m.png"
+row 1 err "^mapview: --map: cannot read the level source \"$missing.lvl\"\$" mapview --map "$missing.lvl" "$work/out/m.png"
+row 1 err "^mapview: --map: \"$root/README.md\" is not a map file: " mapview --map "$root/README.md" "$work/out/m.png"
 row 1 err "^demo-hash: --map: $bad" demo-hash --map "$work/out/bad.lvl" "$root/tests/demos/prison-start.tdem"
 grep -q "^$work/out/bad.lvl:2:1: " "$work/stderr" || fail "demo-hash --map: the compiler's line is missing"
 row 1 err "^frame-dump: cannot read the demo \"$missing.tdem\"\$" frame-dump --ticks 1 --demo "$missing.tdem" --view x.png
@@ -181,6 +186,7 @@ row --root 0 only '^playbot: ' playbot --map docs/example.lvl --levels 1 --recor
 row --root 0 only '^demo-hash: .* matches at [0-9]+ checkpoints$' demo-hash --check --map docs/example.lvl "$work/out/example.tdem"
 [ -z "${path[render-view]:-}" ] || [ -s "$work/out/v.png" ] || fail "render-view wrote no picture"
 row --root 0 quiet '' mapview Assets/PRISON.MAP "$work/out/m.png" Assets/prison.png 4
+row --root 0 quiet '' mapview --map docs/example.lvl "$work/out/m.png" Assets/prison.png 4
 row --root 0 quiet '' frame-dump --ticks 2 --seed 1 --view "$work/out/f.png" --overlay "$work/out/f.rgba"
 if [ -n "${path[frame-dump]:-}" ]; then
   [ "$(head -c 8 "$work/out/f.png" | od -An -c | tr -d ' ')" = '211PNG\r\n032\n' ] || fail "frame-dump: f.png is not a PNG"

@@ -1,5 +1,6 @@
 // mapview [options] MAP OUTPUT.png [SHEET.png] [SCALE]: draws a map file
-// from above.
+// from above; with --map FILE in place of MAP, FILE may be a level source,
+// compiled and refused as the game and the other tools take --map.
 //
 // Walls are filled with their texture's average colour (see-through walls
 // hatched over the floor, trap walls with an orange frame); floors are
@@ -23,7 +24,9 @@
 
 #include "cli.h"
 #include "content.h"
+#include "levelsource.h"
 #include "tolve.h"
+#include "world.h"
 
 #include "stb_easy_font.h"
 
@@ -339,17 +342,22 @@ struct View {
     }
 };
 
+const CliOption OPTIONS[] = {
+    {"--map", "FILE", "map file, or level source (named .lvl), to draw in place\nof MAP"},
+};
+
 const CliProgram PROGRAM = {
     "mapview",
-    "[options] MAP OUTPUT.png [SHEET.png] [SCALE]",
+    "[options] MAP OUTPUT.png [SHEET.png] [SCALE]\n--map FILE OUTPUT.png [SHEET.png] [SCALE]",
     "Draws the map file MAP from above into the PNG OUTPUT.png, SCALE pixels per\n"
     "tile (4 to 64, default 12), with a key under it. Walls take the average\n"
     "colour of their cell in the sprite sheet SHEET.png; without one every\n"
     "cell gets a fixed colour. Triggers, spawners, pickups, lights, the start\n"
-    "(S) and the exit (X) are marked.",
-    nullptr,
-    0,
-    "Example: mapview Assets/PRISON.MAP prison.png Assets/prison.png 8",
+    "(S) and the exit (X) are marked. With --map the level may be a source,\n"
+    "compiled as the game compiles it.",
+    OPTIONS,
+    1,
+    "Example: mapview --map levels/prison.lvl prison.png Assets/prison.png 8",
 };
 
 constexpr long SCALE_LOW = 4, SCALE_HIGH = 64, SCALE_DEFAULT = 12;
@@ -359,12 +367,31 @@ constexpr long SCALE_LOW = 4, SCALE_HIGH = 64, SCALE_DEFAULT = 12;
 int main(int argc, char** argv) {
     CliParser parser;
     cli_begin(&parser, &PROGRAM, argc, argv);
-    const char* args[4];
+    // MAP OUTPUT.png [SHEET.png] [SCALE], or --map FILE and the rest.
+    const char* args[4] = {};
+    const char* mapOption = nullptr;
     int count = 0;
-    if (int status = cli_read_arguments(&parser, args, 4, &count); status != CLI_RUN)
-        return status;
+    for (int next = cli_next(&parser); next != CLI_END; next = cli_next(&parser)) {
+        if (next == CLI_STOP)
+            return parser.status;
+        if (next != CLI_ARGUMENT) {
+            mapOption = parser.values[0];
+            continue;
+        }
+        if (count == 4)
+            return cli_usage_error(&parser, "unexpected argument \"%s\"", parser.values[0]);
+        args[count++] = parser.values[0];
+    }
+    if (mapOption != nullptr) {
+        if (count == 4)
+            return cli_usage_error(&parser, "unexpected argument \"%s\"", args[3]);
+        std::copy_backward(args, args + 3, args + 4);
+        args[0] = mapOption;
+        count++;
+    }
     if (count < 2)
-        return cli_usage_error(&parser, "needs MAP and OUTPUT.png");
+        return cli_usage_error(&parser,
+                               mapOption != nullptr ? "needs OUTPUT.png" : "needs MAP and OUTPUT.png");
     const char* mapPath = args[0];
     const char* outPath = args[1];
     const char* sheetPath = args[2];
@@ -373,22 +400,30 @@ int main(int argc, char** argv) {
         return cli_fail(&parser, CLI_EXIT_USAGE, "SCALE takes a whole number from %ld to %ld, not \"%s\"",
                         SCALE_LOW, SCALE_HIGH, args[3]);
     }
-    // Every failure below is this tool's own one line.
+    // Every failure below is this tool's own one line (a source that does
+    // not compile: the compiler's lines, then that one).
     platform_console_quiet(true);
     SetTraceLogLevel(LOG_ERROR);
+    if (mapOption != nullptr && !levelsource_take_map_option(&parser, mapOption))
+        return parser.status;
     for (const char* path : {mapPath, sheetPath}) {
         if (path != nullptr && !cli_readable(path))
             return cli_fail(&parser, CLI_EXIT_FAILED, "cannot read \"%s\"", path);
     }
     auto map = std::make_unique<World>();
-    // Judged by its size first, as the game judges it: a huge file is never read.
-    long long fileSize = 0;
-    unsigned char* file = platform_load_file_of_size(mapPath, sizeof(World), &fileSize);
-    if (file == nullptr) {
-        return cli_fail(&parser, CLI_EXIT_FAILED, "%s is not a %zu-byte map file", mapPath, sizeof(World));
+    if (const World* compiled = mapOption != nullptr ? world_map_image(mapOption) : nullptr) {
+        memcpy(map.get(), compiled, sizeof(World));
+    } else {
+        // Judged by its size first, as the game judges it: a huge file is never read.
+        long long fileSize = 0;
+        unsigned char* file = platform_load_file_of_size(mapPath, sizeof(World), &fileSize);
+        if (file == nullptr) {
+            return cli_fail(&parser, CLI_EXIT_FAILED, "%s is not a %zu-byte map file", mapPath,
+                            sizeof(World));
+        }
+        memcpy(map.get(), file, sizeof(World));
+        UnloadFileData(file);
     }
-    memcpy(map.get(), file, sizeof(World));
-    UnloadFileData(file);
     Image sheet = sheetPath != nullptr ? LoadImage(sheetPath) : Image{};
     if (sheetPath != nullptr && sheet.data == nullptr) {
         return cli_fail(&parser, CLI_EXIT_FAILED, "%s is not a picture this tool can read", sheetPath);
