@@ -70,9 +70,9 @@ void list_props(MapcWalk& walk) {
         walk.propCount[t] = static_cast<uint16_t>(list.size());
         walk.propList.insert(walk.propList.end(), list.begin(), list.end());
     }
-    // A step goes at most three sixteenths on a slant, from anywhere in the
-    // point's eighth of a tile.
-    constexpr float NEAR = CONTENT_SOLID_RADIUS + 3.0f * STEP * 0.70710677f + 0.17677670f + 0.01f;
+    // A step goes at most three sixteenths (on a slant), from anywhere in
+    // the point's eighth of a tile.
+    constexpr float NEAR = CONTENT_SOLID_RADIUS + 3.0f * STEP + 0.17677670f + 0.01f;
     for (int i = 0; i < MAX_SPRITES; i++) {
         const Sprite& s = walk.grid->sprites[i];
         if (!content_sprite_blocks(s) || content_frame_is_pickup(s.frame))
