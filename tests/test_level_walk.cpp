@@ -5,6 +5,7 @@
 // person holding keys would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -136,27 +137,31 @@ TEST_P(LevelWalk, FromTheStartToTheExitThroughTheControls) {
 TEST_P(LevelWalk, EveryTileItReachesLeadsOnToAnExit) {
     auto walk = walk_from_start(true, true, false);
     ASSERT_GE(walk->arrival, 0);
-    // Per point, the steps' ends as a bit per neighbour (3 * (dx + 1) + dy + 1).
+    // Per point, the steps' ends as a bit per neighbour (3 * (dx + 1) + dy + 1);
+    // the few that a prop's push carries further, as (end, start) pairs.
     std::vector<uint16_t> ends(WALK_POINTS, 0);
+    std::vector<std::pair<int, int>> far;
     std::vector<int> queue;
     std::vector<uint8_t> leads(WALK_POINTS, 0);
     for (int p = 0; p < WALK_POINTS; p++) {
         if (!mapc_walk_reached(*walk, p))
             continue;
-        for (int dx = -1; dx <= 1; dx++) {
-            for (int dy = -1; dy <= 1; dy++) {
-                int q = mapc_walk_step(*walk, p, dx, dy);
-                if (q >= 0 && q != p) {
-                    int ex = q / WALK_SIZE - p / WALK_SIZE, ey = q % WALK_SIZE - p % WALK_SIZE;
-                    ends[p] |= static_cast<uint16_t>(1 << (3 * (ex + 1) + ey + 1));
-                }
-            }
+        for (int d = 0; d < 9; d++) {
+            int q = d == 4 ? p : mapc_walk_step(*walk, p, d / 3 - 1, d % 3 - 1);
+            int ex = q / WALK_SIZE - p / WALK_SIZE, ey = q % WALK_SIZE - p % WALK_SIZE;
+            if (q == p)
+                continue;
+            if (abs(ex) <= 1 && abs(ey) <= 1)
+                ends[p] |= static_cast<uint16_t>(1 << (3 * (ex + 1) + ey + 1));
+            else
+                far.push_back({q, p});
         }
         if (walk->goal[mapc_walk_tile(p)]) {
             leads[p] = 1;
             queue.push_back(p);
         }
     }
+    std::sort(far.begin(), far.end());
     for (size_t next = 0; next < queue.size(); next++) {
         int q = queue[next];
         for (int ex = -1; ex <= 1; ex++) {
@@ -169,6 +174,13 @@ TEST_P(LevelWalk, EveryTileItReachesLeadsOnToAnExit) {
                     leads[p] = 1;
                     queue.push_back(p);
                 }
+            }
+        }
+        for (auto it = std::lower_bound(far.begin(), far.end(), std::make_pair(q, -1));
+             it != far.end() && it->first == q; ++it) {
+            if (!leads[it->second]) {
+                leads[it->second] = 1;
+                queue.push_back(it->second);
             }
         }
     }
