@@ -159,9 +159,9 @@ end
     }
 }
 
-// A solid prop stops the player's point within a quarter tile of its
-// centre, so it closes a way only where the grid leaves no room beside it.
-// Each verdict is held against the game itself: a player walking east along
+// A solid prop pushes back a player stepping within a quarter tile of its
+// centre, so it closes a way only where the grid leaves no room beside it
+// and the push sends the player straight back. Each verdict is held against the game itself: a player walking east along
 // the lane, by the game's own push and grid rule, gets past the prop exactly
 // when the level compiles.
 TEST(Mapc, SolidPropsCloseAWayOnlyWhereThePlayerCannotWalkRoundThem) {

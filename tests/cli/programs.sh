@@ -187,6 +187,12 @@ row --root 0 only '^demo-hash: .* matches at [0-9]+ checkpoints$' demo-hash --ch
 [ -z "${path[render-view]:-}" ] || [ -s "$work/out/v.png" ] || fail "render-view wrote no picture"
 row --root 0 quiet '' mapview Assets/PRISON.MAP "$work/out/m.png" Assets/prison.png 4
 row --root 0 quiet '' mapview --map docs/example.lvl "$work/out/m.png" Assets/prison.png 4
+# A shipped level's source draws as its map file does.
+if [ -n "${path[mapview]:-}" ]; then
+  (cd "$root" && "${path[mapview]}" Assets/SHIP.MAP "$work/out/map.png" Assets/ship.png 4 &&
+    "${path[mapview]}" --map levels/ship.lvl "$work/out/source.png" Assets/ship.png 4) >/dev/null 2>&1 &&
+    cmp -s "$work/out/map.png" "$work/out/source.png" || fail "mapview: levels/ship.lvl drawn unlike Assets/SHIP.MAP"
+fi
 row --root 0 quiet '' frame-dump --ticks 2 --seed 1 --view "$work/out/f.png" --overlay "$work/out/f.rgba"
 if [ -n "${path[frame-dump]:-}" ]; then
   [ "$(head -c 8 "$work/out/f.png" | od -An -c | tr -d ' ')" = '211PNG\r\n032\n' ] || fail "frame-dump: f.png is not a PNG"
