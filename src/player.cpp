@@ -106,7 +106,9 @@ void player_pickup_health(void) {
 // Movement and interaction
 // ---------------------------------------------------------------------------
 
-static constexpr float PLAYER_SHELL_SHIFT = 60.0f;  // overlay pixels per radian turned
+static constexpr float PLAYER_WALK_SPEED = 0.0625f;  // tiles per frame
+static constexpr float PLAYER_TURN_RATE = 0.0484f;   // radians per unit of turn input
+static constexpr float PLAYER_SHELL_SHIFT = 60.0f;   // overlay pixels per radian turned
 static constexpr float PLAYER_HANDS_RISE = 0.05f;
 static constexpr float PLAYER_HANDS_FALL_DEAD = 0.0125f;
 static constexpr float PLAYER_LIGHT_DECAY = 0.125f;

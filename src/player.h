@@ -36,8 +36,6 @@ void player_pickup_gun(void);
 void player_pickup_health(void);
 
 // Per-frame movement and interaction.
-inline constexpr float PLAYER_WALK_SPEED = 0.0625f;  // tiles per frame
-inline constexpr float PLAYER_TURN_RATE = 0.0484f;   // radians per unit of turn input
 void player_move(void);
 
 // Weapons.
