@@ -2,7 +2,7 @@
 # layer does not compile. Each probe is a one-line source built like a game
 # module, outside the normal build; the test builds it and expects the
 # refusal, not just any failure.
-foreach(header SDL.h SDL2/SDL_mixer.h png.h ft2build.h)
+foreach(header SDL.h SDL2/SDL_mixer.h png.h ft2build.h X11/Xlib.h)
   string(MAKE_C_IDENTIFIER ${header} probe)
   set(probe_source ${CMAKE_BINARY_DIR}/layer-probes/game_includes_${probe}.cpp)
   file(CONFIGURE OUTPUT ${probe_source} CONTENT "#include \"tolve.h\"\n#include <${header}>\nint probe_${probe};\n")
