@@ -161,9 +161,9 @@ end
 
 // A solid prop pushes back a player stepping within a quarter tile of its
 // centre, so it closes a way only where the grid leaves no room beside it
-// and the push sends the player straight back. Each verdict is held against the game itself: a player walking east along
-// the lane, by the game's own push and grid rule, gets past the prop exactly
-// when the level compiles.
+// and the push sends the player straight back. Each verdict is held against the game itself: a player walking
+// east along the lane, by the game's own push and grid rule, gets past the prop exactly when the level
+// compiles.
 TEST(Mapc, SolidPropsCloseAWayOnlyWhereThePlayerCannotWalkRoundThem) {
     const std::string level = R"(cell stone 1
 tile # wall=stone

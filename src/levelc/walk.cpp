@@ -39,17 +39,22 @@ int point_of(Vector2 at) {
     return mapc_walk_point(n(at.x), n(at.y));
 }
 
-// Lists, for each tile, the solid sprites whose reach meets it. A pickup is
+// A solid sprite near enough to the map to meet the player. A pickup is
 // taken from a tile away, long before its reach is met, so it pushes nobody.
+bool prop_stands_in_the_way(const Sprite& s) {
+    if (!content_sprite_blocks(s) || content_frame_is_pickup(s.frame))
+        return false;
+    return s.x > -1.0f && s.x < MAP_SIZE + 1.0f && s.y > -1.0f && s.y < MAP_SIZE + 1.0f;
+}
+
+// Lists, for each tile, the solid sprites whose reach meets it.
 void list_props(MapcWalk& walk) {
     constexpr float r = CONTENT_SOLID_RADIUS;
     std::vector<std::vector<int16_t>> lists;
     std::vector<int32_t> listOf(MAP_TILES, -1);
     for (int i = 0; i < MAX_SPRITES; i++) {
         const Sprite& s = walk.grid->sprites[i];
-        if (!content_sprite_blocks(s) || content_frame_is_pickup(s.frame))
-            continue;
-        if (!(s.x > -1.0f && s.x < MAP_SIZE + 1.0f && s.y > -1.0f && s.y < MAP_SIZE + 1.0f))
+        if (!prop_stands_in_the_way(s))
             continue;
         for (int x = clamp_tile(s.x - r); x <= clamp_tile(s.x + r); x++) {
             for (int y = clamp_tile(s.y - r); y <= clamp_tile(s.y + r); y++) {
@@ -75,9 +80,7 @@ void list_props(MapcWalk& walk) {
     constexpr float NEAR = CONTENT_SOLID_RADIUS + 3.0f * STEP + 0.17677670f + 0.01f;
     for (int i = 0; i < MAX_SPRITES; i++) {
         const Sprite& s = walk.grid->sprites[i];
-        if (!content_sprite_blocks(s) || content_frame_is_pickup(s.frame))
-            continue;
-        if (!(s.x > -1.0f && s.x < MAP_SIZE + 1.0f && s.y > -1.0f && s.y < MAP_SIZE + 1.0f))
+        if (!prop_stands_in_the_way(s))
             continue;
         int x0 = point_of({s.x - NEAR, 0.0f}) / WALK_SIZE, x1 = point_of({s.x + NEAR, 0.0f}) / WALK_SIZE;
         int y0 = point_of({0.0f, s.y - NEAR}), y1 = point_of({0.0f, s.y + NEAR});
