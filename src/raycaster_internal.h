@@ -699,28 +699,6 @@ inline bool rows_all_free(int column, int first, int last) {
     return taken == 0;
 }
 
-// Draws rows first..last of a column none of which is final yet, in one
-// pass without looking for runs: rawRow(y) gives the texel row, texel(raw)
-// its colour and whether it shows. A hidden (black) texel leaves its pixel,
-// which stays free; the coverage bits of a word are gathered in a register.
-template <class RawRow, class Texel>
-inline void draw_free_rows(int column, int first, int last, RawRow&& rawRow, Texel&& texel) {
-    uint32_t* base = screen_row(0) + column;
-    for (int word = first >> 6; word <= (last >> 6); word++) {
-        int from = std::max(first, word * 64);
-        int to = std::min(last, word * 64 + 63);
-        uint64_t drawn = 0;
-        for (int y = from; y <= to; y++) {
-            uint32_t colour;
-            if (texel(rawRow(y), colour)) {
-                base[y * viewRowStep] = colour;
-                drawn |= uint64_t{1} << (y & 63);
-            }
-        }
-        covered[column][word] |= drawn;
-    }
-}
-
 // True when rows 0..last of the column are all final.
 inline bool column_covered_to(int column, int last) {
     const uint64_t* bits = covered[column];

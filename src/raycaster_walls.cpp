@@ -112,6 +112,42 @@ static const ShadedColumn& shaded_column(const uint32_t* texels, int level) {
     return kept;
 }
 
+// Rows top..bottom of a free span from the shaded texture column, some of
+// whose texels are black (they leave their pixel, which stays free): four
+// rows' texel rows come from one multiply, as for an opaque column.
+static void draw_shown_wall_rows(int column, int top, int bottom, float step, int rowBase,
+                                 const ShadedColumn& shaded) {
+    uint32_t* base = screen_row(0) + column;
+    uint64_t drawn[COVER_WORDS] = {};
+    int y = top;
+#ifdef RAYCASTER_FOUR_LANES
+    Floats4 steps = floats4_splat(step);
+    Ints4 rows = ints4_make(top + rowBase, top + rowBase + 1, top + rowBase + 2, top + rowBase + 3);
+    for (; y + 3 <= bottom; y += 4) {
+        alignas(16) int32_t raw[4];
+        Ints4 whole = ints4_trunc_small(floats4_mul(steps, floats4_from_ints(rows)));  // -33..33
+        ints4_store(raw, ints4_and(whole, ints4_splat(TEXEL_LAST)));
+        rows = ints4_add(rows, ints4_splat(4));
+        for (int k = 0; k < 4; k++) {
+            if (((shaded.shows >> raw[k]) & 1u) != 0) {
+                base[(y + k) * viewRowStep] = shaded.colours[raw[k]];
+                drawn[(y + k) >> 6] |= uint64_t{1} << ((y + k) & 63);
+            }
+        }
+    }
+#endif
+    for (; y <= bottom; y++) {
+        int raw = static_cast<int>(step * static_cast<float>(y + rowBase)) & TEXEL_LAST;
+        if (((shaded.shows >> raw) & 1u) != 0) {
+            base[y * viewRowStep] = shaded.colours[raw];
+            drawn[y >> 6] |= uint64_t{1} << (y & 63);
+        }
+    }
+    for (int word = top >> 6; word <= (bottom >> 6); word++) {
+        covered[column][word] |= drawn[word];
+    }
+}
+
 // Rows top..bottom of a free span shorter than a texture: nearly every row
 // reads a texel of its own, so texels are fetched and shaded four rows at a
 // time, with the products and conversions of the one-row form.
@@ -164,9 +200,8 @@ static void draw_short_wall_rows(int column, int top, int bottom, float step, in
 // A wall span none of whose rows is final yet: the nearest entry of its
 // column, the common case. A span at least as tall as a texture reads each
 // texel over a row or more, so it draws from the shaded texture column.
-template <class RawRow>
 static void draw_free_wall_span(int column, int top, int bottom, float step, int rowBase,
-                                const uint32_t* texels, int level, RawRow&& rawRow) {
+                                const uint32_t* texels, int level) {
     if (bottom - top + 1 < SHADED_COLUMN_ROWS && !shaded_column_kept(texels, level)) {
         draw_short_wall_rows(column, top, bottom, step, rowBase, texels, level);
         return;
@@ -176,10 +211,7 @@ static void draw_free_wall_span(int column, int top, int bottom, float step, int
         draw_opaque_wall_rows(column, top, bottom, step, rowBase, shaded.colours);
         return;
     }
-    draw_free_rows(column, top, bottom, rawRow, [&](int raw, uint32_t& colour) {
-        colour = shaded.colours[raw & TEXEL_LAST];
-        return ((shaded.shows >> (raw & TEXEL_LAST)) & 1u) != 0;
-    });
+    draw_shown_wall_rows(column, top, bottom, step, rowBase, shaded);
 }
 
 // A span some of whose rows are final already (or a high-wall band): its
@@ -224,7 +256,7 @@ static void draw_wall_entry(int column, const ColumnHit& hit, float rayX, float 
     // within about 33, so the conversion is always defined.
     auto rawRow = [&](int y) { return static_cast<int>(step * static_cast<float>(y + rowBase)); };
     if (rows_all_free(column, top, bottom)) {
-        draw_free_wall_span(column, top, bottom, step, rowBase, texels, level, rawRow);
+        draw_free_wall_span(column, top, bottom, step, rowBase, texels, level);
         return;
     }
     draw_partly_free_span(column, top, bottom, h, texels, level, rawRow);
