@@ -197,12 +197,82 @@ static void draw_short_wall_rows(int column, int top, int bottom, float step, in
     }
 }
 
+#ifdef RAYCASTER_EIGHT_LANES
+// Eight colour words all shaded by one light level 0..100: each channel
+// times the level's factor (alpha times 1) in single precision, truncated,
+// as shade_level does it word by word.
+RAYCASTER_AVX2 static inline Ints8 colours8_shade_level(Ints8 words, int level) {
+    __m256 factors = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(shadeFactors[level]));
+    __m128i low = _mm256_castsi256_si128(words);
+    __m128i high = _mm256_extracti128_si256(words, 1);
+    __m128i halves[4] = {low, _mm_srli_si128(low, 8), high, _mm_srli_si128(high, 8)};
+    __m256i pairs[4];
+    for (int k = 0; k < 4; k++) {
+        // The channels of words 2k and 2k + 1, one per lane.
+        __m256i channels = _mm256_cvtepu8_epi32(halves[k]);
+        pairs[k] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(channels), factors));  // 0..255
+    }
+    // Packing works within each half: words 0, 2, 4, 6 land in the low half
+    // and 1, 3, 5, 7 in the high one, which the last step interleaves.
+    __m256i packed =
+        _mm256_packus_epi16(_mm256_packs_epi32(pairs[0], pairs[1]), _mm256_packs_epi32(pairs[2], pairs[3]));
+    return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+// draw_short_wall_rows eight rows at a time: the eight texels are gathered
+// in one load and shaded together.
+RAYCASTER_AVX2 static void draw_short_wall_rows_eight(int column, int top, int bottom, float step,
+                                                      int rowBase, const uint32_t* texels, int level) {
+    uint32_t* base = screen_row(0) + column;
+    uint64_t drawn[COVER_WORDS] = {};
+    int y = top;
+    Floats8 steps = floats8_splat(step);
+    Ints8 rows = _mm256_add_epi32(ints8_splat(top + rowBase), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    for (; y + 7 <= bottom; y += 8) {
+        Ints8 whole = ints8_trunc(floats8_mul(steps, floats8_from_ints(rows)));  // -33..33
+        Ints8 offsets = ints8_shl<5>(ints8_and(whole, ints8_splat(TEXEL_LAST)));
+        rows = ints8_add(rows, ints8_splat(8));
+        Ints8 texel = words8_gather(texels, offsets);
+        // Bit k: texel k is black and leaves its pixel.
+        int black = ints8_equal_bits(ints8_and(texel, ints8_splat(0x00FFFFFF)), _mm256_setzero_si256());
+        alignas(32) uint32_t colours[8];
+        words8_store(colours, level < 100 ? colours8_shade_level(texel, level) : texel);
+        for (int k = 0; k < 8; k++) {
+            if (((black >> k) & 1) == 0) {
+                base[(y + k) * viewRowStep] = colours[k];
+                drawn[(y + k) >> 6] |= uint64_t{1} << ((y + k) & 63);
+            }
+        }
+    }
+    for (; y <= bottom; y++) {
+        uint32_t texel =
+            texels[(static_cast<int>(step * static_cast<float>(y + rowBase)) & TEXEL_LAST) * TEXTURE_SIZE];
+        if (!is_transparent(texel)) {
+            base[y * viewRowStep] = shade_level(texel, level);
+            drawn[y >> 6] |= uint64_t{1} << (y & 63);
+        }
+    }
+    for (int word = top >> 6; word <= (bottom >> 6); word++) {
+        covered[column][word] |= drawn[word];
+    }
+}
+#endif
+
+// Whether this frame's walls draw with the eight-lane forms.
+static bool wideWalls = false;
+
 // A wall span none of whose rows is final yet: the nearest entry of its
 // column, the common case. A span at least as tall as a texture reads each
 // texel over a row or more, so it draws from the shaded texture column.
 static void draw_free_wall_span(int column, int top, int bottom, float step, int rowBase,
                                 const uint32_t* texels, int level) {
     if (bottom - top + 1 < SHADED_COLUMN_ROWS && !shaded_column_kept(texels, level)) {
+#ifdef RAYCASTER_EIGHT_LANES
+        if (wideWalls) {
+            draw_short_wall_rows_eight(column, top, bottom, step, rowBase, texels, level);
+            return;
+        }
+#endif
         draw_short_wall_rows(column, top, bottom, step, rowBase, texels, level);
         return;
     }
@@ -625,6 +695,7 @@ static void draw_column_list(const ColumnList& list, int column, int from, bool 
 static ColumnList columnList;
 
 void main_pass(StartTile start) {
+    wideWalls = eight_lanes_in_use();
     forget_shaded_column();
     tile_meets_setup();
     mark_sprite_columns();
