@@ -148,15 +148,33 @@ static void draw_shown_wall_rows(int column, int top, int bottom, float step, in
     }
 }
 
+// The rows y..bottom of a short free span that no group of lanes took, one
+// at a time, then every row the span drew marked covered in its column.
+static inline void finish_short_wall_rows(int column, int y, int top, int bottom, float step, int rowBase,
+                                          const uint32_t* texels, int level, uint64_t* drawn) {
+    uint32_t* base = screen_row(0) + column;
+    for (; y <= bottom; y++) {
+        uint32_t texel =
+            texels[(static_cast<int>(step * static_cast<float>(y + rowBase)) & TEXEL_LAST) * TEXTURE_SIZE];
+        if (!is_transparent(texel)) {
+            base[y * viewRowStep] = shade_level(texel, level);
+            drawn[y >> 6] |= uint64_t{1} << (y & 63);
+        }
+    }
+    for (int word = top >> 6; word <= (bottom >> 6); word++) {
+        covered[column][word] |= drawn[word];
+    }
+}
+
 // Rows top..bottom of a free span shorter than a texture: nearly every row
 // reads a texel of its own, so texels are fetched and shaded four rows at a
 // time, with the products and conversions of the one-row form.
 static void draw_short_wall_rows(int column, int top, int bottom, float step, int rowBase,
                                  const uint32_t* texels, int level) {
-    uint32_t* base = screen_row(0) + column;
     uint64_t drawn[COVER_WORDS] = {};
     int y = top;
 #ifdef RAYCASTER_FOUR_LANES
+    uint32_t* base = screen_row(0) + column;
     Floats4 steps = floats4_splat(step);
     Floats4 factors = floats4_load(shadeFactors[level]);
     Ints4 rows = ints4_make(top + rowBase, top + rowBase + 1, top + rowBase + 2, top + rowBase + 3);
@@ -184,17 +202,7 @@ static void draw_short_wall_rows(int column, int top, int bottom, float step, in
         }
     }
 #endif
-    for (; y <= bottom; y++) {
-        uint32_t texel =
-            texels[(static_cast<int>(step * static_cast<float>(y + rowBase)) & TEXEL_LAST) * TEXTURE_SIZE];
-        if (!is_transparent(texel)) {
-            base[y * viewRowStep] = shade_level(texel, level);
-            drawn[y >> 6] |= uint64_t{1} << (y & 63);
-        }
-    }
-    for (int word = top >> 6; word <= (bottom >> 6); word++) {
-        covered[column][word] |= drawn[word];
-    }
+    finish_short_wall_rows(column, y, top, bottom, step, rowBase, texels, level, drawn);
 }
 
 #ifdef RAYCASTER_EIGHT_LANES
@@ -244,17 +252,7 @@ RAYCASTER_AVX2 static void draw_short_wall_rows_eight(int column, int top, int b
             }
         }
     }
-    for (; y <= bottom; y++) {
-        uint32_t texel =
-            texels[(static_cast<int>(step * static_cast<float>(y + rowBase)) & TEXEL_LAST) * TEXTURE_SIZE];
-        if (!is_transparent(texel)) {
-            base[y * viewRowStep] = shade_level(texel, level);
-            drawn[y >> 6] |= uint64_t{1} << (y & 63);
-        }
-    }
-    for (int word = top >> 6; word <= (bottom >> 6); word++) {
-        covered[column][word] |= drawn[word];
-    }
+    finish_short_wall_rows(column, y, top, bottom, step, rowBase, texels, level, drawn);
 }
 #endif
 
