@@ -47,34 +47,37 @@ bool prop_stands_in_the_way(const Sprite& s) {
     return s.x > -1.0f && s.x < MAP_SIZE + 1.0f && s.y > -1.0f && s.y < MAP_SIZE + 1.0f;
 }
 
-// Lists, for each tile, the solid sprites whose reach meets it.
-void list_props(MapcWalk& walk) {
+// Calls visit(tile, sprite) for every tile a solid sprite's reach meets,
+// sprite by sprite in the pool's order.
+template <typename Visit>
+void each_prop_tile(const MapcWalk& walk, Visit visit) {
     constexpr float r = CONTENT_SOLID_RADIUS;
-    std::vector<std::vector<int16_t>> lists;
-    std::vector<int32_t> listOf(MAP_TILES, -1);
     for (int i = 0; i < MAX_SPRITES; i++) {
         const Sprite& s = walk.grid->sprites[i];
         if (!prop_stands_in_the_way(s))
             continue;
         for (int x = clamp_tile(s.x - r); x <= clamp_tile(s.x + r); x++) {
-            for (int y = clamp_tile(s.y - r); y <= clamp_tile(s.y + r); y++) {
-                int t = tile_index(x, y);
-                if (listOf[t] < 0) {
-                    listOf[t] = static_cast<int32_t>(lists.size());
-                    lists.emplace_back();
-                }
-                lists[listOf[t]].push_back(static_cast<int16_t>(i));
-            }
+            for (int y = clamp_tile(s.y - r); y <= clamp_tile(s.y + r); y++)
+                visit(tile_index(x, y), i);
         }
     }
+}
+
+// Lists, for each tile, the solid sprites whose reach meets it: counted
+// first, then laid out tile after tile in one list.
+void list_props(MapcWalk& walk) {
+    std::fill(walk.propCount.begin(), walk.propCount.end(), 0);
+    each_prop_tile(walk, [&](int t, int) { walk.propCount[t]++; });
+    int32_t next = 0;
     for (int t = 0; t < MAP_TILES; t++) {
-        if (listOf[t] < 0)
-            continue;
-        const std::vector<int16_t>& list = lists[listOf[t]];
-        walk.propFirst[t] = static_cast<int32_t>(walk.propList.size());
-        walk.propCount[t] = static_cast<uint16_t>(list.size());
-        walk.propList.insert(walk.propList.end(), list.begin(), list.end());
+        walk.propFirst[t] = next;
+        next += walk.propCount[t];
     }
+    walk.propList.assign(static_cast<size_t>(next), 0);
+    std::vector<int32_t> filled(MAP_TILES, 0);
+    each_prop_tile(walk, [&](int t, int i) {
+        walk.propList[walk.propFirst[t] + filled[t]++] = static_cast<int16_t>(i);
+    });
     // A step goes at most three sixteenths (on a slant), from anywhere in
     // the point's eighth of a tile.
     constexpr float NEAR = CONTENT_SOLID_RADIUS + 3.0f * STEP + 0.17677670f + 0.01f;
